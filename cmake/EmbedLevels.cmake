@@ -1,0 +1,13 @@
+# Writes a C++ source that holds every level file of DIR as a byte array.
+file(GLOB files ${DIR}/*.json)
+list(SORT files)
+set(body "// Generated from resources/LevelDatas; do not edit.\n#include <map>\n#include <string>\n\nnamespace hh {\nconst std::map<std::string, std::string>& EmbeddedLevelTexts() {\n  static const std::map<std::string, std::string> texts = {\n")
+foreach(f ${files})
+  get_filename_component(name ${f} NAME_WE)
+  file(READ ${f} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
+  string(APPEND body "    {\"LevelDatas/${name}\", std::string(\"${escaped}\", sizeof(\"${escaped}\") - 1)},\n")
+endforeach()
+string(APPEND body "  };\n  return texts;\n}\n}  // namespace hh\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,31 @@
+#include "platform/Camera.h"
+
+#include <cmath>
+
+#include "platform/GameObject.h"
+
+namespace hh {
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  const Transform& t = gameObject->transform;
+  const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
+  const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+  if (std::fabs(local.z) < 1e-6f) return {0, 0, local.z};
+  const float ndcY = local.y / (local.z * tanHalf);
+  const float ndcX = local.x / (local.z * tanHalf * aspect());
+  return {(ndcX * 0.5f + 0.5f) * screenWidth, (ndcY * 0.5f + 0.5f) * screenHeight, local.z};
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+  const Transform& t = gameObject->transform;
+  const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+  const float ndcX = screen.x / screenWidth * 2.0f - 1.0f;
+  const float ndcY = screen.y / screenHeight * 2.0f - 1.0f;
+  const Vec3 local(ndcX * tanHalf * aspect(), ndcY * tanHalf, 1.0f);
+  Ray r;
+  r.origin = t.position();
+  r.direction = glm::normalize(t.rotation() * local);
+  return r;
+}
+
+}  // namespace hh

@@ -1,0 +1,30 @@
+#pragma once
+// Vectors, rotations and colours of the game world. World y is up, forward is +z, and Euler angles
+// (degrees) are applied z first, then x, then y.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace hh {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Quat = glm::quat;
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr float kRadToDeg = 57.29577951308232f;
+
+// Rotation from Euler angles in degrees: z, then x, then y.
+Quat EulerToQuat(Vec3 eulerDegrees);
+// Euler angles in degrees, each in [0, 360).
+Vec3 QuatToEuler(Quat q);
+// Rotation whose forward (+z) points along `direction`, keeping `up` as close to up as possible.
+Quat LookRotation(Vec3 direction, Vec3 up = Vec3(0, 1, 0));
+// Wraps an angle in degrees into [0, 360).
+float WrapDegrees(float degrees);
+
+}  // namespace hh

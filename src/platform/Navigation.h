@@ -1,0 +1,85 @@
+#pragma once
+// Navigation in the scene: agents that walk the characters and obstacles on the tiles. The walkable
+// surface is the union of the hexagons of every tile whose obstacle is off; it is rebuilt, before the
+// next agent update, whenever that set changes.
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/NavSurface.h"
+
+namespace hh {
+
+class NavMeshAgent;
+class NavMeshObstacle;
+
+class Navigation {
+ public:
+  Navigation(float hexCircumradius, float walkableHeight);
+  ~Navigation();
+
+  void Step(float dt);
+  void MarkDirty() { dirty_ = true; }
+  // Rebuilds now if the obstacle set changed.
+  void RebuildIfDirty();
+  NavSurface& surface() { return surface_; }
+  float walkableHeight() const { return height_; }
+
+  void Register(NavMeshAgent* a) { agents_.push_back(a); }
+  void Register(NavMeshObstacle* o) { obstacles_.push_back(o); }
+  int RebuildCount() const { return rebuilds_; }
+
+ private:
+  NavSurface surface_;
+  float radius_;
+  float height_;
+  bool dirty_ = true;
+  int rebuilds_ = 0;
+  std::vector<NavMeshAgent*> agents_;
+  std::vector<NavMeshObstacle*> obstacles_;
+};
+
+class NavMeshObstacle : public Component {
+ public:
+  explicit NavMeshObstacle(GameObject* owner);
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+
+ private:
+  bool enabled_ = true;
+};
+
+class NavMeshAgent : public Component {
+ public:
+  explicit NavMeshAgent(GameObject* owner);
+
+  NavAgentParams params;
+  bool enabled() const { return enabled_; }
+  // Enabling makes a fresh agent at the walkable point nearest to the object: not stopped, no path.
+  void SetEnabled(bool on);
+  float speed() const { return params.maxSpeed; }
+  void SetSpeed(float s);
+  bool SetDestination(Vec3 target);
+  void Warp(Vec3 position);
+  bool isStopped() const;
+  void SetStopped(bool stopped);
+  void ResetPath();
+  bool hasPath() const;
+  std::vector<Vec3> Corners() const;
+  bool isOnNavMesh() const;
+  Vec3 velocity() const;
+
+  void OnEnable() override { Refresh(); }
+  void OnDisable() override { Refresh(); }
+
+ private:
+  friend class Navigation;
+  void Refresh();     // makes or drops the crowd agent to match enabled and shown
+  void SyncFromCrowd();
+  Navigation& nav() const;
+  bool enabled_ = true;
+  int id_ = -1;
+};
+
+}  // namespace hh

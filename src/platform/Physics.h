@@ -1,0 +1,89 @@
+#pragma once
+// Box colliders, ray casts and trigger contacts.
+// - Boxes are oriented by their object's world rotation; a collider is live while it is enabled and
+//   its object is active.
+// - Ray casts see colliders as they stand at the moment of the query. A ray that starts inside a box
+//   does not report it. Every-hit results come in the order colliders were made (not by distance).
+// - Contacts: each fixed step, every live collider of an object that has a ContactListener is tested
+//   against every other live collider; pairs start, are kept (every step, also at rest) and end.
+//   A pair whose collider is disabled or whose object is hidden is dropped without an end.
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace hh {
+
+class BoxCollider;
+
+constexpr int kLayerIgnoreRaycast = 2;
+constexpr uint32_t kDefaultRaycastLayers = ~(1u << kLayerIgnoreRaycast);
+constexpr uint32_t LayerBit(int layer) { return 1u << layer; }
+
+struct RaycastHit {
+  BoxCollider* collider = nullptr;
+  Vec3 point{0};
+  Vec3 normal{0};
+  float distance = 0;
+  GameObject* gameObject() const;
+  explicit operator bool() const { return collider != nullptr; }
+  bool operator==(const RaycastHit&) const = default;
+};
+
+struct Ray {
+  Vec3 origin{0};
+  Vec3 direction{0, 0, 1};
+  Vec3 GetPoint(float d) const { return origin + direction * d; }
+};
+
+class BoxCollider : public Component {
+ public:
+  explicit BoxCollider(GameObject* owner);
+  ~BoxCollider() override;
+  Vec3 center{0};
+  Vec3 size{1};
+  bool isTrigger = false;
+  bool enabled = true;
+  bool IsLive() const;
+  int listenerState = 0;  // 0 unknown, 1 the object listens to contacts, 2 it does not
+  // World-space centre, half extents and axes.
+  void WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const;
+};
+
+// Implemented by components that react to the contacts of their object's colliders.
+class ContactListener {
+ public:
+  virtual ~ContactListener() = default;
+  virtual void ContactStarted(BoxCollider* other) = 0;
+  virtual void ContactKept(BoxCollider* other) = 0;
+  virtual void ContactEnded(BoxCollider* other) = 0;
+};
+
+class PhysicsWorld {
+ public:
+  static constexpr float kFixedStep = 0.02f;
+
+  void Register(BoxCollider* c);
+  void Unregister(BoxCollider* c);
+
+  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, uint32_t layerMask = kDefaultRaycastLayers,
+                                    bool hitTriggers = true) const;
+  std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask = kDefaultRaycastLayers,
+                                     bool hitTriggers = true) const;
+  // One fixed step of trigger contacts.
+  void StepContacts();
+  size_t ContactCount() const { return pairs_.size(); }
+  const std::vector<BoxCollider*>& colliders() const { return colliders_; }
+
+  static bool RayBox(const Ray& ray, float maxDistance, const BoxCollider& box, RaycastHit& out);
+  static bool BoxesOverlap(const BoxCollider& a, const BoxCollider& b);
+
+ private:
+  std::vector<BoxCollider*> colliders_;
+  std::vector<std::pair<BoxCollider*, BoxCollider*>> pairs_;  // (listener's collider, other)
+};
+
+}  // namespace hh

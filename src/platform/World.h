@@ -1,0 +1,119 @@
+#pragma once
+// The engine the game runs on: scene objects, the main loop, the game clock and the systems.
+// One frame: deliver input; fixed physics steps of 0.02 s of game time (contacts); start-up of newly
+// active components, then per-frame work; timed sequences; tweens; navigation agents.
+// Game time = real time x time scale. Headless runs use a fixed frame time of 1/60 s.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Sequence.h"
+#include "platform/Services.h"
+#include "platform/Tween.h"
+
+namespace hh {
+
+class Camera;
+class Navigation;
+
+struct WorldServices {
+  SettingsStore* settings = nullptr;
+  Analytics* analytics = nullptr;
+  PublisherSdk* publisher = nullptr;
+  Resources* resources = nullptr;
+  Log* log = nullptr;
+};
+
+class World {
+ public:
+  static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
+  explicit World(WorldServices services);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  // Calls Awake on every component made since the last call, in the order they were made.
+  void AwakePending();
+
+  // Runs one frame with the given real frame time.
+  void RunFrame(float realDeltaTime = kHeadlessFrameTime);
+  void RunFrames(int n, float realDeltaTime = kHeadlessFrameTime) {
+    for (int i = 0; i < n; ++i) RunFrame(realDeltaTime);
+  }
+  void RunSeconds(double realSeconds, float realDeltaTime = kHeadlessFrameTime);
+
+  // Clock.
+  double time() const { return time_; }
+  float deltaTime() const { return deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float timeScale = 1.0f;
+  long frameCount() const { return frameCount_; }
+
+  PhysicsWorld& physics() { return physics_; }
+  TweenManager& tweens() { return tweens_; }
+  SequenceScheduler& sequences() { return sequences_; }
+  Input& input() { return input_; }
+  Navigation* navigation() { return navigation_.get(); }
+  void SetNavigation(std::unique_ptr<Navigation> nav);
+  Camera* mainCamera() const { return mainCamera_; }
+  void SetMainCamera(Camera* cam) { mainCamera_ = cam; }
+
+  Random& random() { return random_; }              // rules: level choice, music, falls
+  Random& cosmeticRandom() { return cosmetic_; }    // looks only: shakes, water
+
+  SettingsStore& settings() const { return *services_.settings; }
+  Analytics& analytics() const { return *services_.analytics; }
+  PublisherSdk& publisher() const { return *services_.publisher; }
+  Resources& resources() const { return *services_.resources; }
+  Log& log() const { return *services_.log; }
+
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  template <class T>
+  T* FindObjectOfType() const {
+    for (const auto& o : objects_)
+      if (o->activeInHierarchy())
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (const auto& o : objects_) o->GetComponents(out);
+    return out;
+  }
+
+ private:
+  friend class GameObject;
+  void OnComponentAdded(Component* c);
+  void StartPending();
+  void UpdateAll();
+
+  WorldServices services_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> awakePending_;
+  std::vector<Component*> startPending_;
+  std::vector<Component*> updaters_;
+  PhysicsWorld physics_;
+  Random random_{0};
+  Random cosmetic_{12345};
+  long frameCount_ = -1;
+  TweenManager tweens_{&frameCount_, &cosmetic_};
+  SequenceScheduler sequences_{*this};
+  Input input_;
+  std::unique_ptr<Navigation> navigation_;
+  Camera* mainCamera_ = nullptr;
+  double time_ = 0;
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  double physicsAccumulator_ = 0;
+  bool destroying_ = false;
+};
+
+}  // namespace hh

@@ -1,0 +1,1 @@
+// Keeps the shared tools library non-empty.

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "platform/Math.h"
+#include "platform/Transform.h"
+#include "test_support/Near.h"
+
+using namespace hh;
+
+TEST(Rotation, EulerAppliesZThenXThenY) {
+  // Roll 90 turns +x into +y; a pitch of 90 then turns +y into +z; a yaw of 90 turns +z into +x.
+  const Quat q = EulerToQuat({90, 90, 90});
+  ExpectNear(q * Vec3(1, 0, 0), Vec3(1, 0, 0));
+  ExpectNear(EulerToQuat({0, 90, 0}) * Vec3(0, 0, 1), Vec3(1, 0, 0));
+  ExpectNear(EulerToQuat({90, 0, 0}) * Vec3(0, 0, 1), Vec3(0, -1, 0));
+  ExpectNear(EulerToQuat({0, 0, 90}) * Vec3(1, 0, 0), Vec3(0, 1, 0));
+}
+
+TEST(Rotation, EulerReadsBackInRange) {
+  struct Case {
+    Vec3 in, out;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},       {{30, 45, 60}, {30, 45, 60}},   {{0, -90, 0}, {0, 270, 0}},
+      {{0, 450, 0}, {0, 90, 0}},    {{-30, 10, 0}, {330, 10, 0}},   {{90, 120, 0}, {90, 120, 0}},
+      {{10, 200, 350}, {10, 200, 350}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
+    ExpectNear(QuatToEuler(EulerToQuat(c.in)), c.out, 1e-3f);
+  }
+}
+
+TEST(Rotation, LookAtKeepsWorldUpAndPointsForward) {
+  Transform t(nullptr);
+  t.localPosition = {1, 0, 1};
+  t.LookAt({1, 0, 5});
+  ExpectNear(t.forward(), {0, 0, 1});
+  t.LookAt({3, 0, 1});
+  ExpectNear(t.forward(), {1, 0, 0});
+  EXPECT_NEAR(t.eulerAngles().y, 90, 1e-3);
+  t.LookAt({1, 0, -3});
+  EXPECT_NEAR(t.eulerAngles().y, 180, 1e-3);
+  t.LookAt({1, 2, 3});  // up and ahead: pitch negative (nose up), no roll
+  ExpectNear(t.up().y > 0 ? 1.0f : 0.0f, 1.0f);
+  EXPECT_NEAR(t.eulerAngles().z, 0, 1e-3);
+}
+
+TEST(TransformTree, WorldAndLocalPlacement) {
+  Transform parent(nullptr), child(nullptr);
+  parent.localPosition = {10, 0, 0};
+  parent.SetEulerAngles({0, 90, 0});
+  child.SetParent(&parent, false);
+  child.localPosition = {0, 0, 1};  // one step along the parent's forward (+x in the world)
+  ExpectNear(child.position(), {11, 0, 0});
+  child.SetPosition({10, 5, -2});
+  ExpectNear(child.position(), {10, 5, -2});
+  ExpectNear(child.localPosition, {2, 5, 0});
+  EXPECT_NEAR(child.eulerAngles().y, 90, 1e-3);
+  child.SetEulerAngles({0, 0, 0});
+  EXPECT_NEAR(child.localEulerAngles().y, 270, 1e-3);
+}
+
+TEST(TransformTree, ReparentingKeepsWorldPlacement) {
+  Transform a(nullptr), b(nullptr), c(nullptr);
+  a.localPosition = {1, 2, 3};
+  b.localPosition = {-4, 0, 2};
+  b.SetEulerAngles({0, 45, 0});
+  c.SetParent(&a, false);
+  c.localPosition = {0, 1, 0};
+  c.SetLocalEulerAngles({0, 30, 0});
+  const Vec3 before = c.position();
+  const Vec3 eulerBefore = c.eulerAngles();
+  c.SetParent(&b, true);
+  ExpectNear(c.position(), before);
+  ExpectNear(c.eulerAngles(), eulerBefore, 1e-3f);
+  EXPECT_EQ(c.parent(), &b);
+  EXPECT_TRUE(a.children().empty());
+  // Without keeping, the local values stay and the world placement follows the new parent.
+  c.SetParent(&a, false);
+  ExpectNear(c.position(), a.TransformPoint(c.localPosition));
+}
