@@ -1,0 +1,64 @@
+#pragma once
+// The user-interface model: screens, buttons, images, text labels and sliders are scene objects with
+// these components; a screen is shown and hidden through its object's active flag. Positions are in
+// reference screen pixels (1080 x 1920, origin bottom-left, y up).
+#include <string>
+
+#include "platform/Callback.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/Render.h"
+
+namespace hh {
+
+// Screen-space placement of a UI element: the centre of its rectangle, and its size.
+class ScreenRect : public Component {
+ public:
+  using Component::Component;
+  Vec2 position{0};
+  Vec2 size{100, 100};
+  bool Contains(Vec2 p) const {
+    return p.x >= position.x - size.x / 2 && p.x <= position.x + size.x / 2 && p.y >= position.y - size.y / 2 &&
+           p.y <= position.y + size.y / 2;
+  }
+};
+
+class Button : public Component {
+ public:
+  using Component::Component;
+  Callback<> onClick;
+  bool interactable = true;
+  void RemoveAllListeners() { onClick.Clear(); }
+  // A click on a shown, interactable button.
+  bool Click() {
+    if (!interactable || !gameObject->activeInHierarchy()) return false;
+    onClick();
+    return true;
+  }
+};
+
+class UIImage : public Component {
+ public:
+  using Component::Component;
+  const Sprite* sprite = nullptr;
+  Color color;
+};
+
+class UIText : public Component {
+ public:
+  using Component::Component;
+  std::string text;
+  float fontSize = 48;
+  Color color{1, 1, 1, 1};
+};
+
+class Slider : public Component {
+ public:
+  using Component::Component;
+  float minValue = 0;
+  float maxValue = 1;
+  float value = 0;
+};
+
+}  // namespace hh

@@ -1,0 +1,183 @@
+// Ray casts, picking and trigger contacts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+#include "test_support/Near.h"
+
+using namespace hh;
+
+namespace {
+
+struct PhysicsTest : testing::Test {
+  World world{WorldServices{}};
+  BoxCollider* Box(const std::string& name, Vec3 pos, Vec3 size, int layer = 0, bool trigger = false) {
+    GameObject* g = world.CreateObject(name);
+    g->transform.SetPosition(pos);
+    g->layer = layer;
+    auto* c = g->AddComponent<BoxCollider>();
+    c->size = size;
+    c->isTrigger = trigger;
+    return c;
+  }
+};
+
+class ContactLog : public Component, public ContactListener {
+ public:
+  using Component::Component;
+  // Starts and ends in order; kept contacts counted per other volume.
+  std::vector<std::string> events;
+  std::map<std::string, int> kept;
+  void ContactStarted(BoxCollider* o) override { events.push_back("start " + o->gameObject->name); }
+  void ContactKept(BoxCollider* o) override { ++kept[o->gameObject->name]; }
+  void ContactEnded(BoxCollider* o) override { events.push_back("end " + o->gameObject->name); }
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, RaycastAllComesInCreationOrderWithinLengthAndMask) {
+  Box("far", {4, 0, 0}, Vec3(1), 7);
+  Box("near", {1, 0, 0}, Vec3(1), 7);
+  Box("other layer", {2, 0, 0}, Vec3(1), 3);
+  Box("trigger", {3, 0, 0}, Vec3(1), 7, true);
+  Box("beyond", {9, 0, 0}, Vec3(1), 7);
+  const Ray ray{{-1, 0, 0}, {2, 0, 0}};  // direction need not be normalised
+  auto hits = world.physics().RaycastAll(ray, 6.0f, LayerBit(7));
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].gameObject()->name, "far");
+  EXPECT_EQ(hits[1].gameObject()->name, "near");
+  EXPECT_EQ(hits[2].gameObject()->name, "trigger");
+  EXPECT_NEAR(hits[1].distance, 1.5f, 1e-5);
+  ExpectNear(hits[1].point, {0.5f, 0, 0});
+  ExpectNear(hits[1].normal, {-1, 0, 0});
+  auto first = world.physics().Raycast(ray, 6.0f, LayerBit(7) | LayerBit(3));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->gameObject()->name, "near");
+  EXPECT_EQ(world.physics().RaycastAll(ray, 6.0f, LayerBit(7), false).size(), 2u);
+}
+
+TEST_F(PhysicsTest, ARayStartingInsideABoxDoesNotReportIt) {
+  Box("around", {0, 0, 0}, Vec3(2), 0);
+  Box("ahead", {3, 0, 0}, Vec3(1), 0);
+  auto hits = world.physics().RaycastAll(Ray{{0, 0, 0}, {1, 0, 0}}, 10.0f);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].gameObject()->name, "ahead");
+}
+
+TEST_F(PhysicsTest, BoxesFollowRotationAndLiveness) {
+  BoxCollider* c = Box("long", {0, 0, 5}, {4, 1, 0.2f});
+  const Ray ray{{1.5f, 0, 0}, {0, 0, 1}};
+  EXPECT_TRUE(world.physics().Raycast(ray, 10));
+  c->gameObject->transform.SetEulerAngles({0, 90, 0});  // now long along z, thin along x
+  EXPECT_FALSE(world.physics().Raycast(ray, 10));
+  c->gameObject->transform.SetEulerAngles({0, 0, 0});
+  c->enabled = false;
+  EXPECT_FALSE(world.physics().Raycast(ray, 10));
+  c->enabled = true;
+  c->gameObject->SetActive(false);
+  EXPECT_FALSE(world.physics().Raycast(ray, 10));
+}
+
+TEST_F(PhysicsTest, EqualHitRecordsCompareEqual) {
+  Box("b", {0, 0, 3}, Vec3(1));
+  const Ray ray{{0, 0, 0}, {0, 0, 1}};
+  auto a = world.physics().RaycastAll(ray, 10), b = world.physics().RaycastAll(ray, 10);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0], b[0]);
+  auto c = world.physics().RaycastAll(Ray{{0.1f, 0, 0}, {0, 0, 1}}, 10);
+  EXPECT_FALSE(a[0] == c[0]);
+}
+
+TEST_F(PhysicsTest, ContactsStartAreKeptAndEnd) {
+  Box("tileA", {0, 0, 0}, Vec3(1), 7);
+  Box("tileB", {1, 0, 0}, Vec3(1), 7);
+  BoxCollider* body = Box("walker", {0, 0, 0}, Vec3(0.25f), 2, true);
+  auto* log = body->gameObject->AddComponent<ContactLog>();
+  world.RunFrames(61);  // one second: 50 physics steps at rest
+  EXPECT_EQ(log->events, (std::vector<std::string>{"start tileA"}));
+  EXPECT_EQ(log->kept["tileA"], 49);
+  body->gameObject->transform.SetPosition({0.5f, 0, 0});  // on the edge: both
+  world.RunFrames(6);
+  body->gameObject->transform.SetPosition({1.0f, 0, 0});
+  world.RunFrames(6);
+  EXPECT_EQ(log->events, (std::vector<std::string>{"start tileA", "start tileB", "end tileA"}));
+  EXPECT_GT(log->kept["tileB"], 0);
+}
+
+TEST_F(PhysicsTest, DisablingOrHidingDropsThePairWithoutAnEnd) {
+  BoxCollider* tile = Box("tile", {0, 0, 0}, Vec3(1), 7);
+  BoxCollider* body = Box("walker", {0, 0, 0}, Vec3(0.25f), 2, true);
+  auto* log = body->gameObject->AddComponent<ContactLog>();
+  world.RunFrames(6);
+  tile->enabled = false;
+  world.RunFrames(6);
+  tile->enabled = true;
+  world.RunFrames(6);
+  body->gameObject->SetActive(false);
+  world.RunFrames(6);
+  body->gameObject->SetActive(true);
+  world.RunFrames(6);
+  EXPECT_EQ(log->events, (std::vector<std::string>{"start tile", "start tile", "start tile"}));
+}
+
+TEST_F(PhysicsTest, MotionOfAParentEndsTheContact) {
+  BoxCollider* boat = Box("boat", {0, 0, 0.6f}, Vec3(0.5f), 7);
+  Box("tile", {0, 0, 0}, Vec3(1), 7);
+  BoxCollider* body = Box("rider", {0, 0, 0.3f}, Vec3(0.25f), 2, true);
+  auto* log = body->gameObject->AddComponent<ContactLog>();
+  body->gameObject->transform.SetParent(&boat->gameObject->transform);
+  world.RunFrames(6);
+  boat->gameObject->transform.SetPosition({0, 0, 5});  // the boat sails off with its rider
+  world.RunFrames(6);
+  EXPECT_EQ(log->events, (std::vector<std::string>{"start boat", "start tile", "end tile"}));
+  ExpectNear(body->gameObject->transform.position(), {0, 0, 4.7f});
+}
+
+namespace {
+class Clicks : public Component, public PointerHandler {
+ public:
+  using Component::Component;
+  std::vector<std::string> events;
+  void PointerPressed(const PointerData*) override { events.push_back("press"); }
+  void PointerReleased(const PointerData*) override { events.push_back("release"); }
+  void PointerClicked(const PointerData*) override { events.push_back("click"); }
+};
+}  // namespace
+
+TEST_F(PhysicsTest, PickingSkipsTriggersAndTheIgnoreLayerAndReleaseGoesToThePressedObject) {
+  GameObject* camObj = world.CreateObject("cam");
+  auto* cam = camObj->AddComponent<Camera>();
+  camObj->transform.SetPosition({0, 10, 0});
+  camObj->transform.LookAt({0, 0, 0.001f});
+  world.SetMainCamera(cam);
+  BoxCollider* target = Box("target", {0, 0, 0}, {1, 0.2f, 1}, 7);
+  Box("trigger above", {0, 2, 0}, Vec3(1), 0, true);
+  Box("character above", {0, 4, 0}, Vec3(1), kLayerIgnoreRaycast);
+  BoxCollider* elsewhere = Box("elsewhere", {3, 0, 0}, {1, 0.2f, 1}, 7);
+  auto* clicks = target->gameObject->AddComponent<Clicks>();
+  auto* other = elsewhere->gameObject->AddComponent<Clicks>();
+  const Vec3 centre = cam->WorldToScreenPoint({0, 0, 0});
+  const Vec3 side = cam->WorldToScreenPoint({3, 0, 0});
+  EXPECT_NEAR(centre.x, 540, 1);
+  EXPECT_NEAR(centre.y, 960, 1);
+  EXPECT_GT(side.x, centre.x);  // +x is screen right
+  EXPECT_EQ(Input::Pick(world, {centre.x, centre.y}), target->gameObject);
+
+  world.input().PointerDown({centre.x, centre.y});
+  world.input().PointerUp({centre.x, centre.y});
+  world.input().PointerDown({centre.x, centre.y});
+  world.input().PointerUp({side.x, side.y});  // let go elsewhere: released, not clicked
+  world.RunFrame();
+  EXPECT_EQ(clicks->events, (std::vector<std::string>{"press", "release", "click", "press", "release"}));
+  EXPECT_TRUE(other->events.empty());
+  // The ray through a screen point passes through the point that maps there.
+  const Ray r = cam->ScreenPointToRay({side.x, side.y});
+  const float t = (0 - r.origin.y) / r.direction.y;
+  ExpectNear(r.GetPoint(t), {3, 0, 0}, 1e-3f);
+}
