@@ -92,14 +92,15 @@ float Tween::Advance(float dt, Random& cosmetic) {
   }
   if (!started) Begin(cosmetic);
   elapsed += dt;
-  if (duration <= 0 || elapsed >= duration - 1e-6f) {
+  // Frame times add up with rounding error; a hair short of the end counts as the end.
+  if (duration <= 0 || elapsed >= duration - 1e-4) {
     Apply(1.0f);
     completed = true;
-    const float rest = duration <= 0 ? dt : elapsed - duration;
+    const float rest = duration <= 0 ? dt : static_cast<float>(elapsed - duration);
     if (onComplete) onComplete();
     return std::max(0.0f, rest);
   }
-  Apply(elapsed / duration);
+  Apply(static_cast<float>(elapsed / duration));
   return -1;
 }
 

@@ -54,7 +54,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   std::vector<std::shared_ptr<Tween>> children;  // a sequence's tweens
   size_t current = 0;
 
-  float elapsed = 0;
+  double elapsed = 0;
   bool started = false;
   bool killed = false;
   bool completed = false;

@@ -61,4 +61,12 @@ class Slider : public Component {
   float value = 0;
 };
 
+// An element without a ScreenRect of its own (a panel's label, say) is placed by its nearest
+// ancestor's, so it moves with that ancestor; nullptr when nothing above it has one.
+inline ScreenRect* PlacementOf(const GameObject* object) {
+  for (const Transform* t = object ? &object->transform : nullptr; t; t = t->parent())
+    if (auto* rect = t->gameObject->GetComponent<ScreenRect>()) return rect;
+  return nullptr;
+}
+
 }  // namespace hh

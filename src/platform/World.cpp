@@ -62,6 +62,8 @@ World::~World() {
   tweens_.KillAll();
   for (const auto& o : objects_)
     for (const auto& c : o->components()) c->OnDestroy();
+  // Objects go first: their colliders unregister from the physics world, which must still exist.
+  objects_.clear();
 }
 
 void World::SetNavigation(std::unique_ptr<Navigation> nav) { navigation_ = std::move(nav); }

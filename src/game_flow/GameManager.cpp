@@ -1,0 +1,536 @@
+#include "game_flow/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "board/HexagonController.h"
+#include "characters/CharacterScript.h"
+#include "characters/CharactersController.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "presentation/CameraController.h"
+#include "presentation/SoundManager.h"
+#include "presentation/UIManager.h"
+#include "rings/DragDrop.h"
+#include "rings/SimitController.h"
+#include "rings/SimitScript.h"
+#include "scene/BoardLayout.h"
+
+namespace hh {
+
+namespace {
+constexpr int kLastLevelFile = 25;
+constexpr int kTutorialTile = 31;
+constexpr int kRingFigures = 12;
+
+bool Contains(const std::vector<HexagonScript*>& list, const HexagonScript* h) {
+  return std::find(list.begin(), list.end(), h) != list.end();
+}
+}  // namespace
+
+std::string GameManager::LevelName(int shownLevel) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Level%05d", shownLevel);
+  return buf;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wake-up and start-up
+
+void GameManager::Awake() {
+  HexagonController->TheLifeSimitHasBeenThrownAction.Add(this, &GameManager::TheLifeSimitHasBeenThrown);
+  HexagonController->TheLifeSimitwasNotThrownAction.Add(this, &GameManager::TheLifeSimitWasNotThrown);
+  HexagonController->TheBoatHasMoved.Add(this, &GameManager::NextGroupOfCharactersCanMove);
+  HexagonController->HexagonReplacementAction.Add(this, &GameManager::TheLifeSimitWasNotThrown);
+  HexagonController->HexagonToBeIntroducedAction.Add(this, &GameManager::HexagonPromotion);
+  CharactersController->BoatFullAction.Add(this, &GameManager::BoatFull);
+  CharactersController->QueryIfCharactersCanGetCharactersFromThisHexagonAction.Add(
+      this, &GameManager::QueryIfCharactersCanGetCharactersFromThisHexagon);
+  CharactersController->FallingCharacterAction.Add(this, &GameManager::FalledCharacter);
+  CharactersController->TheBoatWillSinkAction.Add(this, &GameManager::TheBoatWillSink);
+  SimitController->LifeSimitHitResultAction.Add(this, &GameManager::LifeSimitHitResult);
+  SimitController->TheLifeSimitHasBeenThrownAction.Add(this, &GameManager::TheLifeSimitHasBeenThrown);
+  SimitController->AllSimitsUsed.Add(this, &GameManager::StartTheGame);
+  SimitController->TutorialHandDeactivatorAction.Add(this, &GameManager::TutorialHandDeactivator);
+  UIManager->ButtonClickedAction.Add(this, &GameManager::ButtonCliced);
+  UIManager->MusicEnable.Add(SoundManager, &hh::SoundManager::MusicEnabledControl);
+  UIManager->SfxEnable.Add(this, &GameManager::SFXEnableControl);
+  CameraController->IslandSankAction.Add(this, &GameManager::IslandSank);
+}
+
+void GameManager::Start() {
+  world().analytics().Initialize();
+  isReseted = false;
+  world().input().multiTouchEnabled = false;
+  CharactersController->CharacterCreator(50);
+  listHexagonTypeEnum.clear();
+  for (int i = 0; i < kHexagonTypeCount; ++i) listHexagonTypeEnum.push_back(static_cast<HexagonTypeEnum>(i));
+
+  SettingsStore& store = world().settings();
+  if (store.HasKey("LevelDataCount")) {
+    levelDataCount = store.GetInt("LevelDataCount");
+    UIManager->LevelDataCount = store.GetInt("ShowingLevelDataCount", 0);
+    // No level file 0 exists: a damaged store would otherwise keep the game from ever starting.
+    if (levelDataCount < 1) levelDataCount = 1;
+    if (levelDataCount > kLastLevelFile) {
+      world().random().InitState(levelDataCount);
+      levelDataCount = world().random().Range(5, 25);
+      store.SetInt("LevelDataCount", levelDataCount);
+    }
+    LevelCreator();
+  } else {
+    LevelCreator();
+    isTutorialActive = true;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level building
+
+bool GameManager::LoadLevel() {
+  const std::string name = "LevelDatas/LevelData_" + std::to_string(levelDataCount);
+  const std::string where = world().resources().Describe(name);
+  const auto text = world().resources().LoadText(name);
+  std::string message;
+  if (!text) {
+    message = "Level file " + where + " is missing";
+  } else {
+    try {
+      Properties p = jsonModel.DeserializeJson(*text);
+      ValidateLevel(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures, board::kSpawnPlaces);
+      listOfHexagonProperties = p.ListOfHexagonProperties;
+      listOfSimitProperties = p.ListOfSimitProperties;
+      jsonProperties = std::move(p);
+      levelLoadError.clear();
+      return true;
+    } catch (const LevelFormatError& e) {
+      message = "Level file " + where + ": field " + e.field + ": " + e.what();
+    }
+  }
+  levelLoadError = message;
+  world().log().Write(message);
+  LevelLoadFailed(message);
+  return false;
+}
+
+void GameManager::LevelCreator() {
+  const int shown = UIManager->LevelDataCount;
+  world().analytics().ProgressionEvent(ProgressionStatus::Start, LevelName(shown));
+  world().publisher().LevelStarted(shown);
+
+  // A faulty level file builds nothing: the board stays empty and stored progress is untouched.
+  if (LoadLevel()) {
+    for (const HexagonProperties& h : listOfHexagonProperties)
+      HexagonController->HexagonCreator(h.Row, h.Column, listHexagonTypeEnum[static_cast<size_t>(h.HexagonType)],
+                                        h.BoatMaximumCapacity, h.NumberOfBaseCharacters);
+    for (const SimitProperties& s : listOfSimitProperties) {
+      HexagonScript* tile = HexagonController->Hexagons[static_cast<size_t>(GridIndex(s.Row, s.Column))];
+      SimitController->SimitCreator(s.NumberOfShellCharactersInSimit, tile->transform().position());
+    }
+    ReadyToCreateCharacters();
+  }
+  if (world().settings().HasKey("CoinCount")) UIManager->NumberOfCoin = world().settings().GetInt("CoinCount");
+  if (isReseted) {
+    PlayButtonClicked();
+    UIManager->FrameChanger(1);
+  } else {
+    UIManager->FrameChanger(0);
+  }
+  world().random().InitState(levelDataCount);
+  SoundManager->ChangeBGMMusic(world().random().Range(0, 3));
+}
+
+HexagonScript* GameManager::BaseOf(HexagonTypeEnum baseKind) const {
+  switch (baseKind) {
+    case HexagonTypeEnum::GreenBase:
+      return HexagonController->GreenBase;
+    case HexagonTypeEnum::RedBase:
+      return HexagonController->RedBase;
+    case HexagonTypeEnum::PurpleBase:
+      return HexagonController->PurpleBase;
+    default:
+      return nullptr;
+  }
+}
+
+void GameManager::ReadyToCreateCharacters() {
+  hh::HexagonController& hc = *HexagonController;
+  if (hc.GreenBoat) BoatRotationAdjuster(hc.GreenBoat, hc.GreenBase->transform().position());
+  if (hc.RedBoat) BoatRotationAdjuster(hc.RedBoat, hc.RedBase->transform().position());
+  if (hc.PurpleBoat) BoatRotationAdjuster(hc.PurpleBoat, hc.PurpleBase->transform().position());
+  CharactersController->GreenBoat = hc.GreenBoat;
+  CharactersController->RedBoat = hc.RedBoat;
+  CharactersController->PurpleBoat = hc.PurpleBoat;
+
+  auto outPoint = [](HexagonScript* boat) {
+    const Vec3 p = boat->transform().position();
+    return Vec3(p.x, 0.5f, p.z);
+  };
+  if (hc.GreenBase) {
+    baseHexagons.push_back(hc.GreenBase);
+    HighligthActivator(hc.GreenBase, hc.GreenBoat->transform().eulerAngles(), outPoint(hc.GreenBoat),
+                       CharactersController->CharacterGreenMaterial->color);
+  }
+  if (hc.RedBase) {
+    baseHexagons.push_back(hc.RedBase);
+    StartSequence(HighLightActivatorDelay(1.5f, hc.RedBase, hc.RedBoat->transform().eulerAngles(),
+                                          outPoint(hc.RedBoat), CharactersController->CharacterRedMaterial->color));
+  }
+  if (hc.PurpleBase) {
+    baseHexagons.push_back(hc.PurpleBase);
+    StartSequence(HighLightActivatorDelay(2.5f, hc.PurpleBase, hc.PurpleBoat->transform().eulerAngles(),
+                                          outPoint(hc.PurpleBoat),
+                                          CharactersController->CharacterPurpleMaterial->color));
+  }
+  if (hc.GreenBase)
+    CharactersController->CharacterQueueEditor(hc.GreenBase->NumberOfBaseCharacters, HexagonTypeEnum::GreenBase,
+                                               hc.GreenBase->CharacterSpawnPositions);
+  if (hc.RedBase)
+    CharactersController->CharacterQueueEditor(hc.RedBase->NumberOfBaseCharacters, HexagonTypeEnum::RedBase,
+                                               hc.RedBase->CharacterSpawnPositions);
+  if (hc.PurpleBase)
+    CharactersController->CharacterQueueEditor(hc.PurpleBase->NumberOfBaseCharacters, HexagonTypeEnum::PurpleBase,
+                                               hc.PurpleBase->CharacterSpawnPositions);
+}
+
+void GameManager::BoatRotationAdjuster(HexagonScript* boat, Vec3 positionToLook) {
+  Transform& t = boat->transform();
+  t.LookAt(positionToLook);
+  const Vec3 e = t.eulerAngles();
+  // Round half to even. The look-at leaves float noise in the last digits (91.49999 for 91.5), so
+  // the heading is first taken to a ten-thousandth of a degree.
+  const double heading = std::round((static_cast<double>(e.y) + 180.0) * 1e4) / 1e4;
+  const float y = static_cast<float>(std::nearbyint(heading));
+  t.SetEulerAngles({e.x, y, e.z});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The decision and the walk
+
+int GameManager::CharactersCountOnTheRoad(HexagonScript* base) {
+  int sum = 0;
+  for (HexagonScript* h : base->TheHexagonsAboveThePathsOfTheMainCharacters)
+    sum += static_cast<int>(h->ShellCharactersThatTheHexagonHas.size());
+  return sum;
+}
+
+void GameManager::StartTheGame() {
+  // One decision per level, and none once the island has gone under.
+  if (startedGame || islandSankThisLevel) return;
+  hh::HexagonController& hc = *HexagonController;
+  struct Colour {
+    HexagonScript* base;
+    HexagonScript* boat;
+  } colours[3] = {{hc.GreenBase, hc.GreenBoat}, {hc.RedBase, hc.RedBoat}, {hc.PurpleBase, hc.PurpleBoat}};
+  bool allMatch = true;
+  for (const Colour& c : colours) {
+    const int count = c.base ? CharactersCountOnTheRoad(c.base) : 0;
+    const int capacity = c.base ? c.boat->BoatMaximumCapacity : 0;
+    if (count != capacity) allMatch = false;
+  }
+  if (allMatch) StartSequence(FrameChangDelay(3, 5.0f));
+  else Fail(false);
+  if (hc.GreenBoat) NextGroupOfCharactersCanMove();
+  startedGame = true;
+  highlightEnable = false;
+}
+
+void GameManager::NextGroupOfCharactersCanMove() {
+  lastCollidedHexagon = nullptr;
+  if (lastMovedMainCharacter < static_cast<int>(baseHexagons.size()))
+    CharactersController->StartCharactersMovement(
+        baseHexagons[static_cast<size_t>(lastMovedMainCharacter)]->ThisHexagonType);
+  ++lastMovedMainCharacter;
+}
+
+void GameManager::QueryIfCharactersCanGetCharactersFromThisHexagon(HexagonScript* tile, CharacterScript* character) {
+  if (tile == lastCollidedHexagon) return;
+  lastCollidedHexagon = tile;
+  HexagonTypeEnum baseKind;
+  switch (character->whoIsThis) {
+    case WhoIsThisCharacterEnum::BaseGreenCharacter:
+      baseKind = HexagonTypeEnum::GreenBase;
+      break;
+    case WhoIsThisCharacterEnum::BaseRedCharacter:
+      baseKind = HexagonTypeEnum::RedBase;
+      break;
+    case WhoIsThisCharacterEnum::BasePurpleCharacter:
+      baseKind = HexagonTypeEnum::PurpleBase;
+      break;
+    default:
+      return;
+  }
+  HexagonScript* base = BaseOf(baseKind);
+  if (!base || !Contains(base->TheHexagonsAboveThePathsOfTheMainCharacters, tile)) return;
+  // A group takes a tile's shell characters once, however its reports interleave.
+  const auto pair = std::make_pair(tile, baseKind);
+  if (std::find(convertedTiles.begin(), convertedTiles.end(), pair) != convertedTiles.end()) return;
+  convertedTiles.push_back(pair);
+  CharactersController->UseShellCharacters(tile, character);
+}
+
+void GameManager::BoatFull(HexagonScript* whichBoat, bool isTheBoatFull) {
+  if (whichBoat == lastBoat) return;
+  lastBoat = whichBoat;
+  CharactersController->BoatFull(whichBoat);
+  CameraController->StopSinking();
+  if (isTheBoatFull) HexagonController->BoatEscape(whichBoat);
+  else TheBoatWillSink(whichBoat);
+}
+
+void GameManager::TheBoatWillSink(HexagonScript* sinkingBoat) {
+  if (sinkingBoat == lastSinkingBoat) return;
+  lastSinkingBoat = sinkingBoat;
+  sinkingBoat->HexagonFalling();
+  NextGroupOfCharactersCanMove();
+}
+
+void GameManager::FalledCharacter(CharacterScript* falledCharacter) {
+  auto& mains = CharactersController->mainCharacters;
+  auto it = std::find(mains.begin(), mains.end(), falledCharacter);
+  if (it != mains.end()) mains.erase(it);
+}
+
+void GameManager::IslandSank() {
+  if (!startedGame) Fail(true);
+}
+
+void GameManager::Fail(bool doAllTheBoatsSink) {
+  if (doAllTheBoatsSink && !startedGame) {
+    islandSankThisLevel = true;
+    HexagonController->SinkingOfBoats();
+    CharactersController->StopAllCharacters();
+    SoundManager->UseSFX(SFXEnum::IslandSinking);
+  }
+  if (SimitController->dragingSimit) SimitController->dragingSimit->ReplaceSimit();
+  SimitController->Dragable(false);
+  highlightEnable = false;
+  StartSequence(FrameChangDelay(4, 5.0f));
+}
+
+Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDelay) {
+  co_await WaitSeconds{frameChangeDelay};
+  UIManager->FrameChanger(whichFrameSwichTo);
+  SimitController->CannotBePlaced();
+  if (whichFrameSwichTo == 3) {
+    const auto& cc = *CharactersController;
+    const int mains = static_cast<int>(cc.mainCharacters.size());
+    const int award = static_cast<int>(cc.greenCharacters.size() + cc.redCharacters.size() +
+                                       cc.purpleCharacters.size()) -
+                      mains + 10 * mains;
+    UIManager->CoinChanger(award);
+    SoundManager->UseSFX(SFXEnum::WinCase);
+  }
+  if (whichFrameSwichTo == 4) SoundManager->UseSFX(SFXEnum::FailCase);
+}
+
+Sequence GameManager::SinkingWarning(float sinkingWarningDelay) {
+  co_await WaitSeconds{sinkingWarningDelay};
+  if (!startedGame) SoundManager->UseSFX(SFXEnum::IslandSinkingWarning);
+}
+
+void GameManager::PlayButtonClicked() {
+  // Without a level (its file could not be built) there is no water to run out.
+  if (!jsonProperties) return;
+  const int duration = jsonProperties->DurationOfWaterSinking;
+  CameraController->SinkingDelayController(static_cast<float>(duration));
+  StartSequence(SinkingWarning(static_cast<float>(duration - 5)));
+  UIManager->RemaningTimeJson = static_cast<float>(duration);
+  SimitController->Dragable(true);
+}
+
+void GameManager::ButtonCliced(ButtonEnum which) {
+  const int shown = UIManager->LevelDataCount;
+  switch (which) {
+    case ButtonEnum::PlayButton:
+      isPlayButtonClicked = true;
+      PlayButtonClicked();
+      if (isTutorialActive) TutorialActivator();
+      UIManager->FrameChanger(1);
+      break;
+    case ButtonEnum::RestartButton:
+      world().analytics().ProgressionEvent(ProgressionStatus::Fail, LevelName(shown));
+      world().publisher().LevelFailed(shown);
+      ResetGame();
+      break;
+    case ButtonEnum::NextLevelButton: {
+      world().analytics().ProgressionEvent(ProgressionStatus::Complete, LevelName(shown));
+      world().publisher().LevelCompleted(shown);
+      char name[48];
+      std::snprintf(name, sizeof name, "Level:%05d:Coin", shown);
+      world().analytics().DesignEvent(name, static_cast<float>(UIManager->NumberOfCoin));
+      levelDataCount += 1;
+      UIManager->LevelDataCount += 1;
+      if (levelDataCount > kLastLevelFile) {
+        world().random().InitState(levelDataCount);
+        levelDataCount = world().random().Range(5, 25);
+      }
+      world().settings().SetInt("LevelDataCount", levelDataCount);
+      world().settings().SetInt("ShowingLevelDataCount", UIManager->LevelDataCount);
+      ResetGame();
+      break;
+    }
+    case ButtonEnum::SettingsButton:
+      UIManager->FrameChanger(2);
+      SimitController->Dragable(false);
+      world().timeScale = 0.0f;
+      break;
+    case ButtonEnum::ResumeButton:
+      if (isReseted || isPlayButtonClicked) {
+        UIManager->FrameChanger(1);
+        SimitController->Dragable(true);
+      } else {
+        UIManager->FrameChanger(0);
+      }
+      world().timeScale = 1.0f;
+      break;
+  }
+}
+
+void GameManager::ResetGame() {
+  isReseted = true;
+  StopAllSequences();
+  lastBoat = nullptr;
+  lastCollidedHexagon = nullptr;
+  lastSinkingBoat = nullptr;
+  jsonProperties.reset();
+  listOfHexagonProperties.clear();
+  listOfSimitProperties.clear();
+  baseHexagons.clear();
+  lastMovedMainCharacter = 0;
+  highlightIndex = 0;
+  startedGame = false;
+  highlightEnable = false;
+  isTutorialActive = false;
+  isPlayButtonClicked = false;
+  convertedTiles.clear();
+  islandSankThisLevel = false;
+  for (SpriteRenderer* h : Highlights) h->gameObject->SetActive(false);
+  world().timeScale = 1.0f;
+  HexagonController->ResetHexagons();
+  CharactersController->ResetCharacters();
+  SimitController->ResetAllSimit();
+  UIManager->ResetUI();
+  CameraController->ResetCameraAndWatherSinking();
+  LevelCreator();
+}
+
+void GameManager::SFXEnableControl(bool SFXEnable) { SoundManager->SfxEnabled = SFXEnable; }
+
+// ---------------------------------------------------------------------------------------------
+// Throw guidance
+
+void GameManager::TheLifeSimitHasBeenThrown(HexagonScript* tile, SimitScript* ring, int count) {
+  HexagonController->TheLifeSimitHasBeenThrown(tile, ring, count);
+}
+
+void GameManager::TheLifeSimitHasBeenThrown(HexagonScript* tile, int count) {
+  if (tile->HexagonTextOfNumber) {
+    if (count != 0) {
+      tile->HexagonTextOfNumber->text = std::to_string(count);
+      tile->HexagonTextOfNumber->gameObject->SetActive(true);
+    } else {
+      tile->HexagonTextOfNumber->gameObject->SetActive(false);
+    }
+  }
+  if (!startedGame) {
+    CharactersController->SetShellCharacters(tile, count);
+    SoundManager->UseSFX(SFXEnum::ThrowSimit);
+  }
+}
+
+void GameManager::TheLifeSimitWasNotThrown(HexagonScript* tile, SimitScript* ring) {
+  if (isTutorialActive) return;
+  // Nothing is taken back once the level is decided or the island has gone under.
+  if (startedGame || islandSankThisLevel) return;
+  SoundManager->UseSFX(SFXEnum::Replace);
+  ReplaceShellCharactersOnHexagon(tile);
+  if (ring) SimitController->ReplaceSimit(ring);
+}
+
+void GameManager::ReplaceShellCharactersOnHexagon(HexagonScript* tile) {
+  if (tile->HexagonTextOfNumber) {
+    tile->HexagonTextOfNumber->gameObject->SetActive(false);
+    tile->HexagonTextOfNumber->text = "0";
+  }
+  CharactersController->ReplaceShellCharactersOnHexagon(tile);
+}
+
+void GameManager::LifeSimitHitResult(GameObject* under, HexagonScript* old, int count) {
+  if (under)
+    if (auto* tile = under->GetComponent<HexagonScript>()) HexagonController->HexagonHighlightActivator(tile, count);
+  if (old && (IsGround(old->ThisHexagonType) || old->ThisHexagonType == HexagonTypeEnum::Black))
+    old->HexagonHighlightDeactivate();
+}
+
+void GameManager::HexagonPromotion(HexagonScript* tile) {
+  if (levelDataCount == 1 || levelDataCount == 2 || levelDataCount == 4) UIManager->HexagonPromotionActivator(tile);
+}
+
+void GameManager::HighligthActivator(HexagonScript* base, Vec3 lookAt, Vec3 outPoint, Color color) {
+  if (highlightIndex < 0 || highlightIndex >= static_cast<int>(Highlights.size())) return;
+  SpriteRenderer* highlight = Highlights[static_cast<size_t>(highlightIndex)];
+  highlight->gameObject->SetActive(true);
+  highlight->color = color;
+  const Vec3 b = base->transform().position();
+  highlight->transform().SetPosition({b.x, 0.5f, b.z});
+  highlight->transform().SetEulerAngles({90.0f, lookAt.y, 0.0f});
+  highlightEnable = true;
+  HighlightMovement(highlight, lookAt, highlight->transform().position(), outPoint);
+  ++highlightIndex;
+}
+
+Sequence GameManager::HighLightActivatorDelay(float delay, HexagonScript* base, Vec3 lookAt, Vec3 outPoint,
+                                              Color color) {
+  co_await WaitSeconds{delay};
+  HighligthActivator(base, lookAt, outPoint, color);
+}
+
+void GameManager::HighlightMovement(SpriteRenderer* highlight, Vec3 lookAt, Vec3 inPoint, Vec3 outPoint) {
+  highlight->gameObject->SetActive(true);
+  auto slide = world().tweens().Move(&highlight->transform(), outPoint, 2.0f);
+  slide->SetEase(Ease::Linear)->OnComplete([this, highlight, lookAt, inPoint, outPoint] {
+    highlight->gameObject->SetActive(false);
+    if (highlightEnable) StartSequence(HighlightDelay(highlight, lookAt, inPoint, outPoint));
+  });
+}
+
+Sequence GameManager::HighlightDelay(SpriteRenderer* highlight, Vec3 lookAt, Vec3 inPoint, Vec3 outPoint) {
+  co_await WaitSeconds{4.0};
+  highlight->transform().SetPosition(inPoint);
+  HighlightMovement(highlight, lookAt, inPoint, outPoint);
+}
+
+void GameManager::TutorialActivator() {
+  if (SimitController->createdSimits.empty()) return;
+  SimitScript* ring = SimitController->createdSimits.front();
+  ring->dragDrop->IsTutorialActive = true;
+  if (Camera* cam = world().mainCamera()) {
+    const Vec3 screen = cam->WorldToScreenPoint(ring->transform().position());
+    if (auto* rect = UIManager->TutorialHand->gameObject->GetComponent<ScreenRect>())
+      rect->position = Vec2(screen.x, screen.y - 125.0f);
+  }
+  UIManager->TutorialHand->gameObject->SetActive(true);
+  StartSequence(TutorialMoveDelay());
+}
+
+Sequence GameManager::TutorialMoveDelay() {
+  co_await WaitSeconds{1.0};
+  if (SimitController->createdSimits.empty()) co_return;
+  SimitScript* ring = SimitController->createdSimits.front();
+  ring->TutorialActivateChecker(HexagonController->Hexagons[kTutorialTile]->transform().position());
+  UIManager->TutorialHand->sprite = UIManager->TutorialHandClicked;
+  UIManager->SimitPos = &ring->transform();
+  UIManager->TutorialHandMove = true;
+}
+
+void GameManager::TutorialHandDeactivator() {
+  UIManager->TutorialHand->sprite = UIManager->TutorialHandNotClicked;
+  UIManager->TutorialHand->gameObject->SetActive(false);
+  UIManager->TutorialHandMove = false;
+}
+
+}  // namespace hh

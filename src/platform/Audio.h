@@ -1,0 +1,75 @@
+#pragma once
+// Audio in the game core: clips are names the front end turns into sound, and a source plays one
+// clip at a time. The core never touches an audio device; the desktop front end (and the recorder
+// in tests) follows the sources through their play and stop callbacks.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Callback.h"
+#include "platform/Component.h"
+
+namespace hh {
+
+struct AudioClip {
+  std::string name;
+  float length = 0;  // seconds; 0 when unknown (the clip then plays until stopped)
+};
+
+class AudioSource : public Component {
+ public:
+  explicit AudioSource(GameObject* owner);
+
+  const AudioClip* clip = nullptr;
+  bool loop = false;
+  float volume = 1.0f;
+
+  // Starts the current clip from its beginning, cutting off whatever this source was playing.
+  // Without a clip nothing plays.
+  void Play();
+  void Stop();
+  bool isPlaying() const { return playing_; }
+  // Seconds played of the current clip, in real time (sound goes on while the game is paused).
+  float playTime() const { return playTime_; }
+
+  void Update() override;
+
+  Callback<AudioSource*> PlayStarted;
+  Callback<AudioSource*> PlayStopped;
+
+ private:
+  bool playing_ = false;
+  float playTime_ = 0;
+};
+
+// Keeps the clips of a scene at stable addresses for the sources and players that point at them.
+class AudioClipBank : public Component {
+ public:
+  using Component::Component;
+  const AudioClip* Make(const std::string& name, float length = 0);
+  const AudioClip* Find(const std::string& name) const;
+  std::deque<AudioClip> clips;
+};
+
+// Follows audio sources and keeps what they were told, for tests and the scenario driver.
+class AudioRecorder {
+ public:
+  struct Event {
+    const AudioSource* source = nullptr;
+    bool play = false;  // false: stop
+    std::string clip;   // the source's clip at that moment, "" when none
+  };
+
+  void Follow(AudioSource* source);
+  // Events of one source, e.g. {"play music_1", "stop music_1"}.
+  std::vector<std::string> Of(const AudioSource* source) const;
+  int PlayCount(const AudioSource* source) const;
+  void Clear() { events.clear(); }
+
+  std::vector<Event> events;
+
+ private:
+  void Record(AudioSource* source, bool play);
+};
+
+}  // namespace hh

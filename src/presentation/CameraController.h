@@ -1,0 +1,27 @@
+#pragma once
+// The camera's one movement: it sinks to a fixed height over the level's water time, which shows the
+// island going under and times the water; completing it raises IslandSankAction.
+#include "platform/Callback.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Tween.h"
+
+namespace hh {
+
+class CameraController : public Component {
+ public:
+  using Component::Component;
+
+  static constexpr float kSunkHeight = 4.4f;
+
+  Vec3 startCamPos{0};
+  TweenPtr sinkingSequence;
+  Callback<> IslandSankAction;
+
+  void Start() override;
+  void SinkingDelayController(float DurationOfSinking);
+  void StopSinking();
+  void ResetCameraAndWatherSinking();
+};
+
+}  // namespace hh

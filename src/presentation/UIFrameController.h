@@ -1,0 +1,25 @@
+#pragma once
+// One screen: references to its controls, any of which a screen may lack (nullptr).
+#include "platform/Component.h"
+#include "platform/UI.h"
+
+namespace hh {
+
+class UIFrameController : public Component {
+ public:
+  using Component::Component;
+
+  Button* Button1 = nullptr;
+  Button* Button2 = nullptr;
+  Button* Button3 = nullptr;
+  Button* Button4 = nullptr;
+  Button* Button5 = nullptr;
+  UIText* LevelText = nullptr;
+  UIText* CoinText = nullptr;
+  Slider* RemaningTimeProgressBar = nullptr;
+
+  // The five button slots in order, absent ones included.
+  Button* ButtonAt(int slot) const;
+};
+
+}  // namespace hh

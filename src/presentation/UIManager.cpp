@@ -1,0 +1,199 @@
+#include "presentation/UIManager.h"
+
+#include "board/HexagonScript.h"
+#include "platform/Camera.h"
+#include "platform/World.h"
+#include "presentation/UIFrameController.h"
+
+namespace hh {
+
+UIManager::UIManager(GameObject* owner) : Component(owner) { wantsUpdate = true; }
+
+std::pair<bool, bool> UIManager::ReadSetting(const std::string& key) {
+  SettingsStore& store = world().settings();
+  if (store.HasKey(key)) return {store.GetInt(key) != 0, true};
+  store.SetInt(key, 1);
+  return {true, false};
+}
+
+// Runs once the game flow has subscribed (it does so at wake-up), so the stored sound settings
+// reach the sound player through it.
+void UIManager::Start() {
+  const auto [music, musicStored] = ReadSetting("IsMusicEnabled");
+  musicEnabled = music;
+  if (musicStored) MusicEnable(musicEnabled);
+
+  hapticEnabled = ReadSetting("IsHapticEnabled").first;
+
+  const auto [sound, soundStored] = ReadSetting("IsSoundEnabled");
+  soundEnabled = sound;
+  if (soundStored) SfxEnable(soundEnabled);
+}
+
+void UIManager::Update() {
+  // The bar holds whenever the game is paused or slowed, so it only runs at the normal pace.
+  if (CalculateRemaningTimeProgressBarCountDown && world().timeScale == 1.0f) {
+    remaningTime += world().deltaTime();
+    if (currentUIFrameController && currentUIFrameController->RemaningTimeProgressBar)
+      currentUIFrameController->RemaningTimeProgressBar->value = remaningTime;
+  }
+  if (TutorialHandMove && TutorialHand && SimitPos && world().mainCamera()) {
+    const Vec3 screen = world().mainCamera()->WorldToScreenPoint(SimitPos->position());
+    if (auto* rect = TutorialHand->gameObject->GetComponent<ScreenRect>())
+      rect->position = Vec2(screen.x, screen.y + kTutorialHandOffsetY);
+  }
+}
+
+void UIManager::Bind(Button* button, void (UIManager::*handler)()) {
+  if (button) button->onClick.Add(this, handler);
+}
+
+void UIManager::ReleaseButtons(UIFrameController* screen) {
+  for (int slot = 1; slot <= 5; ++slot)
+    if (Button* b = screen->ButtonAt(slot)) b->RemoveAllListeners();
+}
+
+void UIManager::FrameChanger(int frameIndex) {
+  if (currentUIFrameController) {
+    currentUIFrameController->gameObject->SetActive(false);
+    ReleaseButtons(currentUIFrameController);
+  }
+  CalculateRemaningTimeProgressBarCountDown = false;
+
+  // The scene's screens cover 0 to 4; any other index is a fault of the caller and throws here.
+  currentUIFrameController = UIFrameControllers.at(static_cast<size_t>(frameIndex));
+  UIFrameController* screen = currentUIFrameController;
+  screen->gameObject->SetActive(true);
+
+  auto setLevelAndCoins = [&] {
+    if (screen->LevelText) screen->LevelText->text = "Level " + std::to_string(LevelDataCount);
+    if (screen->CoinText) screen->CoinText->text = std::to_string(NumberOfCoin);
+  };
+  switch (frameIndex) {
+    case 0:
+      Bind(screen->Button1, &UIManager::PlayButtonClicked);
+      Bind(screen->Button2, &UIManager::SettingsButtonClicked);
+      setLevelAndCoins();
+      break;
+    case 1:
+      Bind(screen->Button1, &UIManager::SettingsButtonClicked);
+      setLevelAndCoins();
+      // The value is left alone: coming back from the settings screen continues the fill.
+      if (screen->RemaningTimeProgressBar) screen->RemaningTimeProgressBar->maxValue = RemaningTimeJson;
+      CalculateRemaningTimeProgressBarCountDown = true;
+      break;
+    case 2:
+      SetToggleImage(screen->Button1, musicEnabled);
+      SetToggleImage(screen->Button2, hapticEnabled);
+      SetToggleImage(screen->Button3, soundEnabled);
+      Bind(screen->Button1, &UIManager::MusicEnableButtonClicked);
+      Bind(screen->Button2, &UIManager::HapticEnableButtonClicked);
+      Bind(screen->Button3, &UIManager::SoundButtonEnableClicked);
+      Bind(screen->Button4, &UIManager::ResumeButtonClicked);
+      Bind(screen->Button5, &UIManager::RestartButtonClicked);
+      break;
+    case 3:
+      Bind(screen->Button1, &UIManager::NextLevelButtonClicked);
+      break;
+    case 4:
+      Bind(screen->Button1, &UIManager::RestartButtonClicked);
+      break;
+    default:
+      break;
+  }
+}
+
+void UIManager::CoinChanger(int numberOfCoinPrameters) {
+  NumberOfCoin += numberOfCoinPrameters;
+  world().settings().SetInt("CoinCount", NumberOfCoin);
+  // The amount added, not the total: the win screen shows the coins of this level.
+  if (currentUIFrameController && currentUIFrameController->CoinText)
+    currentUIFrameController->CoinText->text = std::to_string(numberOfCoinPrameters);
+}
+
+void UIManager::HexagonPromotionActivator(HexagonScript* hexagonToBeIntroduced) {
+  if (!hexagonToBeIntroduced || !HexagonPromotionLabel) return;
+  Transform* panelTransform = HexagonPromotionLabel->gameObject->transform.parent();
+  if (!panelTransform) return;
+  GameObject* panel = panelTransform->gameObject;
+  if (const Camera* cam = world().mainCamera()) {
+    const Vec3 screen = cam->WorldToScreenPoint(hexagonToBeIntroduced->transform().position());
+    if (auto* rect = panel->GetComponent<ScreenRect>()) rect->position = Vec2(screen.x, screen.y + kPromotionOffsetY);
+  }
+  panel->SetActive(true);
+  StartSequence(HexagonPromotionDeactivateDelay(panel));
+  switch (hexagonToBeIntroduced->ThisHexagonType) {
+    case HexagonTypeEnum::Sand:
+      HexagonPromotionLabel->text = "Max 8";
+      break;
+    case HexagonTypeEnum::Wood:
+      HexagonPromotionLabel->text = "Max 4";
+      break;
+    case HexagonTypeEnum::Stone:
+      HexagonPromotionLabel->text = "Max 12";
+      break;
+    default:
+      break;  // other kinds are never introduced; the label keeps what it shows
+  }
+}
+
+// Each activation has its own: an earlier one still waiting hides the panel at its own time.
+Sequence UIManager::HexagonPromotionDeactivateDelay(GameObject* panel) {
+  co_await WaitSeconds{5};
+  panel->SetActive(false);
+  HexagonPromotionLabel->text = "";
+}
+
+void UIManager::ResetUI() {
+  if (currentUIFrameController) {
+    ReleaseButtons(currentUIFrameController);
+    currentUIFrameController->gameObject->SetActive(false);
+    if (Slider* bar = currentUIFrameController->RemaningTimeProgressBar) {
+      bar->maxValue = 0;
+      bar->value = 0;
+    }
+  }
+  currentUIFrameController = nullptr;
+  remaningTime = 0;
+  RemaningTimeJson = 0;
+  CalculateRemaningTimeProgressBarCountDown = false;
+  TutorialHandMove = false;
+  // A reset can cut the tutorial's ring flight short, and then nothing else would hide the hand.
+  if (TutorialHand) TutorialHand->gameObject->SetActive(false);
+}
+
+void UIManager::PlayButtonClicked() { ButtonClickedAction(ButtonEnum::PlayButton); }
+void UIManager::SettingsButtonClicked() { ButtonClickedAction(ButtonEnum::SettingsButton); }
+void UIManager::ResumeButtonClicked() { ButtonClickedAction(ButtonEnum::ResumeButton); }
+void UIManager::RestartButtonClicked() { ButtonClickedAction(ButtonEnum::RestartButton); }
+void UIManager::NextLevelButtonClicked() { ButtonClickedAction(ButtonEnum::NextLevelButton); }
+
+void UIManager::MusicEnableButtonClicked() {
+  musicEnabled = !musicEnabled;
+  MusicEnable(musicEnabled);
+  world().settings().SetInt("IsMusicEnabled", musicEnabled ? 1 : 0);
+  if (currentUIFrameController) SetToggleImage(currentUIFrameController->Button1, musicEnabled);
+}
+
+void UIManager::HapticEnableButtonClicked() {
+  hapticEnabled = !hapticEnabled;
+  world().settings().SetInt("IsHapticEnabled", hapticEnabled ? 1 : 0);
+  if (currentUIFrameController) SetToggleImage(currentUIFrameController->Button2, hapticEnabled);
+}
+
+void UIManager::SoundButtonEnableClicked() {
+  soundEnabled = !soundEnabled;
+  SfxEnable(soundEnabled);
+  world().settings().SetInt("IsSoundEnabled", soundEnabled ? 1 : 0);
+  if (currentUIFrameController) SetToggleImage(currentUIFrameController->Button3, soundEnabled);
+}
+
+void UIManager::ChangeEnableButtonImage(UIImage* image, bool isEnable) {
+  if (image) image->sprite = isEnable ? Toggle_On : Toggle_Off;
+}
+
+void UIManager::SetToggleImage(Button* toggle, bool isEnable) {
+  if (toggle) ChangeEnableButtonImage(toggle->gameObject->GetComponent<UIImage>(), isEnable);
+}
+
+}  // namespace hh

@@ -1,0 +1,83 @@
+#pragma once
+// The screens: one shown at a time, its buttons bound exactly while it is shown; level and coin
+// labels, the water-time bar, the three stored player settings and the label that introduces a
+// ground kind. It decides nothing: clicks and sound settings go out through callbacks.
+#include <string>
+#include <vector>
+
+#include "model/Enums.h"
+#include "platform/Callback.h"
+#include "platform/Component.h"
+#include "platform/Render.h"
+#include "platform/Sequence.h"
+#include "platform/UI.h"
+
+namespace hh {
+
+class UIFrameController;
+class HexagonScript;
+class Transform;
+
+class UIManager : public Component {
+ public:
+  explicit UIManager(GameObject* owner);
+
+  // Set up by the scene.
+  UIImage* TutorialHand = nullptr;
+  UIText* HexagonPromotionLabel = nullptr;  // its parent object is the promotion panel
+  const Sprite* TutorialHandClicked = nullptr;
+  const Sprite* TutorialHandNotClicked = nullptr;
+  const Sprite* Toggle_On = nullptr;
+  const Sprite* Toggle_Off = nullptr;
+  std::vector<UIFrameController*> UIFrameControllers;  // 0 start, 1 play, 2 settings, 3 win, 4 fail
+
+  bool CalculateRemaningTimeProgressBarCountDown = false;
+  int LevelDataCount = 1;
+  int NumberOfCoin = 0;
+  float RemaningTimeJson = 0;
+  Transform* SimitPos = nullptr;
+  bool TutorialHandMove = false;
+  float remaningTime = 0;
+
+  // Working state.
+  bool musicEnabled = true;
+  bool hapticEnabled = true;
+  bool soundEnabled = true;
+  UIFrameController* currentUIFrameController = nullptr;
+
+  Callback<ButtonEnum> ButtonClickedAction;
+  Callback<bool> MusicEnable;
+  Callback<bool> SfxEnable;
+
+  // Screen-pixel offsets from the projected point.
+  static constexpr float kTutorialHandOffsetY = -125.0f;
+  static constexpr float kPromotionOffsetY = 200.0f;
+
+  void Start() override;
+  void Update() override;
+
+  void FrameChanger(int frameIndex);
+  void CoinChanger(int numberOfCoinPrameters);
+  void HexagonPromotionActivator(HexagonScript* hexagonToBeIntroduced);
+  Sequence HexagonPromotionDeactivateDelay(GameObject* panel);
+  void ResetUI();
+
+  void PlayButtonClicked();
+  void SettingsButtonClicked();
+  void ResumeButtonClicked();
+  void RestartButtonClicked();
+  void NextLevelButtonClicked();
+  void MusicEnableButtonClicked();
+  void HapticEnableButtonClicked();
+  void SoundButtonEnableClicked();
+  void ChangeEnableButtonImage(UIImage* image, bool isEnable);
+
+ private:
+  // Reads a stored setting; when absent, stores it as on. Returns (value, was stored).
+  std::pair<bool, bool> ReadSetting(const std::string& key);
+  void Bind(Button* button, void (UIManager::*handler)());
+  void ReleaseButtons(UIFrameController* screen);
+  void SetToggleImage(Button* toggle, bool isEnable);
+};
+
+}  // namespace hh

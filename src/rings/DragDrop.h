@@ -1,0 +1,54 @@
+#pragma once
+// Input of one life ring: press and release on the ring, following the pointer while held, and a
+// per-frame probe of what lies under the ring. It knows nothing of tiles beyond passing on the tile
+// component of the object that was under the ring before.
+#include <cstdint>
+
+#include "platform/Callback.h"
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/Physics.h"
+
+namespace hh {
+
+class GameObject;
+class HexagonScript;
+
+class DragDrop : public Component, public PointerHandler {
+ public:
+  static constexpr int kTileLayer = 7;
+  static constexpr int kSurfaceLayer = 8;
+  static constexpr float kHoldHeight = 1.0f;
+  static constexpr float kProbeLength = 3.0f;
+  static constexpr int kProbedFramesPerSkip = 100;
+
+  explicit DragDrop(GameObject* owner);
+
+  bool IsTutorialActive = false;
+  bool Dragging = false;
+  bool isDragable = false;
+
+  // Working state (kept visible for tests and tools).
+  int frameDelayCounter = 0;
+  float distance = 0;
+  uint32_t layerMask = LayerBit(kTileLayer) | LayerBit(kSurfaceLayer);
+  Vec3 direction{0};
+  RaycastHit hit;
+  RaycastHit lastHit;
+  const RaycastHit emptyHit{};
+
+  // The object now under the ring, and the tile component of the one under it before (or none).
+  Callback<GameObject*, HexagonScript*> LifeSimitHitResultAction;
+  // The object under the ring when it was let go, or none.
+  Callback<GameObject*> TheLifeSimitHasBeenThrownAction;
+  Callback<> DragingAction;
+
+  void Update() override;
+  void PointerPressed(const PointerData* data) override;
+  // With no pointer data this is the tutorial's scripted release.
+  void PointerReleased(const PointerData* data) override;
+  void ResetDragDrop();
+};
+
+}  // namespace hh

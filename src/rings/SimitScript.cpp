@@ -1,0 +1,82 @@
+#include "rings/SimitScript.h"
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+#include "rings/DragDrop.h"
+
+namespace hh {
+
+void SimitScript::Start() {
+  // Once per ring: a pooled ring keeps these when it is reused.
+  dragDrop->LifeSimitHitResultAction.Add(this, &SimitScript::LifeSimitHitResult);
+  dragDrop->TheLifeSimitHasBeenThrownAction.Add(this, &SimitScript::TheLifeSimitHasBeenThrown);
+  dragDrop->DragingAction.Add(this, &SimitScript::Draging);
+}
+
+void SimitScript::CreateSimit(int numberOfShellCharacterInSimit) {
+  // A count beyond the template's figures is a level fault: at() stops here with out_of_range.
+  for (int i = 0; i < numberOfShellCharacterInSimit; ++i)
+    Lifesavers.at(static_cast<size_t>(i))->gameObject->SetActive(true);
+  NumberOfShellCharacterInSimit = numberOfShellCharacterInSimit;
+  NumberOfShellCharacterInSimitText->text = std::to_string(numberOfShellCharacterInSimit);
+  StartPos = transform().position();
+  gameObject->SetActive(true);
+}
+
+void SimitScript::TutorialActivateChecker(Vec3 hexagonPos) {
+  // The probe runs during the flight so the release knows the tile under the ring.
+  dragDrop->Dragging = true;
+  world()
+      .tweens()
+      .Move(&transform(), Vec3(hexagonPos.x, DragDrop::kHoldHeight, hexagonPos.z), 2.0f)
+      ->OnComplete([this] {
+        dragDrop->PointerReleased(nullptr);
+        dragDrop->Dragging = false;
+        TutorialHandDeactivatorAction();
+      });
+}
+
+void SimitScript::ToUsedSimit() { gameObject->SetActive(false); }
+
+void SimitScript::BackToStart() {
+  // The ring is a child of the ring controller; the start is taken relative to it.
+  transform().localPosition = Vec3(StartPos.x, kReturnHeight, StartPos.z);
+}
+
+void SimitScript::ReplaceSimit() {
+  BackToStart();
+  dragDrop->Dragging = false;
+  gameObject->SetActive(true);
+}
+
+void SimitScript::ResetSimit() {
+  NumberOfShellCharacterInSimit = 0;
+  NumberOfShellCharacterInSimitText->text.clear();
+  StartPos = Vec3(0);
+  dragDrop->ResetDragDrop();
+  gameObject->SetActive(false);
+  for (Transform* figure : Lifesavers) figure->gameObject->SetActive(false);
+}
+
+void SimitScript::LifeSimitHitResult(GameObject* hexgonUnderneathTheLifeSimit,
+                                     HexagonScript* theOldHexagonBelowTheLifeSimit) {
+  LifeSimitHitResultAction(hexgonUnderneathTheLifeSimit, theOldHexagonBelowTheLifeSimit,
+                           NumberOfShellCharacterInSimit);
+}
+
+void SimitScript::TheLifeSimitHasBeenThrown(GameObject* theGroundWhereTheLifeSimitIsLeft) {
+  DraggingEndAction();
+  if (!theGroundWhereTheLifeSimitIsLeft || theGroundWhereTheLifeSimitIsLeft->layer != DragDrop::kTileLayer) {
+    BackToStart();
+    return;
+  }
+  ToUsedSimit();
+  TheLifeSimitHasBeenThrownAction(theGroundWhereTheLifeSimitIsLeft, this, NumberOfShellCharacterInSimit);
+}
+
+void SimitScript::Draging() { DragingAction(this); }
+
+}  // namespace hh

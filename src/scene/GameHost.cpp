@@ -1,0 +1,63 @@
+#include "scene/GameHost.h"
+
+#include <map>
+
+#include "platform/Ads.h"
+#include "platform/EmbeddedResources.h"
+#include "platform/JsonLinesFile.h"
+#include "platform/LocalAnalytics.h"
+#include "platform/LocalPublisherSdk.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/RecordingAnalytics.h"
+#include "platform/RecordingPublisherSdk.h"
+#include "platform/SqliteSettingsStore.h"
+#include "platform/World.h"
+
+namespace hh {
+
+GameHost::GameHost(const GameHostOptions& o) {
+  log.echoToStderr = o.echoLog;
+  if (o.dataDir) {
+    settings = OpenSettingsStore(*o.dataDir, log);
+    auto file = std::make_shared<JsonLinesFile>(*o.dataDir / "analytics.jsonl", log);
+    analytics = std::make_unique<LocalAnalytics>(file);
+    publisher = std::make_unique<LocalPublisherSdk>(file);
+    std::string problem;
+    adUnits = std::make_unique<AdUnitIds>(LoadAdUnitIds(o.dataDir->string(), &problem));
+    if (!problem.empty()) log.Write(problem);
+  } else {
+    settings = std::make_unique<MemorySettingsStore>(o.initialSettings);
+    auto a = std::make_unique<RecordingAnalytics>();
+    auto p = std::make_unique<RecordingPublisherSdk>();
+    recordedAnalytics = a.get();
+    recordedPublisher = p.get();
+    analytics = std::move(a);
+    publisher = std::move(p);
+    adUnits = std::make_unique<AdUnitIds>(AdUnitIds::Placeholders());
+  }
+  resources = o.embeddedLevels ? std::make_unique<EmbeddedResources>(o.levelsDir)
+                               : std::make_unique<EmbeddedResources>(o.levelsDir, std::map<std::string, std::string>{});
+  AdsNetwork* ads = o.ads;
+  if (!ads) {
+    recordingAds = std::make_unique<RecordingAdsNetwork>();
+    ads = recordingAds.get();
+  }
+  WorldServices s;
+  s.settings = settings.get();
+  s.analytics = analytics.get();
+  s.publisher = publisher.get();
+  s.resources = resources.get();
+  s.log = &log;
+  world = std::make_unique<World>(s);
+  GameSceneOptions so;
+  so.ads = ads;
+  so.adUnits = adUnits.get();
+  scene = std::make_unique<GameScene>(*world, so);
+}
+
+GameHost::~GameHost() {
+  scene.reset();
+  world.reset();
+}
+
+}  // namespace hh

@@ -1,0 +1,53 @@
+#pragma once
+// One running game: its services (stored settings, analytics, publisher SDK, level texts, log, ads),
+// the world and the scene. The desktop game, the tools, the tests and the benchmarks all start the
+// game through it, so they run exactly the same code.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Services.h"
+#include "scene/GameScene.h"
+
+namespace hh {
+
+class RecordingAnalytics;
+class RecordingPublisherSdk;
+class RecordingAdsNetwork;
+class World;
+
+struct GameHostOptions {
+  // With a data folder: the settings database, the analytics file and ads.json live there.
+  // Without: in-memory settings and recorders.
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<std::filesystem::path> levelsDir;
+  std::vector<std::pair<std::string, int>> initialSettings;  // in-memory settings only
+  AdsNetwork* ads = nullptr;  // the recorder network when null
+  bool embeddedLevels = true;  // false: only the levels folder (for checking a folder of levels)
+  bool echoLog = false;
+};
+
+class GameHost {
+ public:
+  explicit GameHost(const GameHostOptions& options = {});
+  ~GameHost();
+  GameHost(const GameHost&) = delete;
+  GameHost& operator=(const GameHost&) = delete;
+
+  Log log;
+  std::unique_ptr<SettingsStore> settings;
+  std::unique_ptr<Analytics> analytics;
+  std::unique_ptr<PublisherSdk> publisher;
+  std::unique_ptr<Resources> resources;
+  RecordingAnalytics* recordedAnalytics = nullptr;  // set when no data folder is given
+  RecordingPublisherSdk* recordedPublisher = nullptr;
+  std::unique_ptr<RecordingAdsNetwork> recordingAds;
+  std::unique_ptr<AdUnitIds> adUnits;
+  std::unique_ptr<World> world;
+  std::unique_ptr<GameScene> scene;
+};
+
+}  // namespace hh

@@ -1,0 +1,76 @@
+#include "scene/GameScene.h"
+
+#include "characters/CharactersController.h"
+#include "game_flow/GameManager.h"
+#include "platform/Camera.h"
+#include "platform/Navigation.h"
+#include "platform/World.h"
+#include "presentation/CameraController.h"
+#include "presentation/SoundManager.h"
+#include "presentation/UIManager.h"
+#include "rings/SimitController.h"
+#include "scene/BoardLayout.h"
+#include "scene/BoardScene.h"
+#include "scene/CharacterTemplate.h"
+#include "scene/RingTemplate.h"
+#include "scene/ScreensScene.h"
+
+namespace hh {
+
+namespace {
+constexpr int kHighlightCount = 3;
+}
+
+GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
+  if (!world.navigation())
+    world.SetNavigation(std::make_unique<Navigation>(board::kCircumradius, board::kWalkableHeight));
+
+  // The camera looks down on the island from the near side; it is the transform that sinks.
+  GameObject* camObject = world.CreateObject("Main Camera");
+  camera = camObject->AddComponent<Camera>();
+  camera->fieldOfView = 50.0f;
+  camObject->transform.SetPosition({0.25f, 12.5f, -7.6f});
+  camObject->transform.LookAt({0.25f, 0.0f, -0.4f});
+  world.SetMainCamera(camera);
+  cameraController = camObject->AddComponent<CameraController>();
+
+  hexagonController = BuildBoard(world, assets);
+
+  GameObject* rings = world.CreateObject("SimitController");
+  simitController = rings->AddComponent<SimitController>();
+  simitController->SimitPref = MakeRingTemplate(assets);
+
+  GameObject* characters = world.CreateObject("CharactersController");
+  charactersController = characters->AddComponent<CharactersController>();
+  charactersController->CharacterPref = MakeCharacterTemplate(assets);
+  charactersController->CharacterSpeed = kCharacterSpeed;
+  charactersController->CharacterGreenMaterial = assets.MakeMaterial("CharacterGreen", {0.26f, 0.78f, 0.32f, 1});
+  charactersController->CharacterRedMaterial = assets.MakeMaterial("CharacterRed", {0.92f, 0.28f, 0.25f, 1});
+  charactersController->CharacterPurpleMaterial = assets.MakeMaterial("CharacterPurple", {0.62f, 0.36f, 0.88f, 1});
+
+  uiManager = BuildScreens(world, assets);
+  soundManager = BuildSound(world, assets);
+  if (options.ads && options.adUnits) ads = BuildAds(world, *options.ads, *options.adUnits);
+
+  GameObject* flow = world.CreateObject("GameManager");
+  gameManager = flow->AddComponent<GameManager>();
+  gameManager->CameraController = cameraController;
+  gameManager->HexagonController = hexagonController;
+  gameManager->CharactersController = charactersController;
+  gameManager->SimitController = simitController;
+  gameManager->UIManager = uiManager;
+  gameManager->SoundManager = soundManager;
+  const Sprite* highlightSprite = assets.MakeSprite("path_highlight");
+  for (int i = 0; i < kHighlightCount; ++i) {
+    GameObject* h = world.CreateObject("Highlight_" + std::to_string(i));
+    auto* sprite = h->AddComponent<SpriteRenderer>();
+    sprite->sprite = highlightSprite;
+    sprite->size = {0.55f, 0.8f};
+    h->SetActive(false);
+    gameManager->Highlights.push_back(sprite);
+  }
+
+  world.AwakePending();
+}
+
+}  // namespace hh

@@ -1,0 +1,49 @@
+#pragma once
+// Builds the whole game scene in a world: camera, water, board, the controllers with their templates,
+// screens, sound and ads, and the game flow with its references. Every component of the scene is made
+// before any wakes up, and all wake up before any starts (the first frame).
+#include <memory>
+
+#include "scene/SceneAssets.h"
+
+namespace hh {
+
+class World;
+class Camera;
+class CameraController;
+class GameManager;
+class HexagonController;
+class CharactersController;
+class SimitController;
+class UIManager;
+class SoundManager;
+class ServiceAdvertisement;
+class AdsNetwork;
+struct AdUnitIds;
+class SpriteRenderer;
+
+struct GameSceneOptions {
+  AdsNetwork* ads = nullptr;         // no ads service when null
+  const AdUnitIds* adUnits = nullptr;
+};
+
+class GameScene {
+ public:
+  GameScene(World& world, const GameSceneOptions& options = {});
+  GameScene(const GameScene&) = delete;
+  GameScene& operator=(const GameScene&) = delete;
+
+  World& world;
+  SceneAssets assets;
+  Camera* camera = nullptr;
+  CameraController* cameraController = nullptr;
+  HexagonController* hexagonController = nullptr;
+  CharactersController* charactersController = nullptr;
+  SimitController* simitController = nullptr;
+  UIManager* uiManager = nullptr;
+  SoundManager* soundManager = nullptr;
+  GameManager* gameManager = nullptr;
+  ServiceAdvertisement* ads = nullptr;
+};
+
+}  // namespace hh

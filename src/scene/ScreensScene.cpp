@@ -1,0 +1,228 @@
+#include "scene/ScreensScene.h"
+
+#include <string>
+
+#include "model/Enums.h"
+#include "platform/Ads.h"
+#include "platform/Audio.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "presentation/SoundManager.h"
+#include "presentation/UIFrameController.h"
+#include "presentation/UIManager.h"
+#include "services/AdBanner.h"
+#include "services/AdInterstitial.h"
+#include "services/AdRewarded.h"
+#include "services/ServiceAdvertisement.h"
+
+namespace hh {
+
+namespace {
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kInk{0.12f, 0.18f, 0.26f, 1};
+constexpr Color kDim{0.04f, 0.10f, 0.18f, 0.72f};
+constexpr Color kButtonBlue{0.20f, 0.56f, 0.90f, 1};
+constexpr Color kButtonGreen{0.26f, 0.72f, 0.36f, 1};
+constexpr Color kButtonOrange{0.96f, 0.58f, 0.20f, 1};
+
+struct Layout {
+  World& world;
+  SceneAssets& assets;
+  const Sprite* button;
+  const Sprite* panel;
+  const Sprite* coin;
+  const Sprite* timeBar;
+
+  GameObject* Rect(const std::string& name, Transform* parent, Vec2 position, Vec2 size) {
+    GameObject* g = world.CreateObject(name, parent);
+    auto* rect = g->AddComponent<ScreenRect>();
+    rect->position = position;
+    rect->size = size;
+    return g;
+  }
+  UIText* Text(const std::string& name, Transform* parent, Vec2 position, Vec2 size, const std::string& text,
+               float fontSize, Color color = kWhite) {
+    auto* t = Rect(name, parent, position, size)->AddComponent<UIText>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+  }
+  Button* MakeButton(const std::string& name, Transform* parent, Vec2 position, Vec2 size, const std::string& caption,
+                     Color color, const Sprite* picture = nullptr) {
+    GameObject* g = Rect(name, parent, position, size);
+    auto* image = g->AddComponent<UIImage>();
+    image->sprite = picture ? picture : button;
+    image->color = color;
+    auto* text = g->AddComponent<UIText>();
+    text->text = caption;
+    text->fontSize = 56;
+    return g->AddComponent<Button>();
+  }
+  // A screen covers the whole reference screen; the dimmed ones lie over the island.
+  UIFrameController* Screen(const std::string& name, Transform* parent, bool dimmed) {
+    GameObject* g = Rect(name, parent, {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight});
+    if (dimmed) {
+      auto* image = g->AddComponent<UIImage>();
+      image->sprite = panel;
+      image->color = kDim;
+    }
+    auto* screen = g->AddComponent<UIFrameController>();
+    g->SetActive(false);
+    return screen;
+  }
+  // The coin count at the top right, with its coin picture.
+  UIText* CoinCounter(Transform* parent, Vec2 position) {
+    GameObject* icon = Rect("CoinIcon", parent, position - Vec2(120, 0), {72, 72});
+    icon->AddComponent<UIImage>()->sprite = coin;
+    auto* text = Text("CoinText", parent, position + Vec2(40, 0), {220, 90}, "0", 56);
+    return text;
+  }
+};
+
+}  // namespace
+
+UIManager* BuildScreens(World& world, SceneAssets& a) {
+  Layout l{world, a, a.MakeSprite("button"), a.MakeSprite("panel"), a.MakeSprite("coin"), a.MakeSprite("time_bar")};
+  const Sprite* toggleOn = a.MakeSprite("toggle_on");
+  const Sprite* toggleOff = a.MakeSprite("toggle_off");
+  const Sprite* handIdle = a.MakeSprite("tutorial_hand");
+  const Sprite* handPressed = a.MakeSprite("tutorial_hand_clicked");
+
+  GameObject* root = l.Rect("UIManager", nullptr, {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight});
+  auto* ui = root->AddComponent<UIManager>();
+  ui->Toggle_On = toggleOn;
+  ui->Toggle_Off = toggleOff;
+  ui->TutorialHandClicked = handPressed;
+  ui->TutorialHandNotClicked = handIdle;
+  Transform* canvas = &root->transform;
+  const float top = kScreenHeight - 110;
+
+  // 0: start.
+  {
+    UIFrameController* s = l.Screen("StartScreen", canvas, false);
+    Transform* t = &s->transform();
+    l.Text("Title", t, {540, 1480}, {960, 200}, "Hex Harbor", 120, kWhite);
+    s->LevelText = l.Text("LevelText", t, {540, 1280}, {700, 110}, "Level 1", 72);
+    s->CoinText = l.CoinCounter(t, {900, top});
+    s->Button1 = l.MakeButton("PlayButton", t, {540, 640}, {560, 180}, "Play", kButtonGreen);
+    s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    ui->UIFrameControllers.push_back(s);
+  }
+  // 1: play.
+  {
+    UIFrameController* s = l.Screen("PlayScreen", canvas, false);
+    Transform* t = &s->transform();
+    s->LevelText = l.Text("LevelText", t, {540, top}, {420, 100}, "Level 1", 64);
+    s->CoinText = l.CoinCounter(t, {900, top});
+    s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    GameObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, top - 120}, {900, 36});
+    auto* barImage = bar->AddComponent<UIImage>();
+    barImage->sprite = l.timeBar;
+    barImage->color = {0.30f, 0.75f, 0.95f, 1};
+    s->RemaningTimeProgressBar = bar->AddComponent<Slider>();
+    s->RemaningTimeProgressBar->maxValue = 0;
+    ui->UIFrameControllers.push_back(s);
+  }
+  // 2: settings. The toggles show their state by picture; the caption names the setting.
+  {
+    UIFrameController* s = l.Screen("SettingsScreen", canvas, true);
+    Transform* t = &s->transform();
+    l.Text("Title", t, {540, 1500}, {800, 150}, "Settings", 96);
+    s->Button1 = l.MakeButton("MusicToggle", t, {540, 1260}, {640, 140}, "Music", kWhite, toggleOn);
+    s->Button2 = l.MakeButton("HapticToggle", t, {540, 1080}, {640, 140}, "Vibration", kWhite, toggleOn);
+    s->Button3 = l.MakeButton("SoundToggle", t, {540, 900}, {640, 140}, "Sound", kWhite, toggleOn);
+    s->Button4 = l.MakeButton("ResumeButton", t, {540, 640}, {520, 160}, "Resume", kButtonGreen);
+    s->Button5 = l.MakeButton("RestartButton", t, {540, 440}, {520, 160}, "Restart", kButtonOrange);
+    ui->UIFrameControllers.push_back(s);
+  }
+  // 3: win. The coin label shows the coins of this level (CoinChanger sets it).
+  {
+    UIFrameController* s = l.Screen("WinScreen", canvas, true);
+    Transform* t = &s->transform();
+    l.Text("Title", t, {540, 1420}, {900, 160}, "Well done!", 104);
+    l.Text("CoinsWonCaption", t, {540, 1210}, {700, 90}, "Coins won", 60);
+    GameObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
+    icon->AddComponent<UIImage>()->sprite = l.coin;
+    s->CoinText = l.Text("CoinText", t, {590, 1080}, {260, 120}, "0", 88);
+    s->Button1 = l.MakeButton("NextLevelButton", t, {540, 640}, {560, 180}, "Next level", kButtonGreen);
+    ui->UIFrameControllers.push_back(s);
+  }
+  // 4: fail.
+  {
+    UIFrameController* s = l.Screen("FailScreen", canvas, true);
+    Transform* t = &s->transform();
+    l.Text("Title", t, {540, 1380}, {900, 160}, "Level failed", 104);
+    s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
+    ui->UIFrameControllers.push_back(s);
+  }
+
+  // The promotion panel is placed over a tile; its label has no rectangle of its own and so moves
+  // with the panel.
+  {
+    GameObject* panel = l.Rect("HexagonPromotionPanel", canvas, {540, 960}, {300, 110});
+    auto* image = panel->AddComponent<UIImage>();
+    image->sprite = l.panel;
+    image->color = {1, 1, 1, 0.92f};
+    GameObject* label = world.CreateObject("HexagonPromotionLabel", &panel->transform);
+    auto* text = label->AddComponent<UIText>();
+    text->fontSize = 60;
+    text->color = kInk;
+    ui->HexagonPromotionLabel = text;
+    panel->SetActive(false);
+  }
+  // The tutorial hand, last so that it lies over everything else.
+  {
+    GameObject* hand = l.Rect("TutorialHand", canvas, {540, 960}, {170, 170});
+    auto* image = hand->AddComponent<UIImage>();
+    image->sprite = handIdle;
+    ui->TutorialHand = image;
+    hand->SetActive(false);
+  }
+  return ui;
+}
+
+SoundManager* BuildSound(World& world, SceneAssets&) {
+  GameObject* root = world.CreateObject("SoundManager");
+  auto* bank = root->AddComponent<AudioClipBank>();
+  auto* sound = root->AddComponent<SoundManager>();
+
+  sound->BGM = world.CreateObject("BGM", &root->transform)->AddComponent<AudioSource>();
+  sound->BGM->loop = true;
+  sound->BGM->volume = 0.6f;
+  sound->SFX = world.CreateObject("SFX", &root->transform)->AddComponent<AudioSource>();
+
+  for (int i = 0; i < 3; ++i) sound->BGMMusics.push_back(bank->Make("music_" + std::to_string(i)));
+  auto effect = [&](SFXEnum which) { return bank->Make(std::string("sfx_") + ToString(which)); };
+  sound->FailCase = effect(SFXEnum::FailCase);
+  sound->IslandSinking = effect(SFXEnum::IslandSinking);
+  sound->IslandSinkingWarning = effect(SFXEnum::IslandSinkingWarning);
+  sound->Replace = effect(SFXEnum::Replace);
+  sound->ThrowSimit = effect(SFXEnum::ThrowSimit);
+  sound->WinCase = effect(SFXEnum::WinCase);
+  return sound;
+}
+
+ServiceAdvertisement* BuildAds(World& world, AdsNetwork& network, const AdUnitIds& units) {
+  // A new game run in this process: the statics start as they do when the program starts.
+  ServiceAdvertisement::ResetStatics();
+  AdInterstitial::interCooldown = 45;
+  AdInterstitial::interTimer = 0;
+
+  GameObject* object = world.CreateObject("ServiceAdvertisement");
+  auto* service = object->AddComponent<ServiceAdvertisement>();
+  object->AddComponent<AdsNetworkPump>(&network);
+  service->adBanner = object->AddComponent<AdBanner>();
+  service->adBanner->network = &network;
+  service->adBanner->adUnitId = units.banner;
+  service->adInterstitial = object->AddComponent<AdInterstitial>();
+  service->adInterstitial->network = &network;
+  service->adInterstitial->adUnitId = units.interstitial;
+  service->adRewarded = object->AddComponent<AdRewarded>();
+  service->adRewarded->network = &network;
+  service->adRewarded->adUnitId = units.rewarded;
+  return service;
+}
+
+}  // namespace hh

@@ -1,0 +1,32 @@
+#pragma once
+// The presentation and services parts of the scene: screens with the screen manager, the sound
+// player with its sources and clips, and the advertising service with its three ad components.
+#include "scene/SceneAssets.h"
+
+namespace hh {
+
+class World;
+class UIManager;
+class SoundManager;
+class ServiceAdvertisement;
+class AdsNetwork;
+struct AdUnitIds;
+
+// Reference screen the layout is made for (pixels, origin bottom-left, y up).
+constexpr float kScreenWidth = 1080.0f;
+constexpr float kScreenHeight = 1920.0f;
+
+// The "UIManager" object with the five screens (hidden until the first FrameChanger), the tutorial
+// hand and the promotion panel with its label. Sprites: "toggle_on", "toggle_off", "tutorial_hand",
+// "tutorial_hand_clicked", "button", "panel", "coin", "time_bar".
+UIManager* BuildScreens(World& world, SceneAssets& assets);
+
+// The "SoundManager" object: sources "BGM" (looping) and "SFX", clips "music_0".."music_2" and
+// "sfx_<effect>" for each SFXEnum member, kept by an AudioClipBank on the same object.
+SoundManager* BuildSound(World& world, SceneAssets& assets);
+
+// The "ServiceAdvertisement" object with AdBanner, AdInterstitial, AdRewarded and the network's
+// event pump. Starts a fresh run of the single-instance base and the interstitial cooldown.
+ServiceAdvertisement* BuildAds(World& world, AdsNetwork& network, const AdUnitIds& units);
+
+}  // namespace hh

@@ -1,0 +1,29 @@
+#pragma once
+// The banner: requested when the component first becomes active, hidden as soon as it has loaded.
+#include <string>
+
+#include "platform/Ads.h"
+#include "platform/Component.h"
+
+namespace hh {
+
+class AdBanner : public Component {
+ public:
+  using Component::Component;
+
+  // Set up by the scene.
+  AdsNetwork* network = nullptr;
+  std::string adUnitId;
+
+  BannerView* bannerView = nullptr;
+
+  void Start() override;
+  void RequestBanner();
+
+  void HandleAdLoaded();
+  void HandleAdFailedToLoad(const AdError& error);
+  void HandleAdOpened();
+  void HandleAdClosed();
+};
+
+}  // namespace hh

@@ -1,0 +1,56 @@
+#include "services/AdInterstitial.h"
+
+#include "platform/World.h"
+
+namespace hh {
+
+void AdInterstitial::Start() {
+  RequestInterstitial();
+  interTimer = static_cast<float>(world().time());
+}
+
+void AdInterstitial::RequestInterstitial() {
+  if (!network) return;
+  // The earlier ad is left alone: a showing one still reports its close.
+  interstitial = network->CreateInterstitialAd(adUnitId);
+  interstitial->OnAdLoaded.Add(this, &AdInterstitial::HandleOnAdLoaded);
+  interstitial->OnAdFailedToLoad.Add(this, &AdInterstitial::HandleOnAdFailedToLoad);
+  interstitial->OnAdOpening.Add(this, &AdInterstitial::HandleOnAdOpened);
+  interstitial->OnAdClosed.Add(this, &AdInterstitial::HandleOnAdClosed);
+  interstitial->OnAdFailedToShow.Add(this, &AdInterstitial::HandleOnAdFailedToShow);
+  interstitial->LoadAd(AdRequest::Empty());
+}
+
+bool AdInterstitial::ShowInter() {
+  if (!interstitial || !interstitial->IsLoaded()) return false;
+  if (static_cast<float>(world().time()) - interTimer < interCooldown) return false;
+  world().analytics().DesignEvent("Interstitial:Showed");
+  world().log().Write("reklam showed");
+  timeScaleBeforeShow = world().timeScale;
+  failedToShow = false;
+  interstitial->Show();
+  RequestInterstitial();
+  // A showing that failed inside Show put nothing on the screen, so the game must not pause.
+  return !failedToShow;
+}
+
+void AdInterstitial::HandleOnAdLoaded() { world().log().Write("HandleAdLoaded event received"); }
+
+void AdInterstitial::HandleOnAdFailedToLoad(const AdError&) { world().analytics().DesignEvent("Interstitial:NotLoaded"); }
+
+void AdInterstitial::HandleOnAdOpened() { world().log().Write("HandleAdOpened event received"); }
+
+void AdInterstitial::HandleOnAdClosed() {
+  world().log().Write("HandleAdClosed event received");
+  interTimer = static_cast<float>(world().time());
+  world().timeScale = 1.0f;
+}
+
+// An ad that never opens never closes: without this the game would stay paused for good.
+void AdInterstitial::HandleOnAdFailedToShow(const AdError& error) {
+  world().log().Write("HandleAdFailedToShow event received with message: " + error.message);
+  failedToShow = true;
+  world().timeScale = timeScaleBeforeShow;
+}
+
+}  // namespace hh

@@ -1,0 +1,41 @@
+#pragma once
+// The interstitial: requested at start-up and again each time one is shown; shown at most once per
+// cooldown, measured in game time from the last close (or from start-up).
+#include <string>
+
+#include "platform/Ads.h"
+#include "platform/Component.h"
+
+namespace hh {
+
+class AdInterstitial : public Component {
+ public:
+  using Component::Component;
+
+  // Set up by the scene.
+  AdsNetwork* network = nullptr;
+  std::string adUnitId;
+
+  InterstitialAd* interstitial = nullptr;
+
+  static inline float interCooldown = 45;
+  static inline float interTimer = 0;
+
+  // Working state: the time scale before the last showing, put back if that showing fails, and
+  // whether it failed while Show ran.
+  float timeScaleBeforeShow = 1.0f;
+  bool failedToShow = false;
+
+  void Start() override;
+  void RequestInterstitial();
+  // True if an interstitial was put on the screen.
+  bool ShowInter();
+
+  void HandleOnAdLoaded();
+  void HandleOnAdFailedToLoad(const AdError& error);
+  void HandleOnAdOpened();
+  void HandleOnAdClosed();
+  void HandleOnAdFailedToShow(const AdError& error);
+};
+
+}  // namespace hh

@@ -1,0 +1,31 @@
+#pragma once
+// The rewarded ad: requested once when the component first becomes active, shown at most once.
+#include <string>
+
+#include "platform/Ads.h"
+#include "platform/Component.h"
+
+namespace hh {
+
+class AdRewarded : public Component {
+ public:
+  using Component::Component;
+
+  // Set up by the scene.
+  AdsNetwork* network = nullptr;
+  std::string adUnitId;
+
+  RewardedAd* rewardedAd = nullptr;
+
+  void Start() override;
+  void ShowRewarded();
+
+  void HandleRewardedAdLoaded();
+  void HandleRewardedAdFailedToLoad(const AdError& error);
+  void HandleRewardedAdOpening();
+  void HandleRewardedAdFailedToShow(const AdError& error);
+  void HandleUserEarnedReward(const Reward& reward);
+  void HandleRewardedAdClosed();
+};
+
+}  // namespace hh

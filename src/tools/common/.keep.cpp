@@ -1,1 +1,0 @@
-// Keeps the shared tools library non-empty.

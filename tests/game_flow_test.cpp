@@ -1,0 +1,450 @@
+// The game flow through the real scene: start-up and progression, the decision, the water timer,
+// the buttons, the path highlights, the tutorial and the guards of this game's own rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Camera.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
+#include "presentation/CameraController.h"
+#include "rings/DragDrop.h"
+#include "test_support/GameFixture.h"
+#include "test_support/Near.h"
+
+using namespace hh;
+using namespace hh::test;
+
+namespace {
+
+enum Kind { S = 0, W = 1, T = 2, B = 3, GB = 4, RB = 5, PB = 6, GBo = 7, RBo = 8, PBo = 9 };
+
+// Green along row 4: base 29, sand 30, stone 31, boat 32 (capacity 8); sand 23 and 37 beside the
+// line. Rings of 3, 5 and 4 wait on row 8.
+LevelSpec GreenLine(int water = 60) {
+  LevelSpec l;
+  l.water = water;
+  l.tiles = {{4, 1, GB, 0, 1}, {4, 2, S}, {4, 3, T}, {4, 4, GBo, 8}, {3, 2, S}, {5, 2, S}};
+  l.rings = {{8, 1, 3}, {8, 3, 5}, {8, 5, 4}};
+  return l;
+}
+
+class GameFlowTest : public GameFixture {
+ protected:
+  // Not a first run: level file 1 as shown level 1.
+  void BootLevel(const LevelSpec& spec, int file = 1, int shown = 1,
+                 std::vector<std::pair<std::string, int>> more = {}) {
+    WriteLevel(file, spec);
+    more.push_back({"LevelDataCount", file});
+    more.push_back({"ShowingLevelDataCount", shown});
+    Boot(more);
+  }
+  void Play() {
+    ASSERT_TRUE(driver->Click("Play"));
+    driver->Frames(1);
+  }
+  int Count(const std::string& clip) { return static_cast<int>(std::count(sfx.begin(), sfx.end(), clip)); }
+};
+
+}  // namespace
+
+TEST_F(GameFlowTest, FirstRunBuildsLevelOneOnTheStartScreenWithTheTutorial) {
+  Boot();
+  EXPECT_EQ(gm().levelDataCount, 1);
+  EXPECT_EQ(ui().LevelDataCount, 1);
+  EXPECT_EQ(Screen(), 0);
+  EXPECT_TRUE(gm().isTutorialActive);
+  EXPECT_FALSE(store().HasKey("LevelDataCount"));
+  EXPECT_EQ(ProgressionNames(), std::vector<std::string>{"start Level00001"});
+  EXPECT_EQ(characters().availableCharacters.size() + characters().mainCharacters.size(), 50u);
+}
+
+TEST_F(GameFlowTest, StoredProgressAboveTheLastFileWrapsWithASeededDraw) {
+  Boot({{"LevelDataCount", 30}, {"ShowingLevelDataCount", 31}});
+  Random r(30);
+  const int expected = r.Range(5, 25);
+  EXPECT_EQ(gm().levelDataCount, expected);
+  EXPECT_EQ(store().GetInt("LevelDataCount"), expected);
+  EXPECT_EQ(ui().LevelDataCount, 31);
+  EXPECT_FALSE(gm().isTutorialActive);
+}
+
+TEST_F(GameFlowTest, ADamagedLevelNumberBelowOneReadsAsOne) {
+  Boot({{"LevelDataCount", 0}});
+  EXPECT_EQ(gm().levelDataCount, 1);
+  EXPECT_TRUE(gm().levelLoadError.empty());
+  EXPECT_FALSE(board().createdHexagons.empty());
+}
+
+TEST_F(GameFlowTest, AMissingShownNumberReadsAsZero) {
+  WriteLevel(3, GreenLine());
+  Boot({{"LevelDataCount", 3}});
+  EXPECT_EQ(ui().LevelDataCount, 0);
+  EXPECT_EQ(ProgressionNames(), std::vector<std::string>{"start Level00000"});
+}
+
+TEST_F(GameFlowTest, MusicDependsOnlyOnTheLevelFile) {
+  BootLevel(GreenLine(), 7, 7);
+  Random r(7);
+  const std::string expected = "music_" + std::to_string(r.Range(0, 3));
+  ASSERT_NE(host->scene->soundManager->BGM->clip, nullptr);
+  EXPECT_EQ(host->scene->soundManager->BGM->clip->name, expected);
+  // The draws after the build start from the same state every time the file is built.
+  const uint32_t next = world().random().NextUInt();
+  ASSERT_TRUE(driver->Click("Settings"));
+  ASSERT_TRUE(driver->Click("Restart"));
+  EXPECT_EQ(host->scene->soundManager->BGM->clip->name, expected);
+  EXPECT_EQ(world().random().NextUInt(), next);
+}
+
+TEST_F(GameFlowTest, BoatHeadingsAreRoundedHalfToEven) {
+  BootLevel(GreenLine());
+  HexagonScript* boat = board().GreenBoat;
+  const Vec3 at = boat->transform().position();
+  struct Case {
+    double lookHeading;
+    float expected;
+  } cases[] = {{90.5, 270}, {91.5, 272}, {0, 180}, {270, 450}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lookHeading);
+    const double a = c.lookHeading * 3.14159265358979323846 / 180.0;
+    gm().BoatRotationAdjuster(boat, at + Vec3(static_cast<float>(std::sin(a) * 1000), 0,
+                                               static_cast<float>(std::cos(a) * 1000)));
+    EXPECT_NEAR(WrapDegrees(boat->transform().eulerAngles().y), WrapDegrees(c.expected), 1e-3);
+  }
+  // In the level the boat faces away from its base, which lies due west (-x) of it.
+  BootLevel(GreenLine());
+  EXPECT_NEAR(board().GreenBoat->transform().eulerAngles().y, 90, 1e-3);
+}
+
+TEST_F(GameFlowTest, AllColoursMatchedWinsAndTheAwardFollowsTheGroups) {
+  BootLevel(GreenLine(), 2, 2, {{"CoinCount", 10}});
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_TRUE(driver->Throw(1, 31));
+  EXPECT_TRUE(driver->Throw(2, 23));
+  EXPECT_EQ(Tile(31)->HexagonTextOfNumber->text, "5");
+  driver->Frames(7);  // 0.1 s after the last placement
+  EXPECT_TRUE(gm().startedGame);
+  EXPECT_FALSE(gm().highlightEnable);
+  EXPECT_EQ(gm().lastMovedMainCharacter, 1);  // green walks at once
+  Seconds(5.0);
+  EXPECT_EQ(Screen(), 3);
+  EXPECT_EQ(Count("sfx_WinCase"), 1);
+  const int award = static_cast<int>(characters().greenCharacters.size() - characters().mainCharacters.size() +
+                                     10 * characters().mainCharacters.size());
+  EXPECT_EQ(ui().NumberOfCoin, 10 + award);
+  EXPECT_EQ(store().GetInt("CoinCount"), 10 + award);
+}
+
+TEST_F(GameFlowTest, OneShellCharacterShortFailsButTheGroupsStillWalk) {
+  BootLevel(GreenLine());
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));  // 3
+  EXPECT_TRUE(driver->Throw(2, 31));  // 4: 7 on the path
+  EXPECT_TRUE(driver->Throw(1, 23));  // 5 beside it
+  driver->Frames(7);
+  EXPECT_TRUE(gm().startedGame);
+  EXPECT_EQ(gm().lastMovedMainCharacter, 1);
+  for (SimitScript* r : rings().createdSimits) EXPECT_FALSE(r->dragDrop->isDragable);
+  Seconds(5.0);
+  EXPECT_EQ(Screen(), 4);
+  EXPECT_EQ(Count("sfx_FailCase"), 1);
+  EXPECT_EQ(Count("sfx_WinCase"), 0);
+}
+
+TEST_F(GameFlowTest, WaterRunningOutBeforeTheDecisionSinksTheIsland) {
+  BootLevel(GreenLine(8));
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  Seconds(8.0);
+  EXPECT_EQ(Count("sfx_IslandSinkingWarning"), 1);  // 5 s before the end
+  EXPECT_EQ(Count("sfx_IslandSinking"), 1);
+  Seconds(1.2);
+  for (HexagonScript* h : board().createdHexagons)
+    EXPECT_EQ(h->IsTheBroken, !IsBoat(h->ThisHexagonType)) << ToString(h->ThisHexagonType);
+  for (SimitScript* r : rings().createdSimits) EXPECT_FALSE(r->dragDrop->isDragable);
+  Seconds(4.0);
+  EXPECT_EQ(Screen(), 4);
+  EXPECT_EQ(Count("sfx_FailCase"), 1);
+}
+
+TEST_F(GameFlowTest, WaterRunningOutAfterTheDecisionChangesNothing) {
+  BootLevel(GreenLine(12));
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_TRUE(driver->Throw(1, 31));
+  EXPECT_TRUE(driver->Throw(2, 23));
+  driver->Frames(7);
+  ASSERT_TRUE(gm().startedGame);
+  gm().IslandSank();  // the timer's end, whether or not a boat stopped it
+  Seconds(6);
+  EXPECT_EQ(Count("sfx_IslandSinking"), 0);
+  EXPECT_EQ(Screen(), 3);
+  EXPECT_FALSE(Tile(30)->IsTheBroken);
+}
+
+TEST_F(GameFlowTest, TheWaterEndingInTheDecisionWindowDecidesNothing) {
+  BootLevel(GreenLine());
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_TRUE(driver->Throw(1, 31));
+  ASSERT_TRUE(driver->Press(2));
+  driver->Drag(23);
+  driver->Release();  // AllSimitsUsed is 0.1 s away
+  gm().IslandSank();
+  driver->Frames(10);
+  EXPECT_FALSE(gm().startedGame);
+  EXPECT_EQ(gm().lastMovedMainCharacter, 0);  // no group walks on the sinking island
+  Seconds(6);
+  EXPECT_EQ(Screen(), 4);
+  EXPECT_EQ(Count("sfx_WinCase"), 0);
+  EXPECT_EQ(ui().NumberOfCoin, 0);
+}
+
+TEST_F(GameFlowTest, NothingIsTakenBackAfterTheDecision) {
+  BootLevel(GreenLine());
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_TRUE(driver->Throw(1, 31));
+  EXPECT_TRUE(driver->Throw(2, 23));
+  driver->Frames(7);
+  ASSERT_TRUE(gm().startedGame);
+  const size_t shells = Tile(23)->ShellCharactersThatTheHexagonHas.size();
+  driver->Tap(23);
+  EXPECT_EQ(Tile(23)->ShellCharactersThatTheHexagonHas.size(), shells);
+  EXPECT_FALSE(rings().createdSimits[2]->gameObject->activeSelf());
+  EXPECT_EQ(Count("sfx_Replace"), 0);
+}
+
+TEST_F(GameFlowTest, ATapBeforeTheDecisionGivesTheRingBack) {
+  BootLevel(GreenLine());
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_EQ(Tile(30)->ShellCharactersThatTheHexagonHas.size(), 3u);
+  driver->Tap(30);
+  EXPECT_TRUE(Tile(30)->ShellCharactersThatTheHexagonHas.empty());
+  EXPECT_EQ(Tile(30)->HexagonTextOfNumber->text, "0");
+  EXPECT_FALSE(Tile(30)->HexagonTextOfNumber->gameObject->activeSelf());
+  EXPECT_TRUE(rings().createdSimits[0]->gameObject->activeSelf());
+  EXPECT_EQ(Count("sfx_Replace"), 1);
+}
+
+TEST_F(GameFlowTest, SettingsThenResumeReturnsWhereItCameFrom) {
+  BootLevel(GreenLine());
+  ASSERT_TRUE(driver->Click("Settings"));
+  EXPECT_EQ(Screen(), 2);
+  EXPECT_EQ(world().timeScale, 0.0f);
+  ASSERT_TRUE(driver->Click("Resume"));
+  EXPECT_EQ(Screen(), 0);
+  EXPECT_EQ(world().timeScale, 1.0f);
+  for (SimitScript* r : rings().createdSimits) EXPECT_FALSE(r->dragDrop->isDragable);
+
+  Play();
+  ASSERT_TRUE(driver->Click("Settings"));
+  for (SimitScript* r : rings().createdSimits) EXPECT_FALSE(r->dragDrop->isDragable);
+  const float camY = host->scene->camera->transform().position().y;
+  Seconds(3);  // the water holds
+  EXPECT_EQ(host->scene->camera->transform().position().y, camY);
+  ASSERT_TRUE(driver->Click("Resume"));
+  EXPECT_EQ(Screen(), 1);
+  for (SimitScript* r : rings().createdSimits) EXPECT_TRUE(r->dragDrop->isDragable);
+  Seconds(1);
+  EXPECT_LT(host->scene->camera->transform().position().y, camY);
+}
+
+TEST_F(GameFlowTest, RestartSendsTheFailEventsAndRebuildsTheLevelInPlay) {
+  BootLevel(GreenLine(), 5, 8);
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  ASSERT_TRUE(driver->Click("Settings"));
+  ASSERT_TRUE(driver->Click("Restart"));
+  EXPECT_EQ(ProgressionNames(), (std::vector<std::string>{"start Level00008", "fail Level00008", "start Level00008"}));
+  ASSERT_GE(host->recordedPublisher->events.size(), 2u);
+  EXPECT_EQ(host->recordedPublisher->events[1].kind, PublisherEvent::Kind::LevelFailed);
+  EXPECT_EQ(host->recordedPublisher->events[1].level, 8);
+  EXPECT_EQ(gm().levelDataCount, 5);
+  EXPECT_EQ(store().GetInt("LevelDataCount"), 5);
+  EXPECT_EQ(Screen(), 1);
+  EXPECT_EQ(world().timeScale, 1.0f);
+  EXPECT_TRUE(Tile(30)->ShellCharactersThatTheHexagonHas.empty());
+  for (SimitScript* r : rings().createdSimits) EXPECT_TRUE(r->dragDrop->isDragable);
+  const float camY = host->scene->camera->transform().position().y;
+  Seconds(1);
+  EXPECT_LT(host->scene->camera->transform().position().y, camY);  // the water runs at once
+}
+
+TEST_F(GameFlowTest, NextLevelFromTheLastFileDrawsTheFollowerSeededWith26) {
+  BootLevel(GreenLine(), 25, 12, {{"CoinCount", 140}});
+  ASSERT_EQ(ui().NumberOfCoin, 140);
+  gm().ButtonCliced(ButtonEnum::NextLevelButton);
+  const auto& events = host->recordedAnalytics->events;
+  auto design = std::find_if(events.begin(), events.end(),
+                             [](const AnalyticsEvent& e) { return e.kind == AnalyticsEvent::Kind::Design; });
+  ASSERT_NE(design, events.end());
+  EXPECT_EQ(design->name, "Level:00012:Coin");
+  EXPECT_EQ(design->value, 140.0f);
+  EXPECT_EQ(ProgressionNames()[1], "complete Level00012");
+  EXPECT_EQ(store().GetInt("LevelDataCount"), 18);  // the draw from 5 to 24 seeded with 26
+  EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), 13);
+  EXPECT_EQ(gm().levelDataCount, 18);
+  EXPECT_EQ(ProgressionNames().back(), "start Level00013");
+}
+
+TEST_F(GameFlowTest, AWaterTimeBelowFiveWarnsInTheNextFrame) {
+  BootLevel(GreenLine(3));
+  ASSERT_TRUE(driver->Click("Play"));
+  EXPECT_EQ(Count("sfx_IslandSinkingWarning"), 0);
+  driver->Frames(1);
+  EXPECT_EQ(Count("sfx_IslandSinkingWarning"), 1);
+}
+
+TEST_F(GameFlowTest, PathHighlightTimelineAndOneMoreSlideAfterTheDecision) {
+  BootLevel(GreenLine());
+  SpriteRenderer* h = gm().Highlights[0];
+  const Vec3 base = Tile(29)->transform().position(), boat = Tile(32)->transform().position();
+  auto at = [&](double t) {  // runs until t seconds after the build
+    driver->Frames(static_cast<int>(std::lround(t * 60)) - static_cast<int>(world().frameCount()));
+  };
+  ExpectNear(h->transform().position(), {base.x, 0.5f, base.z});
+  EXPECT_TRUE(h->gameObject->activeSelf());
+  EXPECT_NEAR(h->transform().eulerAngles().x, 90, 1e-3);
+  EXPECT_NEAR(h->transform().eulerAngles().y, 90, 1e-3);
+  at(2.0);
+  ExpectNear(h->transform().position(), {boat.x, 0.5f, boat.z});
+  EXPECT_FALSE(h->gameObject->activeSelf());
+  at(6.0);
+  ExpectNear(h->transform().position(), {base.x, 0.5f, base.z}, 0.05f);
+  EXPECT_TRUE(h->gameObject->activeSelf());
+  at(8.0);
+  ExpectNear(h->transform().position(), {boat.x, 0.5f, boat.z});
+  EXPECT_FALSE(h->gameObject->activeSelf());
+  EXPECT_FALSE(gm().Highlights[1]->gameObject->activeSelf());  // one colour: one highlight
+  at(9.0);
+  gm().highlightEnable = false;  // the decision, during the pause
+  at(12.5);
+  EXPECT_TRUE(h->gameObject->activeSelf());  // one more slide
+  at(14.5);
+  EXPECT_FALSE(h->gameObject->activeSelf());
+  at(30);
+  EXPECT_FALSE(h->gameObject->activeSelf());
+}
+
+TEST_F(GameFlowTest, PromotionShowsOnlyOnLevelFilesOneTwoAndFour) {
+  for (int file : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(file);
+    WriteLevel(file, GreenLine());
+    Boot({{"LevelDataCount", file}, {"ShowingLevelDataCount", file}});
+    GameObject* panel = ui().HexagonPromotionLabel->transform().parent()->gameObject;
+    const bool expected = file == 1 || file == 2 || file == 4;
+    EXPECT_EQ(panel->activeSelf(), expected);
+    if (expected) {
+      EXPECT_EQ(ui().HexagonPromotionLabel->text, "Max 12");  // sand, then stone: the last one shows
+    }
+    EXPECT_EQ(store().GetInt("Sand"), 1);
+    EXPECT_EQ(store().GetInt("Stone"), 1);
+  }
+}
+
+TEST_F(GameFlowTest, TutorialFliesTheFirstRingToTile31AndKeepsARefusedRing) {
+  LevelSpec tutorial;
+  tutorial.tiles = {{4, 1, GB, 0, 1}, {4, 2, S}, {4, 3, S}, {4, 4, GBo, 9}};
+  tutorial.rings = {{8, 3, 9}};  // too big for sand: refused, yet kept in the tutorial
+  WriteLevel(1, tutorial);
+  Boot();
+  UIImage* hand = ui().TutorialHand;
+  SimitScript* ring = rings().createdSimits[0];
+  ASSERT_TRUE(driver->Click("Play"));
+  EXPECT_TRUE(hand->gameObject->activeSelf());
+  EXPECT_TRUE(ring->dragDrop->IsTutorialActive);
+  const Vec3 s = host->scene->camera->WorldToScreenPoint(ring->transform().position());
+  auto* rect = hand->gameObject->GetComponent<ScreenRect>();
+  EXPECT_NEAR(rect->position.x, s.x, 0.5);
+  EXPECT_NEAR(rect->position.y, s.y - 125, 0.5);
+  Seconds(0.95);
+  EXPECT_FALSE(ui().TutorialHandMove);
+  Seconds(0.1);
+  EXPECT_TRUE(ui().TutorialHandMove);
+  EXPECT_EQ(hand->sprite, ui().TutorialHandClicked);
+  Seconds(1.9);
+  EXPECT_TRUE(hand->gameObject->activeSelf());
+  Seconds(0.2);
+  EXPECT_FALSE(hand->gameObject->activeSelf());
+  EXPECT_EQ(hand->sprite, ui().TutorialHandNotClicked);
+  EXPECT_FALSE(ui().TutorialHandMove);
+  // Refused by tile 31, but not given back during the tutorial: it stays hidden and counts as placed.
+  EXPECT_FALSE(ring->gameObject->activeSelf());
+  EXPECT_TRUE(rings().thrownSimits.empty());
+  driver->Frames(7);
+  EXPECT_TRUE(gm().startedGame);
+}
+
+TEST_F(GameFlowTest, AGroupTakesATilesShellCharactersOnceHoweverReportsInterleave) {
+  LevelSpec l = GreenLine();
+  l.tiles[0] = {4, 1, GB, 0, 2};
+  BootLevel(l);
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_TRUE(driver->Throw(1, 31));
+  CharacterScript* a = characters().MainGreenCharacters[0];
+  CharacterScript* b = characters().MainGreenCharacters[1];
+  const size_t before = characters().greenCharacters.size();
+  gm().QueryIfCharactersCanGetCharactersFromThisHexagon(Tile(30), a);
+  gm().QueryIfCharactersCanGetCharactersFromThisHexagon(Tile(31), a);
+  gm().QueryIfCharactersCanGetCharactersFromThisHexagon(Tile(30), b);  // not the last tile, yet taken already
+  gm().QueryIfCharactersCanGetCharactersFromThisHexagon(Tile(23), b);  // off the path
+  EXPECT_EQ(characters().greenCharacters.size(), before + 8);
+  gm().NextGroupOfCharactersCanMove();  // a new group forgets the last tile, not what was taken
+  gm().QueryIfCharactersCanGetCharactersFromThisHexagon(Tile(31), a);
+  EXPECT_EQ(characters().greenCharacters.size(), before + 8);
+}
+
+TEST_F(GameFlowTest, BadLevelFilesGiveOneMessageAndKeepProgress) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no file at all
+    const char* needle;
+  } cases[] = {
+      {"missing", "", "missing"},
+      {"not an object", "[1, 2, 3]", "(file)"},
+      {"wrong type", R"({"DurationOfWaterSinking": "soon"})", "DurationOfWaterSinking"},
+      {"beyond 32 bits", R"({"DurationOfWaterSinking": 99999999999})", "DurationOfWaterSinking"},
+      {"kind code", R"({"ListOfHexagonProperties": [{"Row": 4, "Column": 3, "HexagonType": 12}]})",
+       "ListOfHexagonProperties[0].HexagonType"},
+      {"grid index", R"({"ListOfHexagonProperties": [{"Row": 11, "Column": 3, "HexagonType": 0}]})",
+       "ListOfHexagonProperties[0].Column"},
+      {"ring count", R"({"ListOfSimitProperties": [{"Row": 8, "Column": 3, "NumberOfShellCharactersInSimit": 13}]})",
+       "ListOfSimitProperties[0].NumberOfShellCharactersInSimit"},
+      {"base without boat", R"({"ListOfHexagonProperties": [{"Row": 4, "Column": 3, "HexagonType": 5}]})",
+       "ListOfHexagonProperties[0].HexagonType"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int file = 20;
+    std::filesystem::remove(levels.path() / "LevelData_20.json");
+    if (!c.text.empty()) WriteLevelText(file, c.text);
+    GameHostOptions o;
+    o.levelsDir = levels.path();
+    o.embeddedLevels = false;  // only the folder, so a file can really be missing
+    o.initialSettings = {{"LevelDataCount", file}, {"ShowingLevelDataCount", 9}, {"CoinCount", 77}};
+    host = std::make_unique<GameHost>(o);
+    driver = std::make_unique<GameDriver>(*host);
+    driver->Start();
+    const std::string& msg = gm().levelLoadError;
+    EXPECT_NE(msg.find("LevelData_20"), std::string::npos) << msg;
+    EXPECT_NE(msg.find(c.needle), std::string::npos) << msg;
+    EXPECT_EQ(std::count(host->log.lines.begin(), host->log.lines.end(), msg), 1);
+    EXPECT_TRUE(board().createdHexagons.empty());
+    EXPECT_EQ(Screen(), 0);
+    // The game goes on: play, settings, restart, and the stored progress stays as it was.
+    ASSERT_TRUE(driver->Click("Play"));
+    Seconds(2);
+    ASSERT_TRUE(driver->Click("Settings"));
+    ASSERT_TRUE(driver->Click("Restart"));
+    Seconds(1);
+    EXPECT_EQ(store().GetInt("LevelDataCount"), file);
+    EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), 9);
+    EXPECT_EQ(store().GetInt("CoinCount"), 77);
+  }
+}

@@ -1,0 +1,798 @@
+// Life rings and their drag-and-drop input, driven through real pointer events in a small headless
+// scene: a camera placed like the game's, three tiles, the water under them and the ring controller.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/HexagonScript.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/Physics.h"
+#include "platform/RecordingAnalytics.h"
+#include "platform/RecordingPublisherSdk.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+#include "rings/DragDrop.h"
+#include "rings/SimitController.h"
+#include "rings/SimitScript.h"
+#include "scene/RingTemplate.h"
+#include "scene/SceneAssets.h"
+#include "test_support/Near.h"
+
+using namespace hh;
+
+namespace {
+
+class NoResources : public Resources {
+ public:
+  std::optional<std::string> LoadText(const std::string&) const override { return std::nullopt; }
+  std::string Describe(const std::string& name) const override { return name; }
+};
+
+constexpr float kFrame = World::kHeadlessFrameTime;
+const Vec3 kCameraPos{0, 11, -6};
+
+// Where the rings of the scene wait: in front of the tiles, on the camera's side.
+const Vec3 kWaitLeft{-1.5f, 0, -2.5f};
+const Vec3 kWaitMiddle{0, 0, -2.5f};
+const Vec3 kWaitRight{1.5f, 0, -2.5f};
+// Over the water, away from every tile.
+const Vec3 kOverWater{0, 0, -1.5f};
+
+struct HitReport {
+  GameObject* now;
+  HexagonScript* before;
+  int count;
+};
+struct ThrowReport {
+  HexagonScript* tile;
+  SimitScript* ring;
+  int count;
+};
+
+// The scene plus a stand-in for the game flow: it records what the ring controller reports and
+// answers throws like the board (capacity check, one ring per tile, refused rings given back).
+struct RingScene {
+  MemorySettingsStore settings;
+  RecordingAnalytics analytics;
+  RecordingPublisherSdk publisher;
+  NoResources resources;
+  Log log;
+  World world{WorldServices{&settings, &analytics, &publisher, &resources, &log}};
+  SceneAssets assets;
+
+  Camera* camera = nullptr;
+  HexagonScript* tileA = nullptr;  // at the origin
+  HexagonScript* tileB = nullptr;  // one to the right
+  HexagonScript* tileC = nullptr;  // one row farther
+  GameObject* water = nullptr;
+  SimitController* controller = nullptr;
+
+  std::vector<HitReport> hits;
+  std::vector<ThrowReport> throws;
+  int allSimitsUsed = 0;
+  double allSimitsUsedAt = -1;
+  int tutorialHandHidden = 0;
+  std::map<HexagonScript*, int> capacity;
+  std::map<HexagonScript*, SimitScript*> holding;
+
+  RingScene() {
+    GameObject* cam = world.CreateObject("Main Camera");
+    cam->transform.localPosition = kCameraPos;
+    cam->transform.LookAt({0, 0, 0.5f});
+    camera = cam->AddComponent<Camera>();
+    world.SetMainCamera(camera);
+
+    tileA = MakeTile("Hexagon A", {0, 0, 0});
+    tileB = MakeTile("Hexagon B", {1, 0, 0});
+    tileC = MakeTile("Hexagon C", {0.5f, 0, 0.866f});
+    capacity = {{tileA, 12}, {tileB, 12}, {tileC, 12}};
+
+    water = world.CreateObject("Water");
+    water->layer = 8;
+    auto* waterBox = water->AddComponent<BoxCollider>();
+    waterBox->center = {0, -1.5f, 0};
+    waterBox->size = {20, 1.5f, 20};  // top at -0.75, below the rings' waiting height
+
+    GameObject* rings = world.CreateObject("SimitController");
+    controller = rings->AddComponent<SimitController>();
+    controller->SimitPref = MakeRingTemplate(assets);
+
+    // Wiring before any ring exists, as the game flow does when it wakes up.
+    controller->LifeSimitHitResultAction.Add(
+        [this](GameObject* now, HexagonScript* before, int n) { hits.push_back({now, before, n}); });
+    controller->TheLifeSimitHasBeenThrownAction.Add([this](HexagonScript* tile, SimitScript* ring, int n) {
+      throws.push_back({tile, ring, n});
+      if (n > capacity[tile]) {
+        controller->ReplaceSimit(ring);
+        return;
+      }
+      if (SimitScript* earlier = holding[tile]) controller->ReplaceSimit(earlier);
+      holding[tile] = ring;
+    });
+    controller->AllSimitsUsed.Add([this] {
+      ++allSimitsUsed;
+      allSimitsUsedAt = world.time();
+    });
+    controller->TutorialHandDeactivatorAction.Add([this] { ++tutorialHandHidden; });
+
+    world.AwakePending();
+    world.RunFrame();
+  }
+
+  HexagonScript* MakeTile(const std::string& name, Vec3 at) {
+    GameObject* go = world.CreateObject(name);
+    go->layer = 7;
+    go->transform.localPosition = at;
+    auto* box = go->AddComponent<BoxCollider>();
+    box->center = {0, 0.05f, 0};
+    box->size = {1.0f, 1.1f, 0.866f};
+    auto* tile = go->AddComponent<HexagonScript>();
+    tile->HexagonCollider = box;
+    return tile;
+  }
+
+  // Builds a level: one ring per entry, made ready to drag, with a frame for the rings' start-up.
+  std::vector<SimitScript*> Level(std::vector<std::pair<int, Vec3>> rings, bool dragable = true) {
+    controller->ResetAllSimit();
+    holding.clear();
+    for (const auto& [n, at] : rings) controller->SimitCreator(n, at);
+    controller->Dragable(dragable);
+    world.RunFrame();
+    return controller->createdSimits;
+  }
+
+  Vec2 ScreenOf(Vec3 p) const {
+    const Vec3 s = camera->WorldToScreenPoint(p);
+    EXPECT_GT(s.z, 0);
+    EXPECT_TRUE(s.x >= 0 && s.x <= 1080 && s.y >= 0 && s.y <= 1920) << s.x << "," << s.y;
+    return {s.x, s.y};
+  }
+
+  // The pointer position that brings a held ring over (x, z): the point at the press distance along
+  // the pointer's ray must have x and z + height + 0.25 matching.
+  Vec2 PointerForRingAt(const SimitScript* ring, float x, float z) const {
+    const float d = ring->dragDrop->distance;
+    const Vec3 c = kCameraPos;
+    const float u = z - 0.25f - c.z;
+    const float r2 = d * d - (x - c.x) * (x - c.x);
+    const float b = c.y + u;
+    const float disc = b * b - 2.0f * (c.y * c.y + u * u - r2);
+    EXPECT_GE(disc, 0);
+    const float y = (b - std::sqrt(disc)) / 2.0f;
+    return ScreenOf({x, y, z - 0.25f - y});
+  }
+
+  void Press(SimitScript* ring) {
+    world.input().PointerDown(ScreenOf(ring->transform().position()));
+    world.RunFrame();
+  }
+  void MoveHeldTo(SimitScript* ring, Vec3 over) {
+    world.input().PointerMove(PointerForRingAt(ring, over.x, over.z));
+    world.RunFrame();
+  }
+  void Release() {
+    world.input().PointerUp(world.input().pointerPosition());
+    world.RunFrame();
+  }
+  // Press, carry the ring over a spot and let go there.
+  void Throw(SimitScript* ring, Vec3 over) {
+    Press(ring);
+    MoveHeldTo(ring, over);
+    world.RunFrame();
+    Release();
+  }
+
+  static Vec3 Pos(const HexagonScript* tile) { return tile->gameObject->transform.position(); }
+};
+
+int ShownFigures(const SimitScript* ring) {
+  int shown = 0;
+  for (const Transform* f : ring->Lifesavers) shown += f->gameObject->activeSelf() ? 1 : 0;
+  return shown;
+}
+
+bool InThrown(const RingScene& s, const SimitScript* ring) {
+  for (const SimitScript* r : s.controller->thrownSimits)
+    if (r == ring) return true;
+  return false;
+}
+
+void ExpectAtStart(const SimitScript* ring) {
+  ExpectNear(ring->transform().localPosition,
+             Vec3(ring->StartPos.x, SimitScript::kReturnHeight, ring->StartPos.z));
+  EXPECT_TRUE(ring->gameObject->activeSelf());
+}
+
+}  // namespace
+
+// ---- Ring template ----
+
+TEST(RingTemplate, FreshCopyIsAPressableRingWithTwelveHiddenFigures) {
+  RingScene s;
+  SimitScript* ring = s.controller->SimitPref.Instantiate(s.world, &s.controller->transform());
+  GameObject* go = ring->gameObject;
+  EXPECT_EQ(go->name, "Simit");
+  EXPECT_EQ(go->layer, 0);
+  EXPECT_TRUE(go->activeSelf());
+  ASSERT_NE(ring->dragDrop, nullptr);
+  EXPECT_EQ(ring->dragDrop, go->GetComponent<DragDrop>());
+  EXPECT_FALSE(ring->dragDrop->isDragable);
+  EXPECT_EQ(ring->dragDrop->layerMask, 384u);
+  ASSERT_NE(ring->NumberOfShellCharacterInSimitText, nullptr);
+  EXPECT_EQ(ring->NumberOfShellCharacterInSimitText->gameObject->name, "Label");
+  ASSERT_NE(go->FindChild("ring"), nullptr);
+  EXPECT_EQ(go->FindChild("ring")->GetComponent<MeshRenderer>()->mesh, "ring");
+  ASSERT_EQ(ring->Lifesavers.size(), 12u);
+  for (const Transform* f : ring->Lifesavers) {
+    EXPECT_FALSE(f->gameObject->activeSelf());
+    EXPECT_EQ(f->parent(), &go->transform);
+    EXPECT_EQ(f->gameObject->GetComponent<MeshRenderer>()->mesh, "figure");
+  }
+  auto* box = go->GetComponent<BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->isTrigger);
+
+  // The pointer finds it where a ring waits.
+  ring->transform().SetPosition({kWaitMiddle.x, SimitController::kCreateHeight, kWaitMiddle.z});
+  EXPECT_EQ(Input::Pick(s.world, s.ScreenOf(ring->transform().position())), go);
+}
+
+// ---- Press and release ----
+
+TEST(RingPress, LockedRingIgnoresPressAndRelease) {
+  RingScene s;
+  SimitScript* ring = s.Level({{3, kWaitMiddle}}, /*dragable=*/false)[0];
+  int pressed = 0, released = 0;
+  ring->dragDrop->DragingAction.Add([&] { ++pressed; });
+  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject*) { ++released; });
+  const Vec3 before = ring->transform().position();
+
+  s.Press(ring);
+  s.world.input().PointerMove(s.ScreenOf(s.Pos(s.tileA)));
+  s.world.RunFrames(5);
+  s.Release();
+
+  EXPECT_EQ(pressed, 0);
+  EXPECT_EQ(released, 0);
+  EXPECT_FALSE(ring->dragDrop->Dragging);
+  EXPECT_EQ(s.controller->dragingSimit, nullptr);
+  ExpectNear(ring->transform().position(), before);
+  EXPECT_TRUE(s.hits.empty());
+}
+
+TEST(RingPress, PressFollowsPointerAtHoldHeightWithDepthShift) {
+  RingScene s;
+  SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+  s.Press(ring);
+  EXPECT_TRUE(ring->dragDrop->Dragging);
+  EXPECT_EQ(s.controller->dragingSimit, ring);
+  const float d = glm::distance(Vec3(kWaitMiddle.x, -0.6f, kWaitMiddle.z), kCameraPos);
+  EXPECT_NEAR(ring->dragDrop->distance, d, 1e-4f);
+  // The point under the finger is where the ring was: height 1, pushed back by its height + 0.25.
+  ExpectNear(ring->transform().position(), {kWaitMiddle.x, 1.0f, kWaitMiddle.z + (-0.6f + 0.25f)}, 1e-3f);
+
+  s.MoveHeldTo(ring, s.Pos(s.tileC));
+  ExpectNear(ring->transform().position(), {s.Pos(s.tileC).x, 1.0f, s.Pos(s.tileC).z}, 1e-3f);
+}
+
+TEST(RingRelease, OnlyRealReleasesOutsideTheTutorialAndScriptedOnesInsideCount) {
+  struct Case {
+    const char* name;
+    bool tutorial;
+    bool scripted;
+    bool counted;
+  } cases[] = {
+      {"real release", false, false, true},
+      {"no pointer data outside the tutorial", false, true, false},
+      {"real release in the tutorial", true, false, false},
+      {"scripted release in the tutorial", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RingScene s;
+    SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+    ring->dragDrop->IsTutorialActive = c.tutorial;
+    int pressed = 0;
+    std::vector<GameObject*> released;
+    ring->dragDrop->DragingAction.Add([&] { ++pressed; });
+    ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject* g) { released.push_back(g); });
+
+    s.Press(ring);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(s.controller->dragingSimit, ring);
+    // A press in the tutorial does not start a drag: the scripted move carries the ring.
+    EXPECT_EQ(ring->dragDrop->Dragging, !c.tutorial);
+    const bool heldBefore = ring->dragDrop->Dragging;
+
+    if (c.scripted) {
+      ring->dragDrop->PointerReleased(nullptr);
+      s.world.RunFrame();
+    } else {
+      s.Release();
+    }
+    EXPECT_EQ(released.size(), c.counted ? 1u : 0u);
+    EXPECT_EQ(s.controller->dragingSimit, c.counted ? nullptr : ring);
+    EXPECT_EQ(ring->dragDrop->Dragging, c.counted ? false : heldBefore);
+  }
+}
+
+TEST(RingRelease, ReleaseBeforeAnyProbePassesNoObjectAndRingGoesBack) {
+  for (const bool afterReset : {false, true}) {
+    SCOPED_TRACE(afterReset ? "reused ring" : "fresh ring");
+    RingScene s;
+    SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+    if (afterReset) {
+      s.Press(ring);  // the probe sees the water under the ring
+      ASSERT_EQ(ring->dragDrop->lastHit.gameObject(), s.water);
+      s.Release();
+      ring = s.Level({{3, kWaitMiddle}})[0];
+      ASSERT_EQ(ring->dragDrop->lastHit.gameObject(), nullptr);
+    }
+    std::vector<GameObject*> released;
+    ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject* g) { released.push_back(g); });
+    const size_t hitsBefore = s.hits.size();
+
+    // Press and release reach the ring in the same input step, before the frame's probe.
+    const Vec2 at = s.ScreenOf(ring->transform().position());
+    s.world.input().PointerDown(at);
+    s.world.input().PointerUp(at);
+    s.world.RunFrame();
+
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0], nullptr);
+    EXPECT_EQ(s.hits.size(), hitsBefore);
+    ExpectAtStart(ring);
+    EXPECT_TRUE(InThrown(s, ring));
+    EXPECT_EQ(s.controller->dragingSimit, nullptr);
+    EXPECT_TRUE(s.throws.empty());
+  }
+}
+
+TEST(RingRelease, OverWaterTheRingGoesBackAndStaysToThrow) {
+  RingScene s;
+  SimitScript* ring = s.Level({{4, kWaitLeft}})[0];
+  s.Throw(ring, kOverWater);
+  EXPECT_EQ(ring->dragDrop->lastHit.gameObject(), s.water);
+  EXPECT_FALSE(ring->dragDrop->Dragging);
+  ExpectAtStart(ring);
+  EXPECT_TRUE(InThrown(s, ring));
+  EXPECT_EQ(s.controller->dragingSimit, nullptr);
+  EXPECT_TRUE(s.throws.empty());
+}
+
+TEST(RingRelease, OverATileTheRingHidesAndTheTileIsReported) {
+  RingScene s;
+  auto rings = s.Level({{4, kWaitLeft}, {2, kWaitRight}});
+  s.Throw(rings[1], s.Pos(s.tileB));
+  EXPECT_FALSE(rings[1]->gameObject->activeSelf());
+  ASSERT_EQ(s.throws.size(), 1u);
+  EXPECT_EQ(s.throws[0].tile, s.tileB);
+  EXPECT_EQ(s.throws[0].ring, rings[1]);
+  EXPECT_EQ(s.throws[0].count, 2);
+  EXPECT_EQ(s.controller->thrownSimits, std::vector<SimitScript*>{rings[0]});
+  EXPECT_EQ(s.controller->dragingSimit, nullptr);
+}
+
+TEST(RingRelease, LockingAHeldRingFreezesItUntilUnlocked) {
+  RingScene s;
+  SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+  int released = 0;
+  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject*) { ++released; });
+  s.Press(ring);
+  s.controller->Dragable(false);
+  const Vec3 frozen = ring->transform().position();
+  const int counter = ring->dragDrop->frameDelayCounter;
+  s.MoveHeldTo(ring, s.Pos(s.tileA));
+  s.world.RunFrames(3);
+  ExpectNear(ring->transform().position(), frozen);
+  EXPECT_EQ(ring->dragDrop->frameDelayCounter, counter);
+  EXPECT_TRUE(ring->dragDrop->Dragging);
+
+  s.Release();  // ignored while locked
+  EXPECT_EQ(released, 0);
+  EXPECT_TRUE(ring->dragDrop->Dragging);
+
+  s.controller->Dragable(true);
+  s.world.RunFrame();
+  ExpectNear(ring->transform().position(), {0, 1, 0}, 1e-3f);
+}
+
+// ---- Drag probe ----
+
+TEST(DragProbe, RaysGoTowardHeightZeroUpToThreeUnitsOnTilesAndWater) {
+  struct Case {
+    const char* name;
+    Vec3 at;
+    const char* expected;  // name of the object hit, or "" for none
+  } cases[] = {
+      {"above a tile, down onto its top", {0, 1.0f, 0}, "Hexagon A"},
+      {"below a tile, up into its bottom", {0, -0.6f, 0}, "Hexagon A"},
+      {"below height 0 over open water looks up at nothing", {0, -0.6f, -1.5f}, ""},
+      {"exactly at height 0 has no direction", {0, 0.0f, -1.5f}, ""},
+      {"water within reach", {0, 2.2f, -1.5f}, "Water"},
+      {"water out of reach", {0, 2.3f, -1.5f}, ""},
+      {"other layers are not seen", {5, 1.0f, -1.5f}, "Water"},
+  };
+  RingScene s;
+  GameObject* crate = s.world.CreateObject("Crate");
+  crate->layer = 9;
+  crate->transform.localPosition = {5, 0, -1.5f};
+  crate->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ring->dragDrop->ResetDragDrop();
+    ring->dragDrop->isDragable = true;
+    ring->dragDrop->IsTutorialActive = true;  // no pointer following: the ring stays where it is put
+    ring->dragDrop->Dragging = true;
+    ring->transform().SetPosition(c.at);
+    s.world.RunFrame();
+    ExpectNear(ring->dragDrop->direction, {0, -c.at.y, 0});
+    EXPECT_EQ(ring->dragDrop->frameDelayCounter, 1);
+    const GameObject* hit = ring->dragDrop->hit.gameObject();
+    EXPECT_EQ(hit ? hit->name : std::string(), c.expected);
+  }
+}
+
+TEST(DragProbe, OneReportPerNewObjectAndNoneWhileItStays) {
+  RingScene s;
+  SimitScript* ring = s.Level({{5, kWaitMiddle}})[0];
+  s.Press(ring);
+  ASSERT_EQ(s.hits.size(), 1u);
+  EXPECT_EQ(s.hits[0].now, s.water);
+  EXPECT_EQ(s.hits[0].before, nullptr);
+  EXPECT_EQ(s.hits[0].count, 5);
+
+  // From the water (layer 8) onto a tile: no tile was under the ring before.
+  s.MoveHeldTo(ring, s.Pos(s.tileA));
+  s.world.RunFrames(40);
+  ASSERT_EQ(s.hits.size(), 2u);
+  EXPECT_EQ(s.hits[1].now, s.tileA->gameObject);
+  EXPECT_EQ(s.hits[1].before, nullptr);
+
+  // From one tile to the next: the second tile's object and the first tile's component.
+  s.MoveHeldTo(ring, s.Pos(s.tileB));
+  s.world.RunFrames(40);
+  ASSERT_EQ(s.hits.size(), 3u);
+  EXPECT_EQ(s.hits[2].now, s.tileB->gameObject);
+  EXPECT_EQ(s.hits[2].before, s.tileA);
+  EXPECT_EQ(s.hits[2].count, 5);
+
+  // Over the water again: the tile it left is named.
+  s.MoveHeldTo(ring, kOverWater);
+  ASSERT_EQ(s.hits.size(), 4u);
+  EXPECT_EQ(s.hits[3].now, s.water);
+  EXPECT_EQ(s.hits[3].before, s.tileB);
+}
+
+TEST(DragProbe, LastHitOutlivesReleaseAndPress) {
+  RingScene s;
+  SimitScript* ring = s.Level({{5, kWaitMiddle}})[0];
+  s.Throw(ring, kOverWater);
+  ASSERT_EQ(s.hits.size(), 1u);  // the water, once
+  // The next drag starts over the water again: nothing new lies under the ring.
+  s.Press(ring);
+  s.world.RunFrames(10);
+  EXPECT_EQ(s.hits.size(), 1u);
+  s.MoveHeldTo(ring, s.Pos(s.tileC));
+  ASSERT_EQ(s.hits.size(), 2u);
+  EXPECT_EQ(s.hits[1].now, s.tileC->gameObject);
+}
+
+TEST(DragProbe, EveryHundredAndFirstHeldFrameIsSkippedCountingFromReset) {
+  RingScene s;
+  SimitScript* ring = s.Level({{5, kWaitMiddle}})[0];
+  // Leave the counter part-way in the last level.
+  s.Press(ring);
+  s.world.RunFrames(56);
+  ASSERT_EQ(ring->dragDrop->frameDelayCounter, 57);
+  s.MoveHeldTo(ring, kOverWater);
+  s.Release();
+
+  ring = s.Level({{5, kWaitMiddle}})[0];
+  EXPECT_EQ(ring->dragDrop->frameDelayCounter, 0);
+  s.hits.clear();
+  s.Press(ring);                            // held frame 1
+  s.MoveHeldTo(ring, s.Pos(s.tileA));       // held frame 2
+  s.world.RunFrames(98);                    // held frames 3..100
+  EXPECT_EQ(ring->dragDrop->frameDelayCounter, 100);
+  ASSERT_EQ(s.hits.size(), 2u);
+
+  s.MoveHeldTo(ring, s.Pos(s.tileB));       // held frame 101: moved, not probed
+  EXPECT_EQ(s.hits.size(), 2u);
+  EXPECT_EQ(ring->dragDrop->frameDelayCounter, 0);
+  ExpectNear(ring->transform().position(), {1, 1, 0}, 1e-3f);
+
+  s.world.RunFrame();                       // held frame 102: probed again
+  ASSERT_EQ(s.hits.size(), 3u);
+  EXPECT_EQ(s.hits[2].now, s.tileB->gameObject);
+  EXPECT_EQ(ring->dragDrop->frameDelayCounter, 1);
+}
+
+TEST(DragProbe, PressAndReleaseDoNotRestartTheFrameCount) {
+  RingScene s;
+  SimitScript* ring = s.Level({{5, kWaitMiddle}})[0];
+  s.Press(ring);
+  s.world.RunFrames(59);  // 60 probed frames
+  s.MoveHeldTo(ring, kOverWater);
+  s.Release();
+  ASSERT_EQ(ring->dragDrop->frameDelayCounter, 61);
+
+  s.hits.clear();
+  s.Press(ring);          // probes 62; the water is still under the ring
+  s.world.RunFrames(38);  // probes 63..100
+  ASSERT_EQ(ring->dragDrop->frameDelayCounter, 100);
+  s.MoveHeldTo(ring, s.Pos(s.tileA));  // skipped
+  EXPECT_TRUE(s.hits.empty());
+  s.world.RunFrame();
+  ASSERT_EQ(s.hits.size(), 1u);
+  EXPECT_EQ(s.hits[0].now, s.tileA->gameObject);
+}
+
+// ---- Tutorial flight ----
+
+TEST(TutorialFlight, FliesOntoTheTileInTwoSecondsAndReleasesThere) {
+  RingScene s;
+  SimitScript* ring = s.Level({{4, kWaitMiddle}})[0];
+  ring->dragDrop->IsTutorialActive = true;
+  s.Press(ring);  // reported, but the pointer does not carry the ring
+  EXPECT_EQ(s.controller->dragingSimit, ring);
+  EXPECT_FALSE(ring->dragDrop->Dragging);
+  s.Release();
+  EXPECT_EQ(s.controller->dragingSimit, ring);
+  EXPECT_TRUE(s.throws.empty());
+
+  ring->TutorialActivateChecker(s.Pos(s.tileA));
+  EXPECT_TRUE(ring->dragDrop->Dragging);
+  s.world.RunSeconds(1.0);
+  // Default ease: past half way after half the time; the pointer is ignored throughout.
+  EXPECT_TRUE(ring->gameObject->activeSelf());
+  const Vec3 mid = ring->transform().position();
+  EXPECT_GT(mid.y, -0.6f + 0.5f * 1.6f);
+  EXPECT_TRUE(s.throws.empty());
+  EXPECT_EQ(s.tutorialHandHidden, 0);
+
+  s.world.RunSeconds(1.0 + 2 * kFrame);
+  EXPECT_FALSE(ring->gameObject->activeSelf());
+  ExpectNear(ring->transform().position(), {0, 1, 0}, 1e-4f);
+  ASSERT_EQ(s.throws.size(), 1u);
+  EXPECT_EQ(s.throws[0].tile, s.tileA);
+  EXPECT_EQ(s.throws[0].count, 4);
+  EXPECT_FALSE(ring->dragDrop->Dragging);
+  EXPECT_EQ(s.controller->dragingSimit, nullptr);
+  EXPECT_EQ(s.tutorialHandHidden, 1);
+  // The flight passed over the water before reaching the tile.
+  ASSERT_GE(s.hits.size(), 2u);
+  EXPECT_EQ(s.hits.back().now, s.tileA->gameObject);
+
+  s.world.RunSeconds(0.2);
+  EXPECT_EQ(s.allSimitsUsed, 1);
+}
+
+TEST(TutorialFlight, AnUncountedReleaseStillEndsTheDragAndTheHand) {
+  RingScene s;
+  SimitScript* ring = s.Level({{4, kWaitMiddle}})[0];
+  ring->dragDrop->IsTutorialActive = true;
+  ring->TutorialActivateChecker(s.Pos(s.tileA));
+  s.world.RunSeconds(1.0);
+  s.controller->Dragable(false);  // locked during the flight: the scripted release does not count
+  s.world.RunSeconds(1.2);
+  EXPECT_FALSE(ring->dragDrop->Dragging);
+  EXPECT_TRUE(s.throws.empty());
+  EXPECT_TRUE(ring->gameObject->activeSelf());
+  EXPECT_EQ(s.tutorialHandHidden, 1);
+}
+
+// ---- Ring controller ----
+
+TEST(RingPool, ReusesPooledRingsInCreationOrderBeforeCloning) {
+  RingScene s;
+  auto first = s.Level({{5, kWaitLeft}, {3, kWaitMiddle}, {7, kWaitRight}});
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(ShownFigures(first[2]), 7);
+  const size_t ringObjects = s.world.FindObjectsOfType<SimitScript>().size();
+
+  auto second = s.Level({{2, kWaitRight}, {4, kWaitLeft}});
+  EXPECT_EQ(s.world.FindObjectsOfType<SimitScript>().size(), ringObjects);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0], first[0]);
+  EXPECT_EQ(second[1], first[1]);
+  EXPECT_EQ(s.controller->availableSimits, std::deque<SimitScript*>{first[2]});
+  EXPECT_EQ(s.controller->thrownSimits, second);
+  // Exactly the new count of figures, though the rings showed more before.
+  EXPECT_EQ(ShownFigures(second[0]), 2);
+  EXPECT_EQ(ShownFigures(second[1]), 4);
+  EXPECT_EQ(second[0]->NumberOfShellCharacterInSimitText->text, "2");
+  EXPECT_EQ(second[1]->NumberOfShellCharacterInSimit, 4);
+  ExpectNear(second[0]->transform().position(), {kWaitRight.x, -0.6f, kWaitRight.z});
+  // The pooled ring is hidden and empty.
+  EXPECT_FALSE(first[2]->gameObject->activeSelf());
+  EXPECT_EQ(ShownFigures(first[2]), 0);
+  EXPECT_EQ(first[2]->NumberOfShellCharacterInSimit, 0);
+  EXPECT_EQ(first[2]->NumberOfShellCharacterInSimitText->text, "");
+  ExpectNear(first[2]->StartPos, Vec3(0));
+  EXPECT_FALSE(first[2]->dragDrop->isDragable);
+
+  // A bigger level takes the pooled ring first, then clones.
+  auto third = s.Level({{1, kWaitLeft}, {1, kWaitMiddle}, {1, kWaitRight}, {1, kOverWater}});
+  EXPECT_EQ(third[0], first[2]);
+  EXPECT_EQ(third[1], first[0]);
+  EXPECT_EQ(third[2], first[1]);
+  EXPECT_EQ(s.world.FindObjectsOfType<SimitScript>().size(), ringObjects + 1);
+  EXPECT_TRUE(s.controller->availableSimits.empty());
+}
+
+TEST(RingPool, CreatorIgnoresTheGivenHeight) {
+  RingScene s;
+  SimitScript* ring = s.Level({{6, {2, 5, -2.5f}}})[0];
+  ExpectNear(ring->transform().position(), {2, -0.6f, -2.5f});
+  ExpectNear(ring->StartPos, {2, -0.6f, -2.5f});
+  EXPECT_TRUE(ring->gameObject->activeSelf());
+  EXPECT_EQ(ring->NumberOfShellCharacterInSimitText->text, "6");
+  EXPECT_EQ(ShownFigures(ring), 6);
+  EXPECT_EQ(s.controller->editedSimit, ring);
+  s.controller->ResetAllSimit();
+  EXPECT_EQ(s.controller->editedSimit, nullptr);
+}
+
+TEST(RingPool, CountBeyondTheFiguresIsRefused) {
+  RingScene s;
+  EXPECT_THROW(s.controller->SimitCreator(13, kWaitMiddle), std::out_of_range);
+}
+
+TEST(RingReturn, GoesBackRelativeToTheController) {
+  RingScene s;
+  s.controller->transform().localPosition = {0.5f, 0, 0};
+  SimitScript* ring = s.Level({{3, kWaitLeft}})[0];
+  ExpectNear(ring->StartPos, {kWaitLeft.x, -0.6f, kWaitLeft.z});
+  s.Throw(ring, s.Pos(s.tileA));
+  ASSERT_FALSE(ring->gameObject->activeSelf());
+  s.controller->ReplaceSimit(ring);
+  ExpectNear(ring->transform().localPosition, {kWaitLeft.x, SimitScript::kReturnHeight, kWaitLeft.z});
+  ExpectNear(ring->transform().position(), {kWaitLeft.x + 0.5f, SimitScript::kReturnHeight, kWaitLeft.z});
+  EXPECT_TRUE(ring->gameObject->activeSelf());
+}
+
+TEST(RingReturn, ReplaceSimitNeverListsARingTwice) {
+  RingScene s;
+  auto rings = s.Level({{3, kWaitLeft}, {2, kWaitRight}});
+  s.controller->ReplaceSimit(rings[0]);  // already waiting
+  EXPECT_EQ(s.controller->thrownSimits, rings);
+
+  s.Throw(rings[1], s.Pos(s.tileB));
+  ASSERT_EQ(s.controller->thrownSimits, std::vector<SimitScript*>{rings[0]});
+  s.controller->ReplaceSimit(rings[1]);
+  s.controller->ReplaceSimit(rings[1]);
+  EXPECT_EQ(s.controller->thrownSimits, (std::vector<SimitScript*>{rings[0], rings[1]}));
+  ExpectAtStart(rings[1]);
+}
+
+TEST(RingReturn, CannotBePlacedPutsBackOnlyTheHeldRing) {
+  RingScene s;
+  auto rings = s.Level({{3, kWaitLeft}, {2, kWaitRight}});
+  s.controller->CannotBePlaced();  // nothing pressed: nothing moves
+  ExpectNear(rings[0]->transform().position(), {kWaitLeft.x, -0.6f, kWaitLeft.z});
+
+  s.Press(rings[0]);
+  s.MoveHeldTo(rings[0], s.Pos(s.tileA));
+  s.controller->CannotBePlaced();
+  EXPECT_FALSE(rings[0]->dragDrop->Dragging);
+  ExpectAtStart(rings[0]);
+  EXPECT_EQ(s.controller->thrownSimits, rings);
+  s.world.RunFrames(3);
+  ExpectAtStart(rings[0]);  // no longer follows the pointer
+}
+
+TEST(AllRingsPlaced, RefusedLastRingHoldsItBackUntilAnAcceptedOne) {
+  RingScene s;
+  s.capacity[s.tileB] = 2;
+  SimitScript* ring = s.Level({{5, kWaitMiddle}})[0];
+
+  s.Throw(ring, s.Pos(s.tileB));
+  ASSERT_EQ(s.throws.size(), 1u);
+  ExpectAtStart(ring);
+  EXPECT_TRUE(InThrown(s, ring));
+  s.world.RunSeconds(1.0);
+  EXPECT_EQ(s.allSimitsUsed, 0);
+
+  s.Throw(ring, s.Pos(s.tileA));
+  ASSERT_EQ(s.throws.size(), 2u);
+  const double placedAt = s.world.time();
+  EXPECT_TRUE(s.controller->thrownSimits.empty());
+  s.world.RunSeconds(0.1 - 2 * kFrame);
+  EXPECT_EQ(s.allSimitsUsed, 0);
+  s.world.RunSeconds(1.0);
+  EXPECT_EQ(s.allSimitsUsed, 1);
+  EXPECT_GE(s.allSimitsUsedAt - placedAt, 0.1 - 1e-6);
+  EXPECT_LT(s.allSimitsUsedAt - placedAt, 0.1 + kFrame + 1e-6);
+}
+
+TEST(AllRingsPlaced, DisplacingAnEarlierRingWithTheLastIsNotTheEnd) {
+  RingScene s;
+  auto rings = s.Level({{3, kWaitLeft}, {2, kWaitRight}});
+  s.Throw(rings[0], s.Pos(s.tileA));
+  s.Throw(rings[1], s.Pos(s.tileA));
+  EXPECT_EQ(s.controller->thrownSimits, std::vector<SimitScript*>{rings[0]});
+  ExpectAtStart(rings[0]);
+  EXPECT_FALSE(rings[1]->gameObject->activeSelf());
+  s.world.RunSeconds(1.0);
+  EXPECT_EQ(s.allSimitsUsed, 0);
+
+  s.Throw(rings[0], s.Pos(s.tileC));
+  s.world.RunSeconds(0.2);
+  EXPECT_EQ(s.allSimitsUsed, 1);
+}
+
+// ---- Subscriptions over many levels ----
+
+TEST(RingWiring, ReusedRingKeepsOneSubscriptionOfEach) {
+  RingScene s;
+  SimitScript* ring = nullptr;
+  for (int level = 0; level < 12; ++level) {
+    ring = s.Level({{3, kWaitMiddle}})[0];
+    ASSERT_EQ(ring, s.controller->createdSimits[0]);
+  }
+  SimitController* c = s.controller;
+  // What the controller adds when it sets a ring up.
+  EXPECT_EQ(ring->LifeSimitHitResultAction.Count(), c->LifeSimitHitResultAction.Count());
+  EXPECT_EQ(ring->TheLifeSimitHasBeenThrownAction.Count(), 1u);
+  EXPECT_EQ(ring->TheLifeSimitHasBeenThrownAction.CountOf(c, &SimitController::TheLifeSimitHasBeenThrown), 1u);
+  EXPECT_EQ(ring->TutorialHandDeactivatorAction.Count(), c->TutorialHandDeactivatorAction.Count());
+  EXPECT_EQ(ring->DraggingEndAction.CountOf(c, &SimitController::DraggingEnd), 1u);
+  EXPECT_EQ(ring->DraggingEndAction.Count(), 1u);
+  EXPECT_EQ(ring->DragingAction.CountOf(c, &SimitController::ObjectDraging), 1u);
+  EXPECT_EQ(ring->DragingAction.Count(), 1u);
+  // What the ring subscribes to its own input, once.
+  EXPECT_EQ(ring->dragDrop->LifeSimitHitResultAction.CountOf(ring, &SimitScript::LifeSimitHitResult), 1u);
+  EXPECT_EQ(ring->dragDrop->TheLifeSimitHasBeenThrownAction.CountOf(ring, &SimitScript::TheLifeSimitHasBeenThrown),
+            1u);
+  EXPECT_EQ(ring->dragDrop->DragingAction.CountOf(ring, &SimitScript::Draging), 1u);
+
+  // Pooled, the ring is wired to nothing of the controller.
+  c->ResetAllSimit();
+  EXPECT_EQ(ring->LifeSimitHitResultAction.Count(), 0u);
+  EXPECT_EQ(ring->TheLifeSimitHasBeenThrownAction.Count(), 0u);
+  EXPECT_EQ(ring->TutorialHandDeactivatorAction.Count(), 0u);
+  EXPECT_EQ(ring->DraggingEndAction.Count(), 0u);
+  EXPECT_EQ(ring->DragingAction.Count(), 0u);
+}
+
+TEST(RingWiring, AfterResetsEveryReportArrivesOnce) {
+  RingScene s;
+  std::vector<SimitScript*> rings;
+  for (int level = 0; level < 4; ++level) rings = s.Level({{3, kWaitLeft}, {2, kWaitRight}});
+  s.hits.clear();
+
+  s.Press(rings[0]);
+  EXPECT_EQ(s.controller->dragingSimit, rings[0]);
+  EXPECT_EQ(s.hits.size(), 1u);  // the water
+  s.MoveHeldTo(rings[0], s.Pos(s.tileA));
+  EXPECT_EQ(s.hits.size(), 2u);
+  s.Release();
+  EXPECT_EQ(s.controller->dragingSimit, nullptr);
+  ASSERT_EQ(s.throws.size(), 1u);
+  EXPECT_EQ(s.throws[0].ring, rings[0]);
+
+  s.Throw(rings[1], s.Pos(s.tileB));
+  EXPECT_EQ(s.throws.size(), 2u);
+  s.world.RunSeconds(0.3);
+  EXPECT_EQ(s.allSimitsUsed, 1);
+
+  // The tutorial's end-of-flight report too.
+  rings = s.Level({{3, kWaitMiddle}});
+  rings[0]->dragDrop->IsTutorialActive = true;
+  rings[0]->TutorialActivateChecker(s.Pos(s.tileC));
+  s.world.RunSeconds(2.2);
+  EXPECT_EQ(s.tutorialHandHidden, 1);
+  EXPECT_EQ(s.throws.size(), 3u);
+}
