@@ -1,10 +1,9 @@
 #pragma once
 // Plain records of the calls made to the analytics service and the publisher's SDK, and their JSON
 // form. The recorders keep them; the local implementations and the tools write the JSON form.
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/Services.h"
 

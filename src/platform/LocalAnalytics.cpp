@@ -18,8 +18,7 @@ void LocalAnalytics::ProgressionEvent(ProgressionStatus status, const std::strin
 }
 
 void LocalAnalytics::DesignEvent(const std::string& name, std::optional<float> value) {
-  if (file_)
-    file_->Append(ToJson(AnalyticsEvent{AnalyticsEvent::Kind::Design, ProgressionStatus::Start, name, value}));
+  if (file_) file_->Append(ToJson(AnalyticsEvent{AnalyticsEvent::Kind::Design, ProgressionStatus::Start, name, value}));
 }
 
 }  // namespace hh

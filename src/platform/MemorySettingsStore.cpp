@@ -19,8 +19,6 @@ void MemorySettingsStore::SetInt(const std::string& key, int value) {
   Written(key, value);
 }
 
-std::vector<std::pair<std::string, int>> MemorySettingsStore::All() const {
-  return {values_.begin(), values_.end()};
-}
+std::vector<std::pair<std::string, int>> MemorySettingsStore::All() const { return {values_.begin(), values_.end()}; }
 
 }  // namespace hh

@@ -43,14 +43,12 @@ bool Exists(const fs::path& p) {
 
 }  // namespace
 
-SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
-    : path_(dataDir / kFileName), log_(log) {
+SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log) : path_(dataDir / kFileName), log_(log) {
   const std::string notKept = "; settings will not be kept after this run";
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
-    log_.Write("settings: cannot create the data folder " + dataDir.string() + " (" + ec.message() + ")" +
-               notKept);
+    log_.Write("settings: cannot create the data folder " + dataDir.string() + " (" + ec.message() + ")" + notKept);
     return;
   }
 
@@ -74,8 +72,11 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
     log_.Write("settings: cannot open " + path_.string() + " (" + reason + ")" + notKept);
     return;
   }
-  if (sqlite3_db_readonly(db_, "main") == 1)
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    // Its values are loaded; changes stay in memory rather than failing one by one.
+    Close();
     log_.Write("settings: " + path_.string() + " is read-only" + notKept);
+  }
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() { Close(); }

@@ -3,6 +3,7 @@
 // labels, the water-time bar, the three stored player settings and the label that introduces a
 // ground kind. It decides nothing: clicks and sound settings go out through callbacks.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/Enums.h"
