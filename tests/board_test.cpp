@@ -326,3 +326,15 @@ TEST_F(BoardTest, PathAnalysisCountsTheTilesOnTheLineOnly) {
   EXPECT_TRUE(Tile(31)->CharacterGroupToPass.empty());
   EXPECT_TRUE(Tile(28)->addedHits.empty());
 }
+
+TEST_F(BoardTest, AnEmptyGridPositionIsNeverOnAPath) {
+  board->HexagonCreator(4, 0, HexagonTypeEnum::GreenBase, 0, 1);
+  board->HexagonCreator(4, 1, HexagonTypeEnum::Sand, 0, 0);
+  board->HexagonCreator(4, 3, HexagonTypeEnum::Sand, 0, 0);  // 30, between them, stays empty
+  board->HexagonCreator(4, 4, HexagonTypeEnum::GreenBoat, 2, 0);
+  world.RunFrame();
+  std::vector<int> path;
+  for (HexagonScript* h : board->GreenBase->TheHexagonsAboveThePathsOfTheMainCharacters) path.push_back(Index(h));
+  EXPECT_EQ(path, (std::vector<int>{29, 31, 32}));
+  EXPECT_EQ(Tile(30)->HowManyCharacterGroupsWillPassThrough, 0);
+}

@@ -109,14 +109,25 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   return hits;
 }
 
+PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(BoxCollider* c) {
+  WorldBoxData w;
+  w.collider = c;
+  c->WorldBox(w.centre, w.half, w.axes);
+  w.radius = glm::length(w.half);
+  return w;
+}
+
 bool PhysicsWorld::BoxesOverlap(const BoxCollider& a, const BoxCollider& b) {
-  Vec3 ca, ha, cb, hb;
-  glm::mat3 A, B;
-  a.WorldBox(ca, ha, A);
-  b.WorldBox(cb, hb, B);
-  const Vec3 d = cb - ca;
-  const float ra = glm::length(ha), rb = glm::length(hb);
-  if (glm::dot(d, d) > (ra + rb) * (ra + rb)) return false;
+  return Overlap(MakeWorldBox(const_cast<BoxCollider*>(&a)), MakeWorldBox(const_cast<BoxCollider*>(&b)));
+}
+
+bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
+  const Vec3 d = b.centre - a.centre;
+  if (glm::dot(d, d) > (a.radius + b.radius) * (a.radius + b.radius)) return false;
+  const Vec3& ha = a.half;
+  const Vec3& hb = b.half;
+  const glm::mat3& A = a.axes;
+  const glm::mat3& B = b.axes;
   // Separating axis test over the 15 axes.
   glm::mat3 R, AbsR;
   for (int i = 0; i < 3; ++i)
@@ -157,15 +168,17 @@ void PhysicsWorld::StepContacts() {
   std::vector<std::pair<BoxCollider*, BoxCollider*>> now;
   std::vector<ContactListener*> listeners;
   // Split the live colliders into those of listening objects and the rest, once per step.
-  std::vector<BoxCollider*> selves, others;
+  std::vector<WorldBoxData> selves, others;
   for (BoxCollider* c : colliders_) {
     if (!c->IsLive()) continue;
     if (c->listenerState == 0) c->listenerState = c->gameObject->GetComponent<ContactListener>() ? 1 : 2;
-    (c->listenerState == 1 ? selves : others).push_back(c);
+    (c->listenerState == 1 ? selves : others).push_back(MakeWorldBox(c));
   }
-  for (BoxCollider* self : selves) {
-    for (BoxCollider* other : others) {
-      if (!BoxesOverlap(*self, *other)) continue;
+  for (const WorldBoxData& s : selves) {
+    for (const WorldBoxData& o : others) {
+      if (!Overlap(s, o)) continue;
+      BoxCollider* self = s.collider;
+      BoxCollider* other = o.collider;
       const auto pair = std::make_pair(self, other);
       const bool had = std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
       events.push_back({had ? 1 : 0, self, other});

@@ -81,6 +81,17 @@ class PhysicsWorld {
   static bool RayBox(const Ray& ray, float maxDistance, const BoxCollider& box, RaycastHit& out);
   static bool BoxesOverlap(const BoxCollider& a, const BoxCollider& b);
 
+  // A collider's box in world space, worked out once per step.
+  struct WorldBoxData {
+    BoxCollider* collider;
+    Vec3 centre;
+    Vec3 half;
+    glm::mat3 axes;
+    float radius;
+  };
+  static WorldBoxData MakeWorldBox(BoxCollider* c);
+  static bool Overlap(const WorldBoxData& a, const WorldBoxData& b);
+
  private:
   std::vector<BoxCollider*> colliders_;
   std::vector<std::pair<BoxCollider*, BoxCollider*>> pairs_;  // (listener's collider, other)
