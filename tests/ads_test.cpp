@@ -22,6 +22,7 @@
 #include "services/AdRewarded.h"
 #include "services/ServiceAdvertisement.h"
 #include "services/Singleton.h"
+#include "test_support/TestServices.h"
 #include "test_support/TempDir.h"
 
 using namespace hh;
@@ -31,19 +32,7 @@ using testing::IsEmpty;
 
 namespace {
 
-class NoResources : public Resources {
- public:
-  std::optional<std::string> LoadText(const std::string&) const override { return std::nullopt; }
-  std::string Describe(const std::string& name) const override { return name; }
-};
-
-struct Services {
-  MemorySettingsStore settings;
-  RecordingAnalytics analytics;
-  RecordingPublisherSdk publisher;
-  NoResources resources;
-  Log log;
-  WorldServices Get() { return {&settings, &analytics, &publisher, &resources, &log}; }
+struct Services : test::TestServices {
 
   std::vector<std::string> DesignEvents() const {
     std::vector<std::string> out;

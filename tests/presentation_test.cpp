@@ -23,6 +23,7 @@
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
 #include "scene/ScreensScene.h"
+#include "test_support/TestServices.h"
 #include "test_support/Near.h"
 
 using namespace hh;
@@ -31,20 +32,7 @@ using testing::IsEmpty;
 
 namespace {
 
-class NoResources : public Resources {
- public:
-  std::optional<std::string> LoadText(const std::string&) const override { return std::nullopt; }
-  std::string Describe(const std::string& name) const override { return name; }
-};
-
-struct Services {
-  MemorySettingsStore settings;
-  RecordingAnalytics analytics;
-  RecordingPublisherSdk publisher;
-  NoResources resources;
-  Log log;
-  WorldServices Get() { return {&settings, &analytics, &publisher, &resources, &log}; }
-};
+using Services = test::TestServices;
 
 constexpr int kStart = 0, kPlay = 1, kSettings = 2, kWin = 3, kFail = 4;
 
