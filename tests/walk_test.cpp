@@ -124,3 +124,16 @@ TEST_F(WalkTest, MainCharactersWalkingSideBySideConvertEachTileOnce) {
   EXPECT_EQ(Screen(), 3);
   EXPECT_EQ(o.coinsAtResult, o.awardAtResult);
 }
+
+TEST_F(WalkTest, EightPassengersAllBoardABoatOfEight) {
+  LevelSpec l;
+  l.tiles = {{4, 1, GB, 0, 1}, {4, 2, S}, {4, 3, T}, {4, 4, GBo, 8}, {3, 2, S}, {5, 2, S}};
+  l.rings = {{8, 1, 3}, {8, 3, 5}};
+  BootLevel(l);
+  ASSERT_TRUE(driver->Throw(0, 30));
+  ASSERT_TRUE(driver->Throw(1, 31));
+  const Outcome o = RunToTheEnd(30);
+  EXPECT_EQ(o.sailOrder, std::vector<std::string>{"green"});
+  EXPECT_EQ(board().GreenBoat->NumberOfCharactersBoatHexagonHas, 0);
+  EXPECT_EQ(Screen(), 3);
+}

@@ -2,7 +2,10 @@
 // The game's pictures, drawn by the program: badges, path arrows, symbols, icons, the tutorial hand,
 // toggles and coins. Each is rasterised once with anti-aliased distance functions into an RGBA image
 // (straight alpha, rows from the top). Names are the scene's sprite names or the icon names below.
+#include <future>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/ColourKey.h"
 #include "app/Gl.h"
@@ -27,6 +30,7 @@ enum class Icon {
   Drop,
   Star,
   Ad,
+  LifeRing,  // the game's own picture (window icon)
 };
 
 // A picture for an icon, `size` pixels square, white-on-transparent for plain icons (tinted when drawn)
@@ -47,5 +51,34 @@ Image DrawToggle(bool on, int width, int height);
 
 // The icon a UI sprite or object name asks for ("settings" -> Gear, "hand_clicked" -> HandPressed...).
 Icon IconForName(const std::string& name);
+
+// Every picture the renderers use by key, drawn ahead on worker threads while the window opens, so
+// the first frame does not wait for them. Used from one thread; the workers only draw.
+class PictureBook {
+ public:
+  PictureBook() = default;
+  ~PictureBook() = default;
+  PictureBook(const PictureBook&) = delete;
+  PictureBook& operator=(const PictureBook&) = delete;
+
+  // Starts drawing every known picture.
+  void Prepare();
+  // The picture of a key, waiting for it or drawing it now when it was not prepared.
+  const Image& Get(const std::string& key);
+
+  static std::string IconKey(Icon icon);
+  static std::string BadgeKey(KeyColour colour);
+  static std::string ArrowKey(KeySymbol symbol);
+  static std::string SymbolKey(KeySymbol symbol);
+  static std::string ToggleKey(bool on);
+  static std::string ShadowKey();
+  // The picture of a key, drawn on the calling thread; an empty image for an unknown key.
+  static Image Draw(const std::string& key);
+
+ private:
+  std::vector<std::shared_future<std::map<std::string, Image>>> batches_;
+  std::map<std::string, size_t> pending_;  // key -> its batch
+  std::map<std::string, Image> ready_;
+};
 
 }  // namespace hh::app

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <thread>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -69,15 +71,27 @@ bool FontAtlas::Load(const std::string& ttfPath, std::string& error) {
     int codepoint, w, h, xoff, yoff;
     unsigned char* data;
   };
-  std::vector<Bitmap> bitmaps;
+  std::vector<int> present;
+  for (int cp : codepoints)
+    if (cp == ' ' || stbtt_FindGlyphIndex(&font, cp) != 0) present.push_back(cp);
+  // The distance fields take a while to work out: share the glyphs among a few threads (the font
+  // data is only read).
+  std::vector<Bitmap> bitmaps(present.size());
   const auto onEdge = static_cast<unsigned char>(128);
   const float distScale = 128.0f / static_cast<float>(kPadding);
-  for (int cp : codepoints) {
-    if (cp != ' ' && stbtt_FindGlyphIndex(&font, cp) == 0) continue;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* data = stbtt_GetCodepointSDF(&font, scale, cp, kPadding, onEdge, distScale, &w, &h, &xoff, &yoff);
-    bitmaps.push_back({cp, w, h, xoff, yoff, data});
+  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::future<void>> jobs;
+  for (size_t w = 0; w < workers; ++w) {
+    jobs.push_back(std::async(std::launch::async, [&, w] {
+      for (size_t i = w; i < present.size(); i += workers) {
+        int gw = 0, gh = 0, xoff = 0, yoff = 0;
+        unsigned char* data =
+            stbtt_GetCodepointSDF(&font, scale, present[i], kPadding, onEdge, distScale, &gw, &gh, &xoff, &yoff);
+        bitmaps[i] = {present[i], gw, gh, xoff, yoff, data};
+      }
+    }));
   }
+  for (auto& j : jobs) j.get();
 
   // Shelf packing into a power-of-two atlas.
   const int atlasW = 1024;

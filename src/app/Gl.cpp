@@ -104,6 +104,9 @@ void GpuMesh::Upload(const MeshData& data) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, part)));
   glBindVertexArray(0);
   count_ = static_cast<GLsizei>(data.indices.size());
 }
@@ -153,14 +156,63 @@ Texture::~Texture() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
+Image HalfSize(const Image& src) {
+  Image dst;
+  dst.width = std::max(1, src.width / 2);
+  dst.height = std::max(1, src.height / 2);
+  dst.channels = src.channels;
+  dst.pixels.resize(static_cast<size_t>(dst.width) * static_cast<size_t>(dst.height) * static_cast<size_t>(dst.channels));
+  auto at = [&](int x, int y, int c) {
+    x = std::min(x, src.width - 1);
+    y = std::min(y, src.height - 1);
+    return static_cast<float>(
+        src.pixels[(static_cast<size_t>(y) * static_cast<size_t>(src.width) + static_cast<size_t>(x)) *
+                       static_cast<size_t>(src.channels) + static_cast<size_t>(c)]);
+  };
+  for (int y = 0; y < dst.height; ++y) {
+    for (int x = 0; x < dst.width; ++x) {
+      uint8_t* out = &dst.pixels[(static_cast<size_t>(y) * static_cast<size_t>(dst.width) + static_cast<size_t>(x)) *
+                                 static_cast<size_t>(dst.channels)];
+      const int sx = 2 * x, sy = 2 * y;
+      if (dst.channels == 1) {
+        out[0] = static_cast<uint8_t>((at(sx, sy, 0) + at(sx + 1, sy, 0) + at(sx, sy + 1, 0) + at(sx + 1, sy + 1, 0)) / 4 + 0.5f);
+        continue;
+      }
+      // Colour weighted by alpha, so transparent texels do not darken the edges.
+      float a = 0, rgb[3] = {0, 0, 0};
+      for (int k = 0; k < 4; ++k) {
+        const int px = sx + (k & 1), py = sy + (k >> 1);
+        const float w = at(px, py, 3);
+        a += w;
+        for (int c = 0; c < 3; ++c) rgb[c] += at(px, py, c) * w;
+      }
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(a > 0 ? rgb[c] / a + 0.5f : 0.0f);
+      out[3] = static_cast<uint8_t>(a / 4 + 0.5f);
+    }
+  }
+  return dst;
+}
+
 void Texture::Upload(const Image& image, bool mipmaps, bool repeat) {
   if (!texture_) glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool single = image.channels == 1;
-  glTexImage2D(GL_TEXTURE_2D, 0, single ? GL_R8 : GL_RGBA8, image.width, image.height, 0, single ? GL_RED : GL_RGBA,
-               GL_UNSIGNED_BYTE, image.pixels.data());
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  const GLint internal = single ? GL_R8 : GL_RGBA8;
+  const GLenum format = single ? GL_RED : GL_RGBA;
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE, image.pixels.data());
+  int levels = 0;
+  if (mipmaps) {
+    // Made here rather than by the driver, which in software compiles a blitter for it.
+    Image level = image;
+    while (level.width > 1 || level.height > 1) {
+      level = HalfSize(level);
+      ++levels;
+      glTexImage2D(GL_TEXTURE_2D, levels, internal, level.width, level.height, 0, format, GL_UNSIGNED_BYTE,
+                   level.pixels.data());
+    }
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

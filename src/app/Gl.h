@@ -90,6 +90,9 @@ struct Image {
   std::vector<uint8_t> pixels;  // rows from the top
 };
 
+// Half the size in each direction (a box filter), for mipmaps.
+Image HalfSize(const Image& image);
+
 class Texture {
  public:
   Texture() = default;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-MeshVertex V(glm::vec3 p, glm::vec3 n, glm::vec4 c) { return {p, n, c}; }
+MeshVertex V(glm::vec3 p, glm::vec3 n, glm::vec4 c) { return {p, n, c, 0.0f}; }
 
 using SurfaceFn = std::function<glm::vec3(float, float)>;
 using OutwardFn = std::function<glm::vec3(glm::vec3)>;
@@ -117,6 +117,10 @@ void MeshData::Append(const MeshData& other, const glm::mat4& transform) {
 
 void MeshData::Paint(glm::vec4 colour) {
   for (auto& v : vertices) v.colour = colour;
+}
+
+void MeshData::SetPart(int part) {
+  for (auto& v : vertices) v.part = static_cast<float>(part);
 }
 
 glm::vec3 MeshData::Min() const {
@@ -342,13 +346,15 @@ MeshData BoatHull() {
   // Gunwale rim and the inner wall down to the deck.
   constexpr float kDeck = 0.2f;
   const glm::vec4 innerWood(0.55f, 0.38f, 0.24f, 0);
+  // The gunwale takes a light shade of the boat's colour, so the boat reads by colour from above.
+  const glm::vec4 rim(1.3f, 1.3f, 1.3f, 1);
   const int n = 18;
   for (float side : {1.0f, -1.0f}) {
     for (int i = 0; i < n; ++i) {
       const float u0 = static_cast<float>(i) / n, u1 = static_cast<float>(i + 1) / n;
       const glm::vec3 o0 = hullPoint(u0, 1, side), o1 = hullPoint(u1, 1, side);
       const glm::vec3 in0(o0.x * 0.86f, o0.y, o0.z - 0.05f * u0 * u0), in1(o1.x * 0.86f, o1.y, o1.z - 0.05f * u1 * u1);
-      m.Quad(V(o0, {0, 1, 0}, white), V(o1, {0, 1, 0}, white), V(in1, {0, 1, 0}, white), V(in0, {0, 1, 0}, white),
+      m.Quad(V(o0, {0, 1, 0}, rim), V(o1, {0, 1, 0}, rim), V(in1, {0, 1, 0}, rim), V(in0, {0, 1, 0}, rim),
              {0, 1, 0});
       const glm::vec3 inward = glm::normalize(glm::vec3(-side, 0, 0));
       m.Quad(V(in0, inward, innerWood), V(in1, inward, innerWood), V({in1.x, kDeck, in1.z}, inward, innerWood),
@@ -359,7 +365,7 @@ MeshData BoatHull() {
   {
     const glm::vec3 l = hullPoint(0, 1, -1), r = hullPoint(0, 1, 1);
     const glm::vec3 li(l.x * 0.86f, l.y, l.z + 0.06f), ri(r.x * 0.86f, r.y, r.z + 0.06f);
-    m.Quad(V(l, {0, 1, 0}, white), V(r, {0, 1, 0}, white), V(ri, {0, 1, 0}, white), V(li, {0, 1, 0}, white), {0, 1, 0});
+    m.Quad(V(l, {0, 1, 0}, rim), V(r, {0, 1, 0}, rim), V(ri, {0, 1, 0}, rim), V(li, {0, 1, 0}, rim), {0, 1, 0});
     m.Quad(V(li, {0, 0, 1}, innerWood), V(ri, {0, 0, 1}, innerWood), V({ri.x, kDeck, ri.z}, {0, 0, 1}, innerWood),
            V({li.x, kDeck, li.z}, {0, 0, 1}, innerWood), {0, 0, 1});
   }
@@ -415,6 +421,18 @@ ModelMeshes BuildModelMeshes() {
   mm.arm = Cylinder({0, -0.15f, 0}, 0.03f, 0.15f, 8, glm::vec4(0.85f, 0.85f, 0.85f, 1));
   mm.eyes = Ellipsoid({0.035f, 0.515f, 0.082f}, {0.016f, 0.022f, 0.012f}, 6, 8, glm::vec4(0.08f, 0.08f, 0.1f, 0));
   mm.eyes.Append(Ellipsoid({-0.035f, 0.515f, 0.082f}, {0.016f, 0.022f, 0.012f}, 6, 8, glm::vec4(0.08f, 0.08f, 0.1f, 0)));
+
+  auto part = [](MeshData m, int which) {
+    m.SetPart(which);
+    return m;
+  };
+  mm.character.Append(part(mm.body, kPartBody));
+  mm.character.Append(part(mm.head, kPartHead));
+  mm.character.Append(part(mm.eyes, kPartHead));
+  mm.character.Append(part(mm.leg, kPartLeftLeg));
+  mm.character.Append(part(mm.leg, kPartRightLeg));
+  mm.character.Append(part(mm.arm, kPartLeftArm));
+  mm.character.Append(part(mm.arm, kPartRightArm));
   return mm;
 }
 

@@ -14,7 +14,8 @@ namespace hh::app {
 struct MeshVertex {
   glm::vec3 position;
   glm::vec3 normal;
-  glm::vec4 colour;  // rgb paint, a = material tint weight
+  glm::vec4 colour;   // rgb paint, a = material tint weight
+  float part = 0.0f;  // which of a figure's moving parts carries the vertex (0: none)
 };
 
 struct MeshData {
@@ -27,6 +28,7 @@ struct MeshData {
   void Quad(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, const MeshVertex& d, glm::vec3 outward);
   void Append(const MeshData& other, const glm::mat4& transform = glm::mat4(1.0f));
   void Paint(glm::vec4 colour);  // sets every vertex colour
+  void SetPart(int part);        // marks every vertex as belonging to one moving part
   glm::vec3 Min() const;
   glm::vec3 Max() const;
 };
@@ -75,7 +77,13 @@ struct ModelMeshes {
   MeshData leg;
   MeshData arm;
   MeshData eyes;
+  // All of the above in one mesh, each vertex marked with its part (see CharacterPart), so a whole
+  // figure is one draw with a matrix per part.
+  MeshData character;
 };
+
+enum CharacterPart { kPartBody = 1, kPartHead = 2, kPartLeftLeg = 3, kPartRightLeg = 4, kPartLeftArm = 5,
+                     kPartRightArm = 6, kPartCount = 7 };
 ModelMeshes BuildModelMeshes();
 
 // Where the character parts pivot, in the character's local space.

@@ -231,6 +231,7 @@ void GameManager::StartTheGame() {
     const int capacity = c.base ? c.boat->BoatMaximumCapacity : 0;
     if (count != capacity) allMatch = false;
   }
+  DecisionTaken(allMatch);
   if (allMatch) StartSequence(FrameChangDelay(3, 5.0f));
   else Fail(false);
   if (hc.GreenBoat) NextGroupOfCharactersCanMove();
@@ -247,9 +248,7 @@ void GameManager::NextGroupOfCharactersCanMove() {
 }
 
 void GameManager::QueryIfCharactersCanGetCharactersFromThisHexagon(HexagonScript* tile, CharacterScript* character) {
-  if (tile == lastCollidedHexagon) return;
-  lastCollidedHexagon = tile;
-  HexagonTypeEnum baseKind;
+  HexagonTypeEnum baseKind = HexagonTypeEnum::none;
   switch (character->whoIsThis) {
     case WhoIsThisCharacterEnum::BaseGreenCharacter:
       baseKind = HexagonTypeEnum::GreenBase;
@@ -261,8 +260,15 @@ void GameManager::QueryIfCharactersCanGetCharactersFromThisHexagon(HexagonScript
       baseKind = HexagonTypeEnum::PurpleBase;
       break;
     default:
-      return;
+      break;
   }
+  // A group whose boat has settled rides it away, and its main characters still leave tiles on the
+  // way. Such a report must not become the last tile: the walking group would skip that tile.
+  for (int i = 0; i < lastMovedMainCharacter - 1 && i < static_cast<int>(baseHexagons.size()); ++i)
+    if (baseKind != HexagonTypeEnum::none && baseHexagons[static_cast<size_t>(i)]->ThisHexagonType == baseKind) return;
+  if (tile == lastCollidedHexagon) return;
+  lastCollidedHexagon = tile;
+  if (baseKind == HexagonTypeEnum::none) return;
   HexagonScript* base = BaseOf(baseKind);
   if (!base || !Contains(base->TheHexagonsAboveThePathsOfTheMainCharacters, tile)) return;
   // A group takes a tile's shell characters once, however its reports interleave.

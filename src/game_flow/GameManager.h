@@ -67,6 +67,9 @@ class GameManager : public Component {
   std::string levelLoadError;
   // Raised with one clear message when a level file cannot be built.
   Callback<const std::string&> LevelLoadFailed;
+  // Raised once per level when the decision is taken, with whether every colour matched, before the
+  // first group walks (tools report the decision from the game's own state through it).
+  Callback<bool> DecisionTaken;
 
   void Awake() override;
   void Start() override;

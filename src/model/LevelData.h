@@ -1,5 +1,6 @@
 #pragma once
 // Level records as the level files hold them, and their reader.
+#include <climits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,8 +42,12 @@ class JsonModel {
   Properties DeserializeJson(const std::string& jsonText) const;
 };
 
-// Grid index of a record: Row x 7 + Column, or Column when Row is 0 or less.
-inline int GridIndex(int row, int column) { return row >= 1 ? row * 7 + column : column; }
+// Grid index of a record: Row x 7 + Column, or Column when Row is 0 or less. A record far outside
+// the board gives an index outside it (-1), never an overflow.
+inline int GridIndex(int row, int column) {
+  const long long index = row >= 1 ? static_cast<long long>(row) * 7 + column : column;
+  return index >= INT_MIN && index <= INT_MAX ? static_cast<int>(index) : -1;
+}
 
 // Checks what the level build relies on: kind codes 0..10, grid indexes inside a board of
 // `tileCount` tiles, ring counts from 0 to `maxRingFigures`, main characters per base from 0 to

@@ -11,7 +11,7 @@ namespace hh {
 // in four to five seconds.
 constexpr float kCharacterSpeed = 1.6f;
 // Radius of a character's navigation agent.
-constexpr float kCharacterAgentRadius = 0.12f;
+constexpr float kCharacterAgentRadius = 0.06f;
 // The trigger box: its bottom stands on the agent's foot, which is on the walkable top.
 constexpr float kCharacterBoxWidth = 0.25f;
 constexpr float kCharacterBoxHeight = 0.6f;

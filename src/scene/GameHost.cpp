@@ -17,23 +17,28 @@ namespace hh {
 
 GameHost::GameHost(const GameHostOptions& o) {
   log.echoToStderr = o.echoLog;
+  const bool record = !o.dataDir || o.recordEvents;
   if (o.dataDir) {
     settings = OpenSettingsStore(*o.dataDir, log);
-    auto file = std::make_shared<JsonLinesFile>(*o.dataDir / "analytics.jsonl", log);
-    analytics = std::make_unique<LocalAnalytics>(file);
-    publisher = std::make_unique<LocalPublisherSdk>(file);
+    if (!record) {
+      auto file = std::make_shared<JsonLinesFile>(*o.dataDir / "analytics.jsonl", log);
+      analytics = std::make_unique<LocalAnalytics>(file);
+      publisher = std::make_unique<LocalPublisherSdk>(file);
+    }
     std::string problem;
     adUnits = std::make_unique<AdUnitIds>(LoadAdUnitIds(o.dataDir->string(), &problem));
     if (!problem.empty()) log.Write(problem);
   } else {
     settings = std::make_unique<MemorySettingsStore>(o.initialSettings);
+    adUnits = std::make_unique<AdUnitIds>(AdUnitIds::Placeholders());
+  }
+  if (record) {
     auto a = std::make_unique<RecordingAnalytics>();
     auto p = std::make_unique<RecordingPublisherSdk>();
     recordedAnalytics = a.get();
     recordedPublisher = p.get();
     analytics = std::move(a);
     publisher = std::move(p);
-    adUnits = std::make_unique<AdUnitIds>(AdUnitIds::Placeholders());
   }
   resources = o.embeddedLevels ? std::make_unique<EmbeddedResources>(o.levelsDir)
                                : std::make_unique<EmbeddedResources>(o.levelsDir, std::map<std::string, std::string>{});

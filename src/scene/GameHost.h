@@ -28,6 +28,9 @@ struct GameHostOptions {
   AdsNetwork* ads = nullptr;  // the recorder network when null
   bool embeddedLevels = true;  // false: only the levels folder (for checking a folder of levels)
   bool echoLog = false;
+  // With a data folder: analytics and the publisher's SDK still go to the recorders instead of
+  // analytics.jsonl (the scenario driver reports them).
+  bool recordEvents = false;
 };
 
 class GameHost {
@@ -42,7 +45,7 @@ class GameHost {
   std::unique_ptr<Analytics> analytics;
   std::unique_ptr<PublisherSdk> publisher;
   std::unique_ptr<Resources> resources;
-  RecordingAnalytics* recordedAnalytics = nullptr;  // set when no data folder is given
+  RecordingAnalytics* recordedAnalytics = nullptr;  // set when no data folder is given, or recordEvents
   RecordingPublisherSdk* recordedPublisher = nullptr;
   std::unique_ptr<RecordingAdsNetwork> recordingAds;
   std::unique_ptr<AdUnitIds> adUnits;

@@ -17,9 +17,19 @@ namespace hh {
 
 GameDriver::GameDriver(GameHost& host) : world(*host.world), scene(*host.scene) {}
 
-void GameDriver::Start() { world.RunFrame(); }
-void GameDriver::Frames(int n) { world.RunFrames(n); }
-void GameDriver::Seconds(double s) { world.RunSeconds(s); }
+void GameDriver::Step() {
+  world.RunFrame();
+  if (afterFrame) afterFrame();
+}
+
+void GameDriver::Start() { Step(); }
+void GameDriver::Frames(int n) {
+  for (int i = 0; i < n; ++i) Step();
+}
+void GameDriver::Seconds(double s) {
+  const long frames = static_cast<long>(s / World::kHeadlessFrameTime + 0.5);
+  for (long i = 0; i < frames; ++i) Step();
+}
 
 int GameDriver::CurrentScreen() const {
   const UIManager* ui = scene.uiManager;
@@ -70,7 +80,7 @@ bool GameDriver::Press(int index) {
   pointer_ = ScreenPoint(ring->transform().position());
   world.input().PointerDown(pointer_);
   held_ = ring;
-  world.RunFrame();
+  Step();
   return true;
 }
 
@@ -90,23 +100,23 @@ bool GameDriver::Drag(int tile) {
     const Vec2 step = ScreenPoint(target) - ScreenPoint(flatAt);
     pointer_ += (i == 0 ? ScreenPoint(target) - pointer_ : step);
     world.input().PointerMove(pointer_);
-    world.RunFrame();
+    Step();
   }
-  world.RunFrames(3);
+  Frames(3);
   return arrived;
 }
 
 void GameDriver::Release() {
   world.input().PointerUp(pointer_);
   held_ = nullptr;
-  world.RunFrame();
+  Step();
 }
 
 bool GameDriver::Throw(int ring, int tile) {
   if (!Press(ring)) return false;
   const bool ok = Drag(tile);
   Release();
-  world.RunFrame();
+  Step();
   return ok;
 }
 
@@ -115,7 +125,7 @@ void GameDriver::Tap(int tile) {
   pointer_ = ScreenPoint({c.x, 0.6f, c.z});
   world.input().PointerDown(pointer_);
   world.input().PointerUp(pointer_);
-  world.RunFrame();
+  Step();
 }
 
 }  // namespace hh

@@ -2,6 +2,7 @@
 // Plays the headless game the way a player would: screen buttons by name, presses and drags of
 // rings and taps on tiles through real pointer events and the camera. Used by the tests, the
 // scenario driver and the level checker.
+#include <functional>
 #include <string>
 
 #include "platform/Math.h"
@@ -20,10 +21,14 @@ class GameDriver {
 
   World& world;
   GameScene& scene;
+  // Called after every frame the driver runs: the scenario driver watches the game through it, and
+  // a front end can draw.
+  std::function<void()> afterFrame;
 
   // Runs the first frame (wake-up has happened when the scene was built).
   void Start();
   void Frames(int n);
+  // Frames for that many seconds of real time at 60 frames a second (rounded to whole frames).
   void Seconds(double realSeconds);
 
   // The current screen's button of that name: Play, Settings, Resume, Restart, NextLevel, Music,
@@ -45,8 +50,12 @@ class GameDriver {
   bool Throw(int ring, int tile);
   // Pointer down and up on a tile, and one frame.
   void Tap(int tile);
+  // The ring pressed and not yet released, or nullptr.
+  SimitScript* held() const { return held_; }
 
  private:
+  void Step();
+
   SimitScript* held_ = nullptr;
   Vec2 pointer_{0};
 };

@@ -1,0 +1,507 @@
+#include "app/GameApp.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8
+#include <stb/stb_image_write.h>
+
+#include "app/DataFolder.h"
+#include "app/FrameStats.h"
+#include "platform/Ads.h"
+#include "platform/Camera.h"
+#include "platform/World.h"
+#include "presentation/UIManager.h"
+#include "scene/GameHost.h"
+#include "tools/common/GameDriver.h"
+#include "tools/common/ScriptRunner.h"
+
+namespace hh::app {
+
+namespace {
+
+constexpr float kFixedFrame = 1.0f / 60.0f;
+// Longest frame fed to the game: after a stall the game goes on instead of leaping ahead.
+constexpr float kMaxFrame = 0.1f;
+
+const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+                                    "/usr/share/fonts/TTF/"};
+
+std::string FindFont(const char* file) {
+  for (const char* folder : kFontFolders) {
+    const std::string path = std::string(folder) + file;
+    if (std::ifstream(path).good()) return path;
+  }
+  return std::string(kFontFolders[0]) + file;
+}
+
+long ResidentPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+}  // namespace
+
+GameApp::GameApp(AppOptions options, std::chrono::steady_clock::time_point processStart)
+    : options_(std::move(options)), processStart_(processStart) {}
+
+GameApp::~GameApp() {
+  // The world goes first (its sources still call the player while it ends), then the GL objects
+  // while their context lives, then the window.
+  driver_.reset();
+  host_.reset();
+  audio_.reset();
+  ads_.reset();
+  if (context_) SDL_GL_MakeCurrent(window_, context_);
+  offscreen_.reset();
+  ui_.reset();
+  scene_.reset();
+  fontTexture_.reset();
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_Quit();
+}
+
+double GameApp::SecondsSinceStart() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart_).count();
+}
+
+bool GameApp::InitVideo(bool offscreen, std::string& error) {
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  // Touch arrives as finger events; the mouse events SDL would also make of it are not wanted.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  int w = options_.width, h = options_.height;
+  if (offscreen) {
+    flags |= SDL_WINDOW_HIDDEN;
+    w = h = 64;  // the picture is drawn into its own framebuffer
+  } else {
+    flags |= SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  for (int samples : {offscreen ? 0 : 4, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ = SDL_CreateWindow("Hex Harbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) continue;
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_) break;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!window_ || !context_) {
+    error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 240);
+  if (!offscreen) {
+    const Image& icon = pictures_->Get(PictureBook::IconKey(Icon::LifeRing));
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
+                                                                  icon.height, 32, icon.width * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32)) {
+      SDL_SetWindowIcon(window_, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
+  return true;
+}
+
+void GameApp::StartPreparing() {
+  pictures_ = std::make_unique<PictureBook>();
+  pictures_->Prepare();
+  fontJob_ = std::async(std::launch::async, [] {
+    auto font = std::make_unique<FontAtlas>();
+    std::string error;
+    if (!font->Load(FindFont("DejaVuSans-Bold.ttf"), error))
+      std::fprintf(stderr, "hexharbor: %s; the game shows no text\n", error.c_str());
+    return font;
+  });
+}
+
+bool GameApp::InitGraphics(std::string& error) {
+  font_ = fontJob_.valid() ? fontJob_.get() : std::make_unique<FontAtlas>();
+  const FontAtlas* font = font_->loaded() ? font_.get() : nullptr;
+  if (font) {
+    fontTexture_ = std::make_unique<Texture>();
+    // Distance fields read best without mipmaps.
+    fontTexture_->Upload(font_->image(), false);
+  }
+  scene_ = std::make_unique<SceneRenderer>();
+  if (!scene_->Init(font, fontTexture_.get(), pictures_.get(), error)) return false;
+  ui_ = std::make_unique<UiRenderer>();
+  if (!ui_->Init(font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
+  return true;
+}
+
+bool GameApp::StartGame(bool offscreen, std::string& error) {
+  GameHostOptions options;
+  options.levelsDir = options_.levelsDir;
+  // The log goes to the terminal while playing; offscreen runs keep quiet about the ads' chatter.
+  options.echoLog = !offscreen;
+  // Pictures and timings start from a fresh game unless a data folder is asked for.
+  if (options_.dataDir || !offscreen) {
+    std::string why;
+    if (auto folder = ResolveDataFolder(options_.dataDir, why)) {
+      options.dataDir = *folder;
+    } else {
+      if (options_.dataDir) {
+        error = why;
+        return false;
+      }
+      std::fprintf(stderr, "hexharbor: %s; progress will not be kept this time\n", why.c_str());
+    }
+  }
+  ads_ = std::make_unique<OfflineAdsNetwork>();
+  options.ads = ads_.get();
+  host_ = std::make_unique<GameHost>(options);
+  if (!host_->world || !host_->scene) {
+    error = "the game could not be built";
+    return false;
+  }
+  driver_ = std::make_unique<GameDriver>(*host_);
+  return true;
+}
+
+void GameApp::StepWorld(float realDelta) {
+  host_->world->RunFrame(realDelta);
+  router_.AfterFrame(*host_->world);
+  realTime_ += realDelta;
+  if (audio_) audio_->Update();
+}
+
+void GameApp::Render(int pixelWidth, int pixelHeight) {
+  World& world = *host_->world;
+  const Camera* camera = world.mainCamera();
+  fit_ = camera ? ScreenFit(pixelWidth, pixelHeight, camera->screenWidth, camera->screenHeight)
+                : ScreenFit(pixelWidth, pixelHeight);
+  glViewport(0, 0, pixelWidth, pixelHeight);
+  scene_->Draw(world, fit_, static_cast<float>(world.time()), realTime_);
+  AdOverlay ads;
+  ads.banner = ads_ && ads_->BannerShown();
+  const auto showing = ads_ ? ads_->ShowingFullScreenAd() : OfflineAdsNetwork::FullScreen::None;
+  ads.fullScreen = showing != OfflineAdsNetwork::FullScreen::None;
+  ads.rewarded = showing == OfflineAdsNetwork::FullScreen::Rewarded;
+  ui_->Draw(world, fit_, realTime_, router_.pressed(), ads);
+}
+
+int GameApp::Run() {
+  StartPreparing();
+  if (options_.screenshot) return RunScreenshot();
+  if (options_.benchmarkFrames > 0) return RunBenchmark();
+  return RunInteractive();
+}
+
+// ---- Offscreen modes -----------------------------------------------------------------------------
+
+int GameApp::RunScreenshot() {
+  std::string error;
+  if (!InitVideo(true, error) || !InitGraphics(error)) {
+    std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+    return 1;
+  }
+  if (!StartGame(true, error)) {
+    std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+    return 1;
+  }
+  offscreen_ = std::make_unique<Framebuffer>();
+  if (!offscreen_->Create(options_.width, options_.height, 4) &&
+      !offscreen_->Create(options_.width, options_.height, 0)) {
+    std::fprintf(stderr, "hexharbor: cannot make an offscreen picture of %dx%d\n", options_.width, options_.height);
+    return 1;
+  }
+  // Every frame the game runs is drawn, so the picture shows the state as a player would see it.
+  auto draw = [this] {
+    realTime_ += kFixedFrame;
+    offscreen_->Bind();
+    Render(options_.width, options_.height);
+  };
+  int status = 0;
+  if (options_.script) {
+    std::ifstream in(*options_.script, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "hexharbor: cannot read the script %s\n", options_.script->string().c_str());
+      return 2;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The scenario driver's own runner plays it; only its complaints are shown here.
+    const std::string scriptName = options_.script->string();
+    ScriptRunner runner(*host_, [&scriptName](const ScriptRunner::Json& j) {
+      if (j.value("event", std::string()) != "error") return;
+      std::fprintf(stderr, "hexharbor: %s line %d: %s\n", scriptName.c_str(), j.value("line", 0),
+                   j.value("message", std::string()).c_str());
+    });
+    runner.afterFrame = draw;
+    runner.Run(text);
+    runner.driver().Frames(options_.frames);
+    status = runner.ExitStatus();
+  } else {
+    driver_->afterFrame = draw;
+    driver_->Frames(options_.frames);
+    driver_->afterFrame = nullptr;
+  }
+  glFinish();
+  const Image image = offscreen_->Read();
+  if (!stbi_write_png(options_.screenshot->string().c_str(), image.width, image.height, 4, image.pixels.data(),
+                      image.width * 4)) {
+    std::fprintf(stderr, "hexharbor: cannot write the picture to %s\n", options_.screenshot->string().c_str());
+    return 1;
+  }
+  return status;
+}
+
+int GameApp::RunBenchmark() {
+  std::string error;
+  if (!InitVideo(true, error) || !InitGraphics(error) || !StartGame(true, error)) {
+    std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+    return 1;
+  }
+  offscreen_ = std::make_unique<Framebuffer>();
+  const int samples = offscreen_->Create(options_.width, options_.height, 4) ? 4 : 0;
+  if (samples == 0 && !offscreen_->Create(options_.width, options_.height, 0)) {
+    std::fprintf(stderr, "hexharbor: cannot make an offscreen picture\n");
+    return 1;
+  }
+  std::vector<double> times;
+  times.reserve(static_cast<size_t>(options_.benchmarkFrames));
+  double firstFrame = 0;
+  for (int i = 0; i < options_.benchmarkFrames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    StepWorld(kFixedFrame);
+    offscreen_->Bind();
+    Render(options_.width, options_.height);
+    glFinish();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (i == 0) {
+      firstFrame = SecondsSinceStart();
+      // The rest of the run plays: rings to throw, the water rising.
+      driver_->Click("Play");
+    } else {
+      times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  const FrameSummary s = Summarise(times);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::printf("frames %zu at %dx%d (%d samples) on %s\n", s.count + 1, options_.width, options_.height, samples,
+              renderer ? renderer : "?");
+  std::printf("frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", s.median, s.p99, s.worst);
+  std::printf("first frame: %.0f ms after start\n", firstFrame * 1000.0);
+  const SceneRenderer::Stats& drawn = scene_->stats();
+  std::printf("last frame: %d meshes (%d figures), %d sprites, %d labels, %d screen elements\n", drawn.meshes,
+              drawn.characters, drawn.sprites, drawn.labels, ui_->drawnElements());
+  std::printf("peak resident memory: %.1f MB\n", static_cast<double>(ResidentPeakKiB()) / 1024.0);
+  return 0;
+}
+
+// ---- The game window -----------------------------------------------------------------------------
+
+Vec2 GameApp::ToReference(float windowX, float windowY) const {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_, &w, &h);
+  return fit_.WindowToReference({windowX, windowY}, w, h);
+}
+
+bool GameApp::FullScreenAdShowing() const {
+  return ads_ && ads_->ShowingFullScreenAd() != OfflineAdsNetwork::FullScreen::None;
+}
+
+void GameApp::PointerDown(Vec2 point) {
+  if (FullScreenAdShowing()) return;
+  router_.Down(*host_->world, point);
+}
+
+void GameApp::PointerMove(Vec2 point) {
+  if (FullScreenAdShowing()) return;
+  router_.Move(*host_->world, point);
+}
+
+void GameApp::PointerUp(Vec2 point) {
+  if (FullScreenAdShowing()) {
+    const glm::vec4 c = UiRenderer::AdCloseButton(fit_);
+    if (std::abs(point.x - c.x) <= c.z * 0.5f && std::abs(point.y - c.y) <= c.w * 0.5f) ads_->CloseFullScreenAd();
+    return;
+  }
+  router_.Up(*host_->world, point);
+}
+
+void GameApp::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void GameApp::PressEscape() {
+  if (FullScreenAdShowing()) {
+    ads_->CloseFullScreenAd();
+    return;
+  }
+  if (Button* b = EscapeButton(*driver_)) b->Click();
+}
+
+void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          minimised_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          unfocused_ = true;
+          router_.Cancel(*host_->world);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          unfocused_ = false;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+        PressEscape();
+      } else if (e.key.keysym.sym == SDLK_F11 ||
+                 ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                  (e.key.keysym.mod & KMOD_ALT))) {
+        ToggleFullscreen();
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        PointerDown(ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        PointerMove(ToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        PointerUp(ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // The first finger is the pointer; others are ignored until it lifts.
+      if (e.type == SDL_FINGERDOWN && !fingerDown_) {
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+      } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
+        break;
+      }
+      int w = 1, h = 1;
+      SDL_GetWindowSize(window_, &w, &h);
+      const Vec2 p = ToReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+      if (e.type == SDL_FINGERDOWN) PointerDown(p);
+      else if (e.type == SDL_FINGERMOTION) PointerMove(p);
+      else {
+        PointerUp(p);
+        fingerDown_ = false;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+int GameApp::RunInteractive() {
+  std::string error;
+  if (!InitVideo(false, error) || !InitGraphics(error)) {
+    std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+    return 1;
+  }
+  // Vsync where the driver has it; otherwise the loop waits out the display's frame time itself.
+  const bool vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  int refresh = 60;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0)
+    refresh = mode.refresh_rate;
+  const double minFrame = 1.0 / refresh;
+
+  audio_ = std::make_unique<AudioPlayer>();
+  if (!audio_->Open(error)) {
+    std::fprintf(stderr, "hexharbor: %s; playing without sound\n", error.c_str());
+    audio_.reset();
+  }
+  if (!StartGame(false, error)) {
+    std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+    return 1;
+  }
+  if (audio_) audio_->Follow(*host_->world);
+
+  auto last = std::chrono::steady_clock::now();
+  double recentFrames = minFrame;  // running mean, to notice a swap that does not wait
+  bool quit = false;
+  bool wasPaused = false;
+  while (!quit) {
+    const bool paused = minimised_ || unfocused_;
+    SDL_Event e;
+    if (paused) {
+      // Nothing runs while the window is away; wake now and then for its events.
+      if (SDL_WaitEventTimeout(&e, 200)) HandleEvent(e, quit);
+    }
+    while (SDL_PollEvent(&e)) HandleEvent(e, quit);
+    const bool nowPaused = minimised_ || unfocused_;
+    if (audio_) audio_->SetPaused(nowPaused);
+    if (nowPaused) {
+      wasPaused = true;
+      if (!minimised_) {
+        // Still visible: keep the picture of the paused game on the screen.
+        int pw = 1, ph = 1;
+        SDL_GL_GetDrawableSize(window_, &pw, &ph);
+        Render(pw, ph);
+        SDL_GL_SwapWindow(window_);
+      }
+      continue;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (wasPaused) {
+      last = now;  // the pause does not count as game time
+      wasPaused = false;
+    }
+    const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kMaxFrame);
+    last = now;
+    StepWorld(dt > 0 ? dt : kFixedFrame);
+    int pw = 1, ph = 1;
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    Render(pw, ph);
+    SDL_GL_SwapWindow(window_);
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
+    recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;
+    if (!vsync || recentFrames < minFrame * 0.7) {
+      const double wait = minFrame - spent;
+      if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+  }
+  return 0;
+}
+
+}  // namespace hh::app

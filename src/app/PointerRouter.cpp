@@ -1,0 +1,84 @@
+#include "app/PointerRouter.h"
+
+#include <algorithm>
+
+#include "app/UiRenderer.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "tools/common/GameDriver.h"
+
+namespace hh::app {
+
+Button* PointerRouter::ButtonAt(World& world, Vec2 point) {
+  Button* top = nullptr;
+  for (const auto& owned : world.objects()) {
+    auto* button = owned->GetComponent<Button>();
+    if (!button || !button->interactable || !owned->activeInHierarchy()) continue;
+    const ScreenRect* rect = UiRenderer::RectOf(*owned);
+    if (rect && rect->Contains(point)) top = button;
+  }
+  return top;
+}
+
+bool PointerRouter::BlockedByModal(World& world, Vec2 point) {
+  for (const auto& owned : world.objects()) {
+    const auto* image = owned->GetComponent<UIImage>();
+    if (!image || image->color.a <= 0.0f) continue;
+    const auto* rect = owned->GetComponent<ScreenRect>();
+    if (!rect || rect->size.x < 1079.0f || rect->size.y < 1919.0f) continue;
+    if (owned->activeInHierarchy() && rect->Contains(point)) return true;
+  }
+  return false;
+}
+
+void PointerRouter::Down(World& world, Vec2 point) {
+  if (pressed_ || worldHeld_ || cancelFrames_ > 0) return;  // one pointer at a time
+  pressedAt_ = point;
+  if (Button* b = ButtonAt(world, point)) {
+    pressed_ = b;
+    return;
+  }
+  if (BlockedByModal(world, point)) return;
+  world.input().PointerDown(point);
+  worldHeld_ = true;
+}
+
+void PointerRouter::Move(World& world, Vec2 point) {
+  if (pressed_ || cancelFrames_ > 0) return;
+  world.input().PointerMove(point);
+}
+
+void PointerRouter::Up(World& world, Vec2 point) {
+  if (cancelFrames_ > 0) return;
+  if (pressed_) {
+    Button* b = pressed_;
+    pressed_ = nullptr;
+    if (ButtonAt(world, point) == b) b->Click();
+    return;
+  }
+  if (worldHeld_) {
+    worldHeld_ = false;
+    world.input().PointerUp(point);
+  }
+}
+
+void PointerRouter::Cancel(World& world) {
+  pressed_ = nullptr;
+  if (worldHeld_ && cancelFrames_ == 0) {
+    world.input().PointerMove(pressedAt_);
+    cancelFrames_ = 3;
+  }
+}
+
+void PointerRouter::AfterFrame(World& world) {
+  if (cancelFrames_ == 0 || --cancelFrames_ > 0) return;
+  worldHeld_ = false;
+  world.input().PointerUp(pressedAt_);
+}
+
+Button* EscapeButton(const GameDriver& driver) {
+  if (Button* settings = driver.FindButton("Settings")) return settings;
+  return driver.FindButton("Resume");
+}
+
+}  // namespace hh::app

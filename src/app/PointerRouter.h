@@ -1,0 +1,48 @@
+#pragma once
+// One pointer (mouse or first finger) for the whole game: screen buttons first, then the 3D world.
+// A press on a shown button is held by that button and clicks it when released over it; a press
+// anywhere else goes to the core's pointer input (picking 3D colliders). A modal layer (a dimmed
+// full-screen panel) keeps presses from reaching the world under it. Points are reference pixels.
+#include "platform/Math.h"
+
+namespace hh {
+class World;
+class Button;
+class GameDriver;
+}  // namespace hh
+
+namespace hh::app {
+
+class PointerRouter {
+ public:
+  // The topmost shown, interactable button containing `point` (objects made later lie on top).
+  static Button* ButtonAt(World& world, Vec2 point);
+  // True when a shown full-screen picture covers the point (a dimmed screen over the island).
+  static bool BlockedByModal(World& world, Vec2 point);
+
+  void Down(World& world, Vec2 point);
+  void Move(World& world, Vec2 point);
+  void Up(World& world, Vec2 point);
+  // The window lost the pointer: a held button is let go without a click, and a held world pointer
+  // goes back to where it was pressed and is released there a couple of frames later (once the game
+  // has seen it back), so a ring being dragged returns instead of landing where it hovered.
+  void Cancel(World& world);
+  // After each frame of the game.
+  void AfterFrame(World& world);
+
+  // The button held under the pointer (drawn pressed).
+  const Button* pressed() const { return pressed_; }
+  bool worldHeld() const { return worldHeld_; }
+
+ private:
+  Button* pressed_ = nullptr;
+  bool worldHeld_ = false;
+  Vec2 pressedAt_{0};
+  int cancelFrames_ = 0;
+};
+
+// The button that Esc presses on the current screen: Settings on the start and play screens,
+// Resume on the settings screen; nullptr elsewhere.
+Button* EscapeButton(const GameDriver& driver);
+
+}  // namespace hh::app

@@ -1,0 +1,124 @@
+#pragma once
+// Draws the core's scene graph: every shown object with a mesh, a flat sprite or a world label, at
+// its world transform, through the main camera. It only reads the scene (and, for the shadow under
+// a held ring, asks the collision world what lies below it).
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/Artwork.h"
+#include "app/ColourKey.h"
+#include "app/FontAtlas.h"
+#include "app/Gl.h"
+#include "app/MeshBuilder.h"
+#include "app/ScreenFit.h"
+
+namespace hh {
+class World;
+class GameObject;
+class MeshRenderer;
+class SpriteRenderer;
+class TextLabel;
+class Animator;
+}  // namespace hh
+
+namespace hh::app {
+
+// How a character is posed this frame (see CharacterPose()).
+struct CharacterPoseInput {
+  bool run = false;
+  bool win = false;
+  float time = 0;   // game seconds
+  float phase = 0;  // per character, so a crowd does not move in lockstep
+};
+struct CharacterPose {
+  float bob = 0;          // lift of the whole figure
+  float lean = 0;         // forward lean, radians
+  float legSwing = 0;     // radians, left leg (right leg opposite)
+  float armSwing = 0;     // radians around x, left arm (right opposite)
+  float armRaise = 0;     // radians around z (both arms out and up)
+  float squash = 1;       // body height factor
+  float twist = 0;        // yaw wiggle, radians
+};
+CharacterPose PoseCharacter(const CharacterPoseInput& in);
+
+// A mesh name the renderer has a model for (others are drawn as a small box).
+bool IsKnownMesh(const std::string& mesh);
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Builds shaders, meshes and textures. `font` and `pictures` must outlive the renderer.
+  bool Init(const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures, std::string& error);
+  // Draws the world into the bound framebuffer (viewport set by the caller).
+  // `gameTime` drives the characters, `realTime` the water (which moves on during a pause).
+  void Draw(World& world, const ScreenFit& fit, float gameTime, float realTime);
+
+  // Counts of the last frame, for tests and the benchmark.
+  struct Stats {
+    int meshes = 0;
+    int unknownMeshes = 0;
+    int sprites = 0;
+    int labels = 0;
+    int characters = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
+ private:
+  struct Transparent {
+    float distance;
+    int kind;  // 0 highlight mesh, 1 flat sprite, 2 billboard sprite, 3 label
+    const void* item;
+    glm::mat4 model;
+  };
+  struct Actor {
+    glm::vec3 lastPosition{0};
+    float yaw = 0;
+    bool seen = false;
+    long lastFrame = -1;
+  };
+
+  void DrawMesh(const GameObject& object, const MeshRenderer& mesh, const glm::mat4& model, float gameTime);
+  void DrawCharacter(const GameObject& object, const MeshRenderer& mesh, const glm::mat4& model, float gameTime,
+                     bool figure);
+  void DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol, float alpha);
+  void DrawWater(const GameObject& object, const MeshRenderer& mesh, float realTime);
+  void DrawShadows(World& world);
+  void DrawTransparent(float gameTime);
+  void UpdateShore(World& world);
+  const Texture& SpriteTexture(const std::string& name, Color colour);
+
+  const FontAtlas* font_ = nullptr;
+  PictureBook* pictures_ = nullptr;
+  const Texture* fontTexture_ = nullptr;
+  ShaderProgram lit_, water_, sprite_, text_;
+  ModelMeshes meshData_;
+  struct Gpu;
+  std::unique_ptr<Gpu> gpu_;
+  QuadStream quads_;
+  Texture shadowTexture_;
+  Texture shoreTexture_;
+  Image shore_;
+  size_t shoreSignature_ = 0;
+  std::map<std::string, std::unique_ptr<Texture>> spriteTextures_;
+  std::unordered_map<const GameObject*, Actor> actors_;
+  std::vector<Transparent> transparent_;
+  std::vector<glm::vec4> shadows_;  // x, y, z, radius
+  glm::mat4 view_{1}, projection_{1}, viewProj_{1};
+  glm::vec3 cameraPos_{0}, cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0}, cameraForward_{0, 0, 1};
+  glm::vec3 lightDir_{0};
+  float gameDelta_ = 0;
+  float lastGameTime_ = 0;
+  long frame_ = 0;
+  Stats stats_;
+};
+
+}  // namespace hh::app

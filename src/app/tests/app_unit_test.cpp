@@ -1,0 +1,652 @@
+// Tests of the desktop front end's logic that needs no window: how the reference screen fits a
+// window and agrees with the camera, the colour key, the pointer routing, the sound, the command
+// line, the data folder, the meshes and the pictures.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "app/AppOptions.h"
+#include "app/Artwork.h"
+#include "app/AudioPlayer.h"
+#include "app/ColourKey.h"
+#include "app/DataFolder.h"
+#include "app/FrameStats.h"
+#include "app/MeshBuilder.h"
+#include "app/PointerRouter.h"
+#include "app/SceneRenderer.h"
+#include "app/ScreenFit.h"
+#include "app/SoundSynth.h"
+#include "board/HexagonController.h"
+#include "board/HexagonScript.h"
+#include "platform/Camera.h"
+#include "platform/Render.h"
+#include "presentation/SoundManager.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "presentation/UIFrameController.h"
+#include "presentation/UIManager.h"
+#include "rings/SimitScript.h"
+#include "scene/GameHost.h"
+#include "tools/common/GameDriver.h"
+
+using namespace hh;
+using namespace hh::app;
+
+namespace {
+
+// ---- Screen fit and projection -------------------------------------------------------------------
+
+struct FitCase {
+  int width, height;
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class ScreenFitTest : public ::testing::TestWithParam<FitCase> {};
+
+// The picture and the picking must agree: the GL transform of a world point lands on the pixel that
+// the core's camera mapping names, for windows of every shape.
+TEST_P(ScreenFitTest, ProjectionLandsWhereTheCameraSays) {
+  GameHost host;
+  Camera& cam = *host.world->mainCamera();
+  const ScreenFit fit(GetParam().width, GetParam().height, cam.screenWidth, cam.screenHeight);
+  const glm::mat4 vp = fit.Projection(cam) * ScreenFit::View(cam);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> xz(-4.0f, 4.0f), y(-0.7f, 1.5f);
+  for (int i = 0; i < 200; ++i) {
+    const Vec3 p(xz(rng), y(rng), xz(rng));
+    const glm::vec4 clip = vp * glm::vec4(p, 1.0f);
+    ASSERT_GT(clip.w, 0.0f);
+    const Vec2 pixel((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(fit.pixelWidth()),
+                     (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(fit.pixelHeight()));
+    const Vec3 screen = cam.WorldToScreenPoint(p);
+    const Vec2 expected = fit.ToPixel({screen.x, screen.y});
+    EXPECT_NEAR(pixel.x, expected.x, 0.05f) << "point " << i;
+    EXPECT_NEAR(pixel.y, expected.y, 0.05f) << "point " << i;
+    // Depth is in front of the camera and inside the clip range.
+    EXPECT_LT(std::fabs(clip.z / clip.w), 1.0f);
+  }
+}
+
+// A click on a window pixel picks along the ray through the world point drawn there.
+TEST_P(ScreenFitTest, WindowPointMapsBackToTheSameRay) {
+  GameHost host;
+  Camera& cam = *host.world->mainCamera();
+  const ScreenFit fit(GetParam().width, GetParam().height, cam.screenWidth, cam.screenHeight);
+  const Vec3 tile(1.5f, 0.25f, -0.866f);
+  const Vec3 s = cam.WorldToScreenPoint(tile);
+  const Vec2 pixel = fit.ToPixel({s.x, s.y});
+  // As a window event: origin top-left, in points of a window half the drawable's size (high DPI).
+  const Vec2 windowPoint(pixel.x * 0.5f, (static_cast<float>(fit.pixelHeight()) - pixel.y) * 0.5f);
+  const Vec2 back = fit.WindowToReference(windowPoint, fit.pixelWidth() / 2, fit.pixelHeight() / 2);
+  const Ray ray = cam.ScreenPointToRay(back);
+  const Vec3 toTile = glm::normalize(tile - ray.origin);
+  EXPECT_GT(glm::dot(toTile, ray.direction), 0.99999f);
+}
+
+// The whole reference screen stays in sight; the window's extra room widens it one way only.
+TEST_P(ScreenFitTest, ReferenceScreenAlwaysFits) {
+  const ScreenFit fit(GetParam().width, GetParam().height);
+  const glm::vec4 v = fit.VisibleReference();
+  EXPECT_LE(v.x, 0.01f);
+  EXPECT_LE(v.y, 0.01f);
+  EXPECT_GE(v.z, 1079.99f);
+  EXPECT_GE(v.w, 1919.99f);
+  const bool tight = std::fabs(v.x) < 0.01f || std::fabs(v.y) < 0.01f;
+  EXPECT_TRUE(tight) << "one side fits exactly";
+  EXPECT_NEAR((v.x + v.z) * 0.5f, 540.0f, 0.01f);
+  EXPECT_NEAR((v.y + v.w) * 0.5f, 960.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenFitTest,
+                         ::testing::Values(FitCase{540, 960}, FitCase{1080, 1920}, FitCase{1920, 1080},
+                                           FitCase{400, 1200}, FitCase{1000, 1000}, FitCase{333, 777}),
+                         [](const ::testing::TestParamInfo<FitCase>& param) {
+                           return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
+
+// ---- Colour key ----------------------------------------------------------------------------------
+
+TEST(ColourKey, NamesAndHuesGiveTheGroupColour) {
+  struct Case {
+    const char* name;
+    KeyColour expected;
+  } cases[] = {{"GreenBaseMat", KeyColour::Green}, {"BoatRedMat", KeyColour::Red},
+               {"counter_Purple", KeyColour::Purple}, {"CharacterGreen", KeyColour::Green},
+               {"SandMat", KeyColour::None},         {"counter_default", KeyColour::None}};
+  for (const Case& c : cases) EXPECT_EQ(KeyColourFromName(c.name), c.expected) << c.name;
+  // The scene's character colours, as the path highlights carry them.
+  EXPECT_EQ(KeyColourFromColour({0.26f, 0.78f, 0.32f, 1}), KeyColour::Green);
+  EXPECT_EQ(KeyColourFromColour({0.92f, 0.28f, 0.25f, 1}), KeyColour::Red);
+  EXPECT_EQ(KeyColourFromColour({0.62f, 0.36f, 0.88f, 1}), KeyColour::Purple);
+  EXPECT_EQ(KeyColourFromColour({0.9f, 0.9f, 0.9f, 1}), KeyColour::None);
+}
+
+TEST(ColourKey, EachColourHasItsOwnSymbol) {
+  const KeySymbol g = SymbolOf(KeyColour::Green), r = SymbolOf(KeyColour::Red), p = SymbolOf(KeyColour::Purple);
+  EXPECT_NE(g, KeySymbol::None);
+  EXPECT_NE(g, r);
+  EXPECT_NE(r, p);
+  EXPECT_NE(g, p);
+}
+
+// Symbols differ in their pictures, not only in their codes.
+TEST(Artwork, SymbolsAreDifferentShapes) {
+  auto coverage = [](const Image& img) {
+    std::vector<float> out;
+    for (size_t i = 3; i < img.pixels.size(); i += 4) out.push_back(img.pixels[i] / 255.0f);
+    return out;
+  };
+  const auto circle = coverage(DrawSymbol(KeySymbol::Circle, 64));
+  const auto triangle = coverage(DrawSymbol(KeySymbol::Triangle, 64));
+  const auto square = coverage(DrawSymbol(KeySymbol::Square, 64));
+  auto differ = [](const std::vector<float>& a, const std::vector<float>& b) {
+    float d = 0;
+    for (size_t i = 0; i < a.size(); ++i) d += std::fabs(a[i] - b[i]);
+    return d / static_cast<float>(a.size());
+  };
+  EXPECT_GT(differ(circle, triangle), 0.05f);
+  EXPECT_GT(differ(circle, square), 0.05f);
+  EXPECT_GT(differ(triangle, square), 0.05f);
+  // A coloured badge carries its symbol: it differs from the badge of another colour in shape too.
+  const Image green = DrawBadge(KeyColour::Green, 64), red = DrawBadge(KeyColour::Red, 64);
+  int whiteOnlyInOne = 0;
+  for (size_t i = 0; i < green.pixels.size(); i += 4) {
+    const bool gw = green.pixels[i] > 240 && green.pixels[i + 1] > 240 && green.pixels[i + 3] > 240;
+    const bool rw = red.pixels[i] > 240 && red.pixels[i + 1] > 240 && red.pixels[i + 3] > 240;
+    whiteOnlyInOne += gw != rw;
+  }
+  EXPECT_GT(whiteOnlyInOne, 20);
+}
+
+TEST(Artwork, IconsForTheScenesPictureNames) {
+  struct Case {
+    const char* name;
+    Icon icon;
+  } cases[] = {{"tutorial_hand", Icon::HandPointing}, {"tutorial_hand_clicked", Icon::HandPressed},
+               {"TutorialHandNotClicked", Icon::HandPointing}, {"SettingsButton", Icon::Gear},
+               {"MusicToggle", Icon::MusicNote},      {"HapticToggle", Icon::Vibration},
+               {"SoundToggle", Icon::Speaker},        {"coin", Icon::Coin},
+               {"PlayButton", Icon::Play},            {"RestartButton", Icon::Restart},
+               {"NextLevelButton", Icon::Next},       {"ResumeButton", Icon::Resume},
+               {"panel", Icon::None}};
+  for (const Case& c : cases) EXPECT_EQ(IconForName(c.name), c.icon) << c.name;
+  for (Icon icon : {Icon::Gear, Icon::Coin, Icon::HandPointing, Icon::Check, Icon::Drop}) {
+    const Image img = DrawIcon(icon, 48);
+    int opaque = 0;
+    for (size_t i = 3; i < img.pixels.size(); i += 4) opaque += img.pixels[i] > 128;
+    EXPECT_GT(opaque, 48 * 48 / 20) << "icon " << static_cast<int>(icon) << " is not blank";
+    EXPECT_LT(opaque, 48 * 48) << "icon " << static_cast<int>(icon) << " is not a full square";
+  }
+}
+
+// ---- Meshes --------------------------------------------------------------------------------------
+
+// Every triangle's winding agrees with its normals (so back-face culling keeps the outside), and
+// the normals are unit length.
+void ExpectConsistent(const MeshData& m, const char* what) {
+  ASSERT_FALSE(m.indices.empty()) << what;
+  ASSERT_EQ(m.indices.size() % 3, 0u) << what;
+  int bad = 0;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    const MeshVertex& a = m.vertices[m.indices[i]];
+    const MeshVertex& b = m.vertices[m.indices[i + 1]];
+    const MeshVertex& c = m.vertices[m.indices[i + 2]];
+    const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    if (glm::dot(face, a.normal + b.normal + c.normal) < 0) ++bad;
+  }
+  EXPECT_EQ(bad, 0) << what << ": triangles wound against their normals";
+  for (const MeshVertex& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << what;
+}
+
+TEST(Meshes, WindingAgreesWithNormals) {
+  const ModelMeshes mm = BuildModelMeshes();
+  ExpectConsistent(mm.tile, "tile");
+  ExpectConsistent(mm.woodTile, "wood");
+  ExpectConsistent(mm.blackTile, "black");
+  ExpectConsistent(mm.baseTile, "base");
+  ExpectConsistent(mm.boat, "boat");
+  ExpectConsistent(mm.highlight, "highlight");
+  ExpectConsistent(mm.ring, "ring");
+  ExpectConsistent(mm.unitBox, "box");
+  ExpectConsistent(mm.body, "body");
+  ExpectConsistent(mm.head, "head");
+  ExpectConsistent(mm.leg, "leg");
+  ExpectConsistent(mm.arm, "arm");
+  ExpectConsistent(WaterGrid(10, 4), "water");
+}
+
+// Every mesh the scene names has a model of its own in every level: nothing falls back to the box.
+TEST(Meshes, EverySceneMeshHasAModel) {
+  for (int level = 1; level <= 25; ++level) {
+    GameHostOptions o;
+    o.initialSettings = {{"LevelDataCount", level}, {"ShowingLevelDataCount", level}};
+    GameHost host(o);
+    GameDriver driver(host);
+    driver.Start();
+    ASSERT_TRUE(driver.Click("Play"));
+    driver.Frames(2);
+    int meshes = 0;
+    for (const auto& object : host.world->objects()) {
+      std::vector<MeshRenderer*> renderers;
+      object->GetComponents(renderers);
+      for (const MeshRenderer* r : renderers) {
+        ++meshes;
+        EXPECT_TRUE(IsKnownMesh(r->mesh)) << "level " << level << ": " << object->name << " uses \"" << r->mesh << "\"";
+      }
+    }
+    EXPECT_GT(meshes, 70) << "level " << level;
+  }
+  EXPECT_FALSE(IsKnownMesh("teapot"));
+}
+
+TEST(Meshes, TileMatchesTheBoardGeometry) {
+  const MeshData tile = BuildModelMeshes().tile;
+  const glm::vec3 lo = tile.Min(), hi = tile.Max();
+  EXPECT_NEAR(hi.y, 0.25f, 1e-5f) << "walkable top";
+  EXPECT_LT(lo.y, -0.5f) << "sides reach down into the water";
+  // Pointy-top: the corners point along z, the flats face x; a little inset from 1.0 across.
+  EXPECT_NEAR(hi.x, 0.5f * kTileInset, 1e-4f);
+  EXPECT_NEAR(hi.z, 0.5f * kTileInset / std::cos(3.14159265f / 6), 1e-4f);
+  EXPECT_GT(kTileInset, 0.9f);
+}
+
+TEST(Meshes, CharacterIsAboutSixTenthsTallFeetOnTheGround) {
+  const ModelMeshes mm = BuildModelMeshes();
+  EXPECT_NEAR(mm.head.Max().y, 0.6f, 0.02f);
+  // Legs hang from their pivot down to the feet.
+  EXPECT_NEAR(mm.leg.Min().y + kLegPivotY, 0.0f, 1e-4f);
+}
+
+// ---- Pointer routing -----------------------------------------------------------------------------
+
+class PointerRouting : public ::testing::Test {
+ protected:
+  PointerRouting() : driver(host) { driver.Start(); }
+  GameHost host;
+  GameDriver driver;
+  PointerRouter router;
+
+  Vec2 CentreOf(Button* b) { return b->gameObject->GetComponent<ScreenRect>()->position; }
+};
+
+TEST_F(PointerRouting, PressAndReleaseOnAButtonClicksIt) {
+  ASSERT_EQ(driver.CurrentScreen(), 0);
+  Button* play = driver.FindButton("Play");
+  ASSERT_NE(play, nullptr);
+  router.Down(*host.world, CentreOf(play));
+  EXPECT_EQ(router.pressed(), play);
+  EXPECT_FALSE(router.worldHeld()) << "the world does not see a press on a button";
+  driver.Frames(1);
+  EXPECT_EQ(driver.CurrentScreen(), 0) << "no click before the release";
+  router.Up(*host.world, CentreOf(play));
+  driver.Frames(1);
+  EXPECT_EQ(driver.CurrentScreen(), 1);
+}
+
+TEST_F(PointerRouting, ReleaseAwayFromTheButtonCancelsTheClick) {
+  Button* play = driver.FindButton("Play");
+  router.Down(*host.world, CentreOf(play));
+  router.Move(*host.world, CentreOf(play) + Vec2(0, 600));
+  router.Up(*host.world, CentreOf(play) + Vec2(0, 600));
+  driver.Frames(2);
+  EXPECT_EQ(driver.CurrentScreen(), 0);
+  EXPECT_EQ(router.pressed(), nullptr);
+}
+
+TEST_F(PointerRouting, PressesOffTheButtonsReachTheWorld) {
+  ASSERT_TRUE(driver.Click("Play"));
+  driver.Frames(200);  // past the tutorial's opening moves
+  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->transform().position());
+  ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
+  router.Down(*host.world, tile);
+  EXPECT_TRUE(router.worldHeld());
+  driver.Frames(1);
+  EXPECT_TRUE(host.world->input().pointerHeld());
+  router.Up(*host.world, tile);
+  driver.Frames(1);
+  EXPECT_FALSE(host.world->input().pointerHeld());
+}
+
+// Holds ring 0 of level 2 (no tutorial) over a ground tile that takes it, through the router.
+class RingDrag : public ::testing::Test {
+ protected:
+  RingDrag() : host(Options()), driver(host) {
+    driver.Start();
+    EXPECT_TRUE(driver.Click("Play"));
+    driver.Frames(10);
+    ring = driver.Ring(0);
+    const auto& tiles = host.scene->hexagonController->Hexagons;
+    for (HexagonScript* t : tiles) {
+      const bool ground = t->ThisHexagonType == HexagonTypeEnum::Sand || t->ThisHexagonType == HexagonTypeEnum::Wood ||
+                          t->ThisHexagonType == HexagonTypeEnum::Stone;
+      if (ground && t->ThisHexagonMaximumShellCharacterCapacity >= ring->NumberOfShellCharacterInSimit) {
+        tile = t;
+        break;
+      }
+    }
+    Vec2 pointer = driver.ScreenPoint(ring->transform().position());
+    router.Down(*host.world, pointer);
+    Step(1);
+    // Steer by the ring's real place (it floats at height 1) until it is over the tile.
+    const Vec3 c = tile->transform().position();
+    const Vec3 target(c.x, 1.0f, c.z);
+    for (int i = 0; i < 40; ++i) {
+      const Vec3 at = ring->transform().position();
+      pointer += driver.ScreenPoint(target) - driver.ScreenPoint({at.x, 1.0f, at.z});
+      router.Move(*host.world, pointer);
+      Step(1);
+    }
+    Step(3);
+  }
+  static GameHostOptions Options() {
+    GameHostOptions o;
+    o.initialSettings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
+    return o;
+  }
+  void Step(int n) {
+    for (int i = 0; i < n; ++i) {
+      driver.Frames(1);
+      router.AfterFrame(*host.world);
+    }
+  }
+  GameHost host;
+  GameDriver driver;
+  PointerRouter router;
+  SimitScript* ring = nullptr;
+  HexagonScript* tile = nullptr;
+};
+
+TEST_F(RingDrag, ReleaseOverATileThrowsTheRing) {
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(tile->HighlightRenderer->gameObject->activeInHierarchy()) << "the ring hovers over the tile";
+  router.Up(*host.world, driver.ScreenPoint(tile->transform().position()));
+  Step(5);
+  EXPECT_EQ(static_cast<int>(tile->ShellCharactersThatTheHexagonHas.size()), ring->NumberOfShellCharacterInSimit);
+}
+
+TEST_F(RingDrag, LosingTheWindowPutsTheHeldRingBack) {
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(tile->HighlightRenderer->gameObject->activeInHierarchy()) << "the ring hovers over the tile";
+  router.Cancel(*host.world);
+  // The player's own release, arriving late, changes nothing.
+  router.Up(*host.world, driver.ScreenPoint(tile->transform().position()));
+  Step(120);
+  EXPECT_FALSE(router.worldHeld());
+  EXPECT_TRUE(tile->ShellCharactersThatTheHexagonHas.empty());
+  EXPECT_TRUE(ring->gameObject->activeInHierarchy()) << "the ring is still to be placed";
+  const Vec3 at = ring->transform().position();
+  EXPECT_LT(std::hypot(at.x - ring->StartPos.x, at.z - ring->StartPos.z), 0.05f) << "and back where it waited";
+}
+
+TEST_F(PointerRouting, DimmedScreenKeepsPressesFromTheIsland) {
+  ASSERT_TRUE(driver.Click("Play"));
+  driver.Frames(5);
+  ASSERT_TRUE(driver.Click("Settings"));
+  driver.Frames(1);
+  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->transform().position());
+  ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
+  EXPECT_TRUE(PointerRouter::BlockedByModal(*host.world, tile));
+  router.Down(*host.world, tile);
+  EXPECT_FALSE(router.worldHeld());
+}
+
+TEST_F(PointerRouting, EscapeOpensSettingsAndResumes) {
+  Button* b = EscapeButton(driver);
+  ASSERT_NE(b, nullptr);
+  b->Click();
+  driver.Frames(1);
+  EXPECT_EQ(driver.CurrentScreen(), 2);
+  Button* resume = EscapeButton(driver);
+  ASSERT_EQ(resume, driver.FindButton("Resume"));
+  resume->Click();
+  driver.Frames(1);
+  EXPECT_EQ(driver.CurrentScreen(), 0) << "back to the screen it came from";
+  ASSERT_TRUE(driver.Click("Play"));
+  driver.Frames(1);
+  ASSERT_EQ(EscapeButton(driver), driver.FindButton("Settings"));
+}
+
+// ---- Sound ---------------------------------------------------------------------------------------
+
+// Each clip is made once for all the sound tests.
+const SoundBuffer& Clip(const std::string& name) {
+  static std::map<std::string, SoundBuffer> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(name, SynthesizeClip(name)).first;
+  return it->second;
+}
+
+struct ClipStats {
+  float peak = 0, rms = 0, maxStep = 0, seam = 0;
+};
+
+ClipStats Measure(const SoundBuffer& b) {
+  ClipStats s;
+  double sum = 0;
+  for (size_t i = 0; i < b.frames(); ++i) {
+    s.peak = std::max({s.peak, std::fabs(b.left[i]), std::fabs(b.right[i])});
+    sum += b.left[i] * b.left[i] + b.right[i] * b.right[i];
+    if (i > 0)
+      s.maxStep = std::max({s.maxStep, std::fabs(b.left[i] - b.left[i - 1]), std::fabs(b.right[i] - b.right[i - 1])});
+  }
+  s.rms = static_cast<float>(std::sqrt(sum / (2.0 * static_cast<double>(b.frames()))));
+  const size_t n = b.frames();
+  s.seam = std::max(std::fabs(b.left[0] - b.left[n - 1]), std::fabs(b.right[0] - b.right[n - 1]));
+  return s;
+}
+
+TEST(Sound, EveryClipOfTheSceneIsAudibleAndUnclipped) {
+  for (const std::string& name : SynthesizedClipNames()) {
+    const SoundBuffer& b = Clip(name);
+    ASSERT_GT(b.frames(), 4410u) << name;
+    const ClipStats s = Measure(b);
+    EXPECT_LE(s.peak, 1.0f) << name;
+    EXPECT_GT(s.peak, 0.5f) << name;
+    EXPECT_GT(s.rms, 0.03f) << name << " is nearly silent";
+    EXPECT_EQ(b.loops, name.rfind("music_", 0) == 0) << name;
+  }
+  EXPECT_EQ(SynthesizeClip("sfx_Unknown").frames(), 0u);
+}
+
+// The music loops without a click: the jump from the last sample to the first is no bigger than
+// the steps inside the track, and the track is several bars long.
+TEST(Sound, MusicLoopsWithoutASeam) {
+  for (int i = 0; i < 3; ++i) {
+    const SoundBuffer& b = Clip("music_" + std::to_string(i));
+    const ClipStats s = Measure(b);
+    EXPECT_GT(b.seconds(), 12.0f);
+    EXPECT_LE(s.seam, s.maxStep * 0.5f) << "music_" << i;
+    // Not a fade to silence at the ends either: the loop plays through.
+    float edge = 0;
+    for (size_t k = 0; k < 2205; ++k) edge = std::max(edge, std::fabs(b.left[k]));
+    EXPECT_GT(edge, 0.02f) << "music_" << i << " starts from silence";
+  }
+}
+
+TEST(Sound, EffectsStartAndEndAtRest) {
+  for (const std::string& name : SynthesizedClipNames()) {
+    if (name.rfind("sfx_", 0) != 0) continue;
+    const SoundBuffer& b = Clip(name);
+    EXPECT_EQ(b.left.front(), 0.0f) << name;
+    EXPECT_LT(std::fabs(b.left.back()), 1e-3f) << name;
+  }
+}
+
+// Each clip sounds different from every other: their loudness envelopes and spectra differ.
+TEST(Sound, ClipsAreDistinct) {
+  struct Print {
+    std::string name;
+    std::vector<float> bands;  // zero crossings and energy over time, a coarse fingerprint
+  };
+  std::vector<Print> prints;
+  for (const std::string& name : SynthesizedClipNames()) {
+    const SoundBuffer& b = Clip(name);
+    Print p{name, {}};
+    const size_t window = 2205;
+    for (size_t w = 0; w < 16; ++w) {
+      const size_t start = w * window;
+      if (start + window > b.frames()) {
+        p.bands.push_back(0);
+        p.bands.push_back(0);
+        continue;
+      }
+      double energy = 0;
+      int crossings = 0;
+      for (size_t k = start + 1; k < start + window; ++k) {
+        energy += b.left[k] * b.left[k];
+        crossings += (b.left[k] >= 0) != (b.left[k - 1] >= 0);
+      }
+      p.bands.push_back(static_cast<float>(std::sqrt(energy / window)));
+      p.bands.push_back(static_cast<float>(crossings) / window);
+    }
+    prints.push_back(p);
+  }
+  for (size_t i = 0; i < prints.size(); ++i) {
+    for (size_t j = i + 1; j < prints.size(); ++j) {
+      float d = 0;
+      for (size_t k = 0; k < prints[i].bands.size(); ++k) d += std::fabs(prints[i].bands[k] - prints[j].bands[k]);
+      EXPECT_GT(d, 0.3f) << prints[i].name << " and " << prints[j].name << " sound alike";
+    }
+  }
+}
+
+TEST(Sound, WavHeaderDescribesTheSamples) {
+  const SoundBuffer& b = Clip("sfx_Replace");
+  const std::vector<uint8_t> wav = EncodeWav(b);
+  ASSERT_EQ(wav.size(), 44 + b.frames() * 4);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
+  const uint32_t rate = wav[24] | (wav[25] << 8) | (wav[26] << 16) | (static_cast<uint32_t>(wav[27]) << 24);
+  EXPECT_EQ(rate, static_cast<uint32_t>(kSynthRate));
+  EXPECT_EQ(wav[22], 2) << "stereo";
+  EXPECT_EQ(wav[34], 16) << "16-bit";
+}
+
+// The mixer follows the scene's two sources: the level's music plays on its channel, the music
+// toggle stops it, and a throw sounds on the effects channel. Runs on SDL's silent audio driver.
+TEST(AudioOutput, ChannelsFollowTheSoundManagersSources) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  GameHost host;
+  GameDriver driver(host);
+  AudioPlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Open(error)) << error;
+  player.Follow(*host.world);
+  SoundManager& sound = *host.scene->soundManager;
+  driver.Start();
+  ASSERT_TRUE(sound.BGM->isPlaying()) << "the level build starts its music";
+  EXPECT_FALSE(player.IsSounding(sound.BGM)) << "nothing sounds before the clips exist";
+  for (int i = 0; i < 3000 && !player.ready(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    player.Update();
+  }
+  ASSERT_TRUE(player.ready());
+  EXPECT_TRUE(player.IsSounding(sound.BGM)) << "music that waited for its clip starts when it is made";
+  EXPECT_FALSE(player.IsSounding(sound.SFX));
+
+  // Music off in the settings.
+  ASSERT_TRUE(driver.Click("Settings"));
+  ASSERT_TRUE(driver.Click("Music"));
+  EXPECT_FALSE(player.IsSounding(sound.BGM));
+  ASSERT_TRUE(driver.Click("Music"));
+  EXPECT_TRUE(player.IsSounding(sound.BGM));
+  ASSERT_TRUE(driver.Click("Resume"));
+
+  // The tutorial's ring lands on its tile: the throw sound plays on the effects source.
+  ASSERT_TRUE(driver.Click("Play"));
+  for (int i = 0; i < 400 && !player.IsSounding(sound.SFX); ++i) driver.Frames(1);
+  EXPECT_TRUE(player.IsSounding(sound.SFX));
+  ASSERT_NE(sound.SFX->clip, nullptr);
+  EXPECT_EQ(sound.SFX->clip->name, "sfx_ThrowSimit");
+}
+
+// ---- Command line, data folder, figures ----------------------------------------------------------
+
+TEST(Options, ParsesEveryOption) {
+  const ParsedOptions p = ParseAppOptions({"--data-dir", "/tmp/x", "--fullscreen", "--screenshot", "a.png",
+                                           "--frames", "12", "--size", "300x500", "--script", "s.txt"});
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  EXPECT_EQ(p.options.dataDir->string(), "/tmp/x");
+  EXPECT_TRUE(p.options.fullscreen);
+  EXPECT_EQ(p.options.screenshot->string(), "a.png");
+  EXPECT_EQ(p.options.frames, 12);
+  EXPECT_EQ(p.options.width, 300);
+  EXPECT_EQ(p.options.height, 500);
+  EXPECT_EQ(p.options.script->string(), "s.txt");
+  EXPECT_EQ(ParseAppOptions({"--benchmark-frames", "100"}).options.benchmarkFrames, 100);
+  EXPECT_TRUE(ParseAppOptions({"--help"}).options.help);
+  EXPECT_TRUE(ParseAppOptions({"--version"}).options.version);
+}
+
+TEST(Options, BadCommandLinesGiveOneClearMessage) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frames"},          {"--frames", "0"},        {"--frames", "ten"},      {"--frames", "5x"},
+      {"--size", "100"},     {"--size", "10x10"},      {"--levels", "/no/such/folder"},
+      {"--bogus"},           {"--data-dir", ""},       {"--screenshot", "a.png", "--benchmark-frames", "3"},
+      {"--script", "s.txt"}, {"--screenshot", "a.png", "--script"},
+  };
+  for (const auto& args : bad) {
+    const ParsedOptions p = ParseAppOptions(args);
+    EXPECT_FALSE(p.error.empty()) << args[0];
+    EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
+  }
+}
+
+TEST(DataFolder, EmptyXdgDataHomeFallsBackToTheHomeFolder) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "hh-app-home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  for (const char* xdg : {"", "relative/dir"}) {
+    setenv("XDG_DATA_HOME", xdg, 1);
+    std::string error;
+    const auto folder = ResolveDataFolder(std::nullopt, error);
+    ASSERT_TRUE(folder) << error;
+    EXPECT_EQ(folder->string().rfind((home / ".local/share/hexharbor").string(), 0), 0u) << folder->string();
+    EXPECT_TRUE(std::filesystem::is_directory(*folder));
+  }
+  setenv("XDG_DATA_HOME", (home / "xdg").c_str(), 1);
+  std::string error;
+  const auto folder = ResolveDataFolder(std::nullopt, error);
+  ASSERT_TRUE(folder) << error;
+  EXPECT_EQ(folder->string().rfind((home / "xdg/hexharbor").string(), 0), 0u) << folder->string();
+  unsetenv("XDG_DATA_HOME");
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  std::filesystem::remove_all(home);
+}
+
+TEST(DataFolder, GivenFolderIsMadeOrRefusedWithAMessage) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hh-app-data" / "deeper";
+  std::filesystem::remove_all(dir.parent_path());
+  std::string error;
+  ASSERT_TRUE(ResolveDataFolder(dir, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  // A file in the way of the folder.
+  const std::filesystem::path blocked = dir / "file";
+  { std::ofstream(blocked) << "x"; }
+  EXPECT_FALSE(ResolveDataFolder(blocked, error));
+  EXPECT_NE(error.find("file"), std::string::npos);
+  std::filesystem::remove_all(dir.parent_path());
+}
+
+TEST(FrameStats, MedianAndNearestRankPercentile) {
+  std::vector<double> v;
+  for (int i = 1; i <= 200; ++i) v.push_back(i);
+  const FrameSummary s = Summarise(v);
+  EXPECT_DOUBLE_EQ(s.median, 100.5);
+  EXPECT_DOUBLE_EQ(s.p99, 198);
+  EXPECT_DOUBLE_EQ(s.worst, 200);
+  EXPECT_DOUBLE_EQ(Summarise({3, 1, 2}).median, 2);
+  EXPECT_EQ(Summarise({}).count, 0u);
+}
+
+}  // namespace

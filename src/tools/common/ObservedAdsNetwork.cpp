@@ -1,0 +1,166 @@
+#include "tools/common/ObservedAdsNetwork.h"
+
+#include <functional>
+#include <utility>
+
+namespace hh {
+
+// Base of the three wrappers: kept by the network for the whole run, like the ads themselves.
+class ObservedAdsNetwork::Ad {
+ public:
+  virtual ~Ad() = default;
+};
+
+namespace {
+
+using Report = std::function<void(const std::string&, const std::string&)>;
+
+class ObservedBanner : public BannerView, public ObservedAdsNetwork::Ad {
+ public:
+  ObservedBanner(BannerView* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
+    inner_->OnAdLoaded.Add([this] {
+      report_("loaded", "");
+      OnAdLoaded();
+    });
+    inner_->OnAdFailedToLoad.Add([this](const AdError& e) {
+      report_("failed", e.message);
+      OnAdFailedToLoad(e);
+    });
+    inner_->OnAdOpening.Add([this] {
+      report_("shown", "");
+      OnAdOpening();
+    });
+    inner_->OnAdClosed.Add([this] {
+      report_("closed", "");
+      OnAdClosed();
+    });
+  }
+  void LoadAd(const AdRequest& request) override {
+    report_("request", "");
+    inner_->LoadAd(request);
+  }
+  void Hide() override { inner_->Hide(); }
+  void Destroy() override { inner_->Destroy(); }
+  float GetHeightInPixels() const override { return inner_->GetHeightInPixels(); }
+  float GetWidthInPixels() const override { return inner_->GetWidthInPixels(); }
+
+ private:
+  BannerView* inner_;
+  Report report_;
+};
+
+class ObservedInterstitial : public InterstitialAd, public ObservedAdsNetwork::Ad {
+ public:
+  ObservedInterstitial(InterstitialAd* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
+    inner_->OnAdLoaded.Add([this] {
+      report_("loaded", "");
+      OnAdLoaded();
+    });
+    inner_->OnAdFailedToLoad.Add([this](const AdError& e) {
+      report_("failed", e.message);
+      OnAdFailedToLoad(e);
+    });
+    inner_->OnAdOpening.Add([this] {
+      report_("shown", "");
+      OnAdOpening();
+    });
+    inner_->OnAdClosed.Add([this] {
+      report_("closed", "");
+      OnAdClosed();
+    });
+    inner_->OnAdFailedToShow.Add([this](const AdError& e) {
+      report_("failed", e.message);
+      OnAdFailedToShow(e);
+    });
+  }
+  void LoadAd(const AdRequest& request) override {
+    report_("request", "");
+    inner_->LoadAd(request);
+  }
+  bool IsLoaded() const override { return inner_->IsLoaded(); }
+  void Show() override { inner_->Show(); }
+
+ private:
+  InterstitialAd* inner_;
+  Report report_;
+};
+
+class ObservedRewarded : public RewardedAd, public ObservedAdsNetwork::Ad {
+ public:
+  ObservedRewarded(RewardedAd* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
+    inner_->OnAdLoaded.Add([this] {
+      report_("loaded", "");
+      OnAdLoaded();
+    });
+    inner_->OnAdFailedToLoad.Add([this](const AdError& e) {
+      report_("failed", e.message);
+      OnAdFailedToLoad(e);
+    });
+    inner_->OnAdOpening.Add([this] {
+      report_("shown", "");
+      OnAdOpening();
+    });
+    inner_->OnAdFailedToShow.Add([this](const AdError& e) {
+      report_("failed", e.message);
+      OnAdFailedToShow(e);
+    });
+    inner_->OnUserEarnedReward.Add([this](const Reward& r) { OnUserEarnedReward(r); });
+    inner_->OnAdClosed.Add([this] {
+      report_("closed", "");
+      OnAdClosed();
+    });
+  }
+  void LoadAd(const AdRequest& request) override {
+    report_("request", "");
+    inner_->LoadAd(request);
+  }
+  bool IsLoaded() const override { return inner_->IsLoaded(); }
+  void Show() override { inner_->Show(); }
+
+ private:
+  RewardedAd* inner_;
+  Report report_;
+};
+
+}  // namespace
+
+ObservedAdsNetwork::ObservedAdsNetwork(AdsNetwork& wrapped) : inner(wrapped) {}
+ObservedAdsNetwork::~ObservedAdsNetwork() = default;
+
+BannerView* ObservedAdsNetwork::CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
+  auto ad = std::make_unique<ObservedBanner>(inner.CreateBannerView(adUnitId, size, position),
+                                             [this](const std::string& what, const std::string& detail) {
+                                               Event("banner", what, detail);
+                                             });
+  BannerView* view = ad.get();
+  ads_.push_back(std::move(ad));
+  return view;
+}
+
+InterstitialAd* ObservedAdsNetwork::CreateInterstitialAd(const std::string& adUnitId) {
+  auto ad = std::make_unique<ObservedInterstitial>(inner.CreateInterstitialAd(adUnitId),
+                                                   [this](const std::string& what, const std::string& detail) {
+                                                     Event("interstitial", what, detail);
+                                                   });
+  InterstitialAd* view = ad.get();
+  ads_.push_back(std::move(ad));
+  return view;
+}
+
+RewardedAd* ObservedAdsNetwork::CreateRewardedAd(const std::string& adUnitId) {
+  auto ad = std::make_unique<ObservedRewarded>(inner.CreateRewardedAd(adUnitId),
+                                               [this](const std::string& what, const std::string& detail) {
+                                                 Event("rewarded", what, detail);
+                                               });
+  RewardedAd* view = ad.get();
+  ads_.push_back(std::move(ad));
+  return view;
+}
+
+AdSize ObservedAdsNetwork::AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int width) const {
+  return inner.AnchoredAdaptiveBannerSize(orientation, width);
+}
+
+void ObservedAdsNetwork::Pump(double gameTime) { inner.Pump(gameTime); }
+
+}  // namespace hh

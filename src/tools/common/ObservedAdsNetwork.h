@@ -1,0 +1,37 @@
+#pragma once
+// An ads network that passes everything on to another one and reports what happens to its ads:
+// each request, load, failure, showing and close, by format. The scenario driver prints these; the
+// game sees the inner network's ads unchanged.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Ads.h"
+#include "platform/Callback.h"
+
+namespace hh {
+
+class ObservedAdsNetwork : public AdsNetwork {
+ public:
+  explicit ObservedAdsNetwork(AdsNetwork& inner);
+  ~ObservedAdsNetwork() override;
+
+  // format: "banner", "interstitial", "rewarded"; what: "request", "loaded", "failed", "shown",
+  // "closed"; detail: the error message of a failure, else "".
+  Callback<const std::string&, const std::string&, const std::string&> Event;
+
+  BannerView* CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  InterstitialAd* CreateInterstitialAd(const std::string& adUnitId) override;
+  RewardedAd* CreateRewardedAd(const std::string& adUnitId) override;
+  AdSize AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int width) const override;
+  void Pump(double gameTime) override;
+
+  AdsNetwork& inner;
+
+  class Ad;
+
+ private:
+  std::vector<std::unique_ptr<Ad>> ads_;
+};
+
+}  // namespace hh

@@ -1,0 +1,101 @@
+// The scenario driver: plays a script of input and time steps on the headless game and prints every
+// observable event as one JSON object a line.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/Ads.h"
+#include "scene/GameHost.h"
+#include "tools/common/ObservedAdsNetwork.h"
+#include "tools/common/ScriptRunner.h"
+
+using namespace hh;
+
+namespace {
+
+void Usage(std::FILE* to) {
+  std::fputs(
+      "usage: hexharbor-script SCRIPT [--data-dir DIR] [--levels DIR]\n"
+      "Plays SCRIPT ('-' for standard input) on the headless game at 60 frames a second and prints\n"
+      "one JSON object a line. Settings live in memory unless --data-dir is given (analytics calls\n"
+      "are printed, not written there); --levels reads LevelData_N.json from DIR where present.\n"
+      "Exit status 2 when any error line was printed.\n"
+      "\n"
+      "Commands, one a line ('#' starts a comment):\n"
+      "  set KEY VALUE   before start: store the integer VALUE under KEY\n"
+      "  start           build the scene and run the first frame\n"
+      "  frames N        run N frames\n"
+      "  wait S          run frames for S seconds of real time\n"
+      "  click NAME      Play Settings Resume Restart NextLevel Music Haptic Sound\n"
+      "  press I         pointer down on ring I\n"
+      "  drag T          move the held ring over tile T (then 3 more frames)\n"
+      "  release         pointer up\n"
+      "  throw I T       press I, drag T, release, one frame\n"
+      "  tap T           pointer down and up on tile T\n"
+      "  dump            print a state line\n",
+      to);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GameHostOptions options;
+  std::string scriptPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--data-dir" || a == "--levels") && i + 1 < argc) {
+      (a == "--data-dir" ? options.dataDir : options.levelsDir) = argv[++i];
+    } else if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
+    } else if (scriptPath.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
+      scriptPath = a;
+    } else {
+      std::fprintf(stderr, "hexharbor-script: unexpected argument \"%s\"\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (scriptPath.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+
+  // Ads load after a short delay of game time, as in the desktop game.
+  OfflineAdsNetwork offline;
+  ObservedAdsNetwork ads(offline);
+  options.ads = &ads;
+  options.recordEvents = true;
+  GameHost host(options);
+
+  ScriptRunner runner(
+      host,
+      [](const ScriptRunner::Json& j) {
+        const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+      },
+      &ads);
+
+  std::string text;
+  bool readable = true;
+  if (scriptPath == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else if (std::error_code ec; !std::filesystem::is_regular_file(scriptPath, ec)) {
+    readable = false;
+  } else {
+    std::ifstream in(scriptPath, std::ios::binary);
+    std::ostringstream buffer;
+    if (in) buffer << in.rdbuf();
+    readable = in && !in.bad();
+    text = std::move(buffer).str();
+  }
+  if (!readable) runner.ReportError(0, "cannot read the script " + scriptPath);
+  else runner.Run(text);
+  std::fflush(stdout);
+  return runner.ExitStatus();
+}

@@ -1,0 +1,193 @@
+// The whole game started on damaged inputs: a settings database that is not one any more, and a
+// level folder full of bad files. Each gives one clear message, the game still starts and can be
+// played on, and stored progress is kept.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/HexagonController.h"
+#include "game_flow/GameManager.h"
+#include "platform/SqliteSettingsStore.h"
+#include "scene/GameHost.h"
+#include "test_support/TempDir.h"
+#include "tools/common/GameDriver.h"
+
+using namespace hh;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A real settings database holding progress, as bytes.
+std::string DatabaseWithProgress(const fs::path& dir) {
+  {
+    Log log;
+    SqliteSettingsStore store(dir, log);
+    store.SetInt("LevelDataCount", 7);
+    store.SetInt("ShowingLevelDataCount", 7);
+    store.SetInt("CoinCount", 300);
+  }
+  return ReadFile(dir / SqliteSettingsStore::kFileName);
+}
+
+struct Damage {
+  const char* name;
+  std::string (*bytes)(const std::string& realDatabase);
+};
+
+const Damage kDamages[] = {
+    {"random bytes",
+     [](const std::string&) {
+       std::string b(8192, '\0');
+       unsigned x = 12345;
+       for (char& c : b) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+       return b;
+     }},
+    {"a text file", [](const std::string&) { return std::string("LevelDataCount=7\nCoinCount=300\n"); }},
+    {"cut off after the header", [](const std::string& db) { return db.substr(0, 100); }},
+    {"the second page overwritten",
+     [](const std::string& db) {
+       std::string b = db;
+       for (size_t i = 4096; i < b.size() && i < 8192; ++i) b[i] = static_cast<char>(0xA5);
+       return b;
+     }},
+};
+
+}  // namespace
+
+TEST(DamagedSettingsDatabase, OneMessageAndTheGameStartsFreshWithTheFileKeptAside) {
+  TempDir scratch;
+  const std::string real = DatabaseWithProgress(scratch / "real");
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.name);
+    TempDir data;
+    const std::string bytes = d.bytes(real);
+    WriteFile(data / SqliteSettingsStore::kFileName, bytes);
+    {
+      GameHostOptions o;
+      o.dataDir = data.path();
+      GameHost host(o);
+      GameDriver driver(host);
+      driver.Start();
+      driver.Frames(2);
+      ASSERT_EQ(host.log.lines.size(), 1u) << "one message, not " << host.log.lines.size();
+      const std::string& message = host.log.lines.front();
+      EXPECT_TRUE(Contains(message, (data / SqliteSettingsStore::kFileName).string())) << message;
+      EXPECT_TRUE(Contains(message, "damaged")) << message;
+      // The game starts as on a first run: start screen, level 1, the tutorial.
+      EXPECT_EQ(driver.CurrentScreen(), 0);
+      EXPECT_EQ(host.scene->gameManager->levelDataCount, 1);
+      EXPECT_TRUE(host.scene->gameManager->isTutorialActive);
+      EXPECT_FALSE(host.scene->hexagonController->createdHexagons.empty());
+      ASSERT_TRUE(driver.Click("Play"));
+      driver.Frames(10);
+      EXPECT_EQ(driver.CurrentScreen(), 1);
+    }
+    // The damaged file is kept as it was found, for whoever wants to look at it.
+    EXPECT_EQ(ReadFile(data / (std::string(SqliteSettingsStore::kFileName) + ".damaged-1")), bytes);
+    // The fresh database keeps what this run wrote, and the next start has nothing to report.
+    GameHostOptions again;
+    again.dataDir = data.path();
+    GameHost host(again);
+    EXPECT_TRUE(host.log.lines.empty()) << host.log.lines.front();
+    EXPECT_EQ(host.settings->GetInt("IsMusicEnabled", -1), 1);
+  }
+}
+
+namespace {
+
+// A level folder in which every level file is bad in its own way.
+struct BadFile {
+  const char* what;
+  std::string text;
+};
+
+std::vector<BadFile> BadLevelFiles() {
+  const std::string tile = R"({"Row":4,"Column":1,"HexagonType":4,"BoatMaximumCapacity":0,"NumberOfBaseCharacters":2})";
+  const std::string boat = R"({"Row":4,"Column":5,"HexagonType":7,"BoatMaximumCapacity":3,"NumberOfBaseCharacters":0})";
+  const auto level = [&](const std::string& tiles, const std::string& rings) {
+    return R"({"DurationOfWaterSinking":60,"ListOfHexagonProperties":[)" + tiles + R"(],"ListOfSimitProperties":[)" +
+           rings + "]}";
+  };
+  std::string binary;
+  for (int i = 0; i < 512; ++i) binary += static_cast<char>((i * 37) & 0xff);
+  return {
+      {"empty", ""},
+      {"not JSON", "this is not a level"},
+      {"cut off", level(tile + "," + boat, "").substr(0, 60)},
+      {"a list", "[1, 2, 3]"},
+      {"null", "null"},
+      {"binary", binary},
+      {"a number as text", R"({"DurationOfWaterSinking":"60"})"},
+      {"a fraction", R"({"DurationOfWaterSinking":60.5})"},
+      {"too large", R"({"DurationOfWaterSinking":99999999999})"},
+      {"tiles as an object", R"({"ListOfHexagonProperties":{"Row":1}})"},
+      {"tiles as numbers", R"({"ListOfHexagonProperties":[1,2,3]})"},
+      {"kind 11", level(R"({"Row":4,"Column":2,"HexagonType":11})", "")},
+      {"kind -1", level(R"({"Row":4,"Column":2,"HexagonType":-1})", "")},
+      {"row outside", level(R"({"Row":20,"Column":2,"HexagonType":0})", "")},
+      {"base without boat", level(tile, "")},
+      {"boat without base", level(boat, "")},
+      {"13 main characters",
+       level(std::string(R"({"Row":4,"Column":1,"HexagonType":4,"NumberOfBaseCharacters":13})") + "," + boat, "")},
+      {"ring of 13", level(tile + "," + boat, R"({"Row":8,"Column":3,"NumberOfShellCharactersInSimit":13})")},
+      {"ring of -1", level(tile + "," + boat, R"({"Row":8,"Column":3,"NumberOfShellCharactersInSimit":-1})")},
+      {"ring off the board", level(tile + "," + boat, R"({"Row":12,"Column":3,"NumberOfShellCharactersInSimit":3})")},
+      {"deeply nested", std::string(100000, '[') + std::string(100000, ']')},
+      {"bytes that are not UTF-8 in a key", std::string("{\"Row\xff\xfe\":1}") + "x"},
+      {"a ring record that is a string", level(tile + "," + boat, R"("ring")")},
+      {"two objects", level(tile + "," + boat, "") + level(tile + "," + boat, "")},
+  };
+}
+
+}  // namespace
+
+TEST(BadLevelFolder, EachBadFileGivesOneMessageAndTheGameStillStartsWithProgressKept) {
+  TempDir folder;
+  const std::vector<BadFile> bad = BadLevelFiles();
+  ASSERT_LE(bad.size(), 24u);
+  for (size_t i = 0; i < bad.size(); ++i)
+    WriteFile(folder / ("LevelData_" + std::to_string(i + 1) + ".json"), bad[i].text);
+  // The last one is not even a file.
+  fs::create_directory(folder / "LevelData_25.json");
+
+  for (int file = 1; file <= 25; ++file) {
+    const bool aFile = file <= static_cast<int>(bad.size());
+    const std::string what = aFile ? bad[static_cast<size_t>(file - 1)].what : "a folder";
+    SCOPED_TRACE("LevelData_" + std::to_string(file) + ".json: " + what);
+    GameHostOptions o;
+    o.levelsDir = folder.path();
+    o.initialSettings = {{"LevelDataCount", file}, {"ShowingLevelDataCount", 40 + file}, {"CoinCount", 120}};
+    GameHost host(o);
+    std::vector<std::string> reported;
+    host.scene->gameManager->LevelLoadFailed.Add([&](const std::string& m) { reported.push_back(m); });
+    GameDriver driver(host);
+    driver.Start();
+
+    ASSERT_EQ(host.log.lines.size(), 1u);
+    const std::string& message = host.log.lines.front();
+    EXPECT_EQ(reported, std::vector<std::string>{message});
+    EXPECT_TRUE(Contains(message, (folder / ("LevelData_" + std::to_string(file) + ".json")).string())) << message;
+    if (file != 25) {
+      EXPECT_TRUE(Contains(message, "field")) << message;
+    }
+    // The game is up, on its start screen, and its buttons work.
+    EXPECT_EQ(driver.CurrentScreen(), 0);
+    ASSERT_TRUE(driver.Click("Play"));
+    driver.Seconds(1);
+    EXPECT_EQ(driver.CurrentScreen(), 1);
+    ASSERT_TRUE(driver.Click("Settings"));
+    ASSERT_TRUE(driver.Click("Restart"));  // builds the same file again: one message more
+    driver.Seconds(1);
+    EXPECT_EQ(driver.CurrentScreen(), 1);
+    EXPECT_EQ(host.log.lines.size(), 2u);
+    // Progress is what it was.
+    EXPECT_EQ(host.settings->GetInt("LevelDataCount"), file);
+    EXPECT_EQ(host.settings->GetInt("ShowingLevelDataCount"), 40 + file);
+    EXPECT_EQ(host.settings->GetInt("CoinCount"), 120);
+  }
+}
