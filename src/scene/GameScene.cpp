@@ -28,8 +28,9 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   // The camera looks down on the island from the near side; it is the transform that sinks.
   GameObject* camObject = world.CreateObject("Main Camera");
   camera = camObject->AddComponent<Camera>();
+  // Far enough that the widest rows (x from -3.5 to 4.0) fit the portrait view with a margin.
   camera->fieldOfView = 50.0f;
-  camObject->transform.SetPosition({0.25f, 12.5f, -7.6f});
+  camObject->transform.SetPosition({0.25f, 15.2f, -9.1f});
   camObject->transform.LookAt({0.25f, 0.0f, -0.4f});
   world.SetMainCamera(camera);
   cameraController = camObject->AddComponent<CameraController>();

@@ -103,10 +103,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
   {
     UIFrameController* s = l.Screen("StartScreen", canvas, false);
     Transform* t = &s->transform();
-    l.Text("Title", t, {540, 1480}, {960, 200}, "Hex Harbor", 120, kWhite);
-    s->LevelText = l.Text("LevelText", t, {540, 1280}, {700, 110}, "Level 1", 72);
+    l.Text("Title", t, {540, 1660}, {960, 200}, "Hex Harbor", 120, kWhite);
+    s->LevelText = l.Text("LevelText", t, {540, 1500}, {700, 110}, "Level 1", 72);
     s->CoinText = l.CoinCounter(t, {900, top});
-    s->Button1 = l.MakeButton("PlayButton", t, {540, 640}, {560, 180}, "Play", kButtonGreen);
+    s->Button1 = l.MakeButton("PlayButton", t, {540, 300}, {560, 180}, "Play", kButtonGreen);  // below the waiting rings
     s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
     ui->UIFrameControllers.push_back(s);
   }
@@ -124,6 +124,29 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->RemaningTimeProgressBar = bar->AddComponent<Slider>();
     s->RemaningTimeProgressBar->maxValue = 0;
     ui->UIFrameControllers.push_back(s);
+  }
+  // The promotion panel is placed over a tile; its label has no rectangle of its own and so moves
+  // with the panel.
+  {
+    GameObject* panel = l.Rect("HexagonPromotionPanel", canvas, {540, 960}, {300, 110});
+    auto* image = panel->AddComponent<UIImage>();
+    image->sprite = l.panel;
+    image->color = {1, 1, 1, 0.92f};
+    GameObject* label = world.CreateObject("HexagonPromotionLabel", &panel->transform);
+    auto* text = label->AddComponent<UIText>();
+    text->fontSize = 60;
+    text->color = kInk;
+    ui->HexagonPromotionLabel = text;
+    panel->SetActive(false);
+  }
+  // The tutorial hand lies over the start and play screens; the settings, win and fail screens
+  // cover it.
+  {
+    GameObject* hand = l.Rect("TutorialHand", canvas, {540, 960}, {170, 170});
+    auto* image = hand->AddComponent<UIImage>();
+    image->sprite = handIdle;
+    ui->TutorialHand = image;
+    hand->SetActive(false);
   }
   // 2: settings. The toggles show their state by picture; the caption names the setting.
   {
@@ -158,28 +181,6 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     ui->UIFrameControllers.push_back(s);
   }
 
-  // The promotion panel is placed over a tile; its label has no rectangle of its own and so moves
-  // with the panel.
-  {
-    GameObject* panel = l.Rect("HexagonPromotionPanel", canvas, {540, 960}, {300, 110});
-    auto* image = panel->AddComponent<UIImage>();
-    image->sprite = l.panel;
-    image->color = {1, 1, 1, 0.92f};
-    GameObject* label = world.CreateObject("HexagonPromotionLabel", &panel->transform);
-    auto* text = label->AddComponent<UIText>();
-    text->fontSize = 60;
-    text->color = kInk;
-    ui->HexagonPromotionLabel = text;
-    panel->SetActive(false);
-  }
-  // The tutorial hand, last so that it lies over everything else.
-  {
-    GameObject* hand = l.Rect("TutorialHand", canvas, {540, 960}, {170, 170});
-    auto* image = hand->AddComponent<UIImage>();
-    image->sprite = handIdle;
-    ui->TutorialHand = image;
-    hand->SetActive(false);
-  }
   return ui;
 }
 

@@ -90,10 +90,10 @@ bool GameDriver::Drag(int tile) {
   const Vec3 target(c.x, 1.0f, c.z);
   bool arrived = false;
   // Feedback on the ring's real position: the pointer moves by the screen distance that is left.
-  for (int i = 0; i < 40 && !arrived; ++i) {
+  for (int i = 0; i < 120 && !arrived; ++i) {
     const Vec3 at = held_->transform().position();
     const Vec3 flatAt(at.x, 1.0f, at.z);
-    if (i > 0 && glm::distance(flatAt, target) < 0.01f) {
+    if (i > 0 && glm::distance(flatAt, target) < 0.03f) {
       arrived = true;
       break;
     }
