@@ -30,6 +30,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::PropagateActiveChange(bool wasActive) {
   const bool isActive = activeInHierarchy();
   if (wasActive == isActive) return;
+  if (isActive) world_->startCheckNeeded_ = true;
   // Children whose own flag is on follow their parent.
   std::vector<GameObject*> stack{this};
   while (!stack.empty()) {
@@ -78,6 +79,7 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
 void World::OnComponentAdded(Component* c) {
   awakePending_.push_back(c);
   startPending_.push_back(c);
+  startCheckNeeded_ = true;
 }
 
 void World::AwakePending() {
@@ -91,6 +93,9 @@ void World::AwakePending() {
 }
 
 void World::StartPending() {
+  // Pooled objects wait hidden for a long time; look at them again only after something was shown.
+  if (!startCheckNeeded_) return;
+  startCheckNeeded_ = false;
   std::vector<Component*> ready;
   std::vector<Component*> waiting;
   for (Component* c : startPending_) {

@@ -114,6 +114,7 @@ class World {
   float unscaledDeltaTime_ = 0;
   double physicsAccumulator_ = 0;
   bool destroying_ = false;
+  bool startCheckNeeded_ = true;  // something was added or shown since the last start-up pass
 };
 
 }  // namespace hh
