@@ -393,8 +393,15 @@ TEST(Screens, WalkAndWinScreens) {
     if (!c || !o->activeInHierarchy() || c->whoIsThis == WhoIsThisCharacterEnum::ShellCharacter) continue;
     ++walkers;
     const Vec3 s = scene.camera().WorldToScreenPoint(o->transform.position() + Vec3(0, 0.3f, 0));
-    const Rgb col = pic.Mean(fit.ToPixel({s.x, s.y}), 1);
-    green += col.g > col.r + 30 && col.g > col.b + 20;
+    // A small figure seen from afar: any green pixel within a few pixels of its projected body.
+    const Vec2 at = fit.ToPixel({s.x, s.y});
+    bool seen = false;
+    for (int dy = -3; dy <= 3 && !seen; ++dy)
+      for (int dx = -3; dx <= 3 && !seen; ++dx) {
+        const Rgb col = pic.Mean(at + Vec2(dx, dy), 0);
+        seen = col.g > col.r + 30 && col.g > col.b + 20;
+      }
+    green += seen;
   }
   ASSERT_GT(walkers, 0);
   EXPECT_GE(green * 10, walkers * 6) << green << " of " << walkers << " walkers look green";

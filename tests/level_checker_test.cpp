@@ -1,0 +1,440 @@
+// The level checker: every rule it enforces fails on a level made to break it, with a message that
+// says what is wrong; the solver counts winning layouts exactly; a played layout that cannot win is
+// reported; and the shipped levels pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support/GameFixture.h"
+#include "test_support/TempDir.h"
+#include "tools/common/LevelChecker.h"
+#include "tools/common/Solver.h"
+
+using namespace hh;
+using namespace hh::levels;
+using hh::test::LevelSpec;
+
+namespace {
+
+enum Kind { S = 0, W = 1, T = 2, B = 3, GB = 4, RB = 5, PB = 6, GBo = 7, RBo = 8, PBo = 9, None = 10 };
+
+// A small sound level: green along row 4 over a wood and a sand tile, red along row 2 over a stone
+// and a sand tile, a few tiles off the paths for the decoy, rings near the camera.
+LevelSpec Sound() {
+  LevelSpec l;
+  l.water = 60;
+  l.tiles = {{2, 1, RB, 0, 2}, {2, 2, T}, {2, 3, S}, {2, 4, RBo, 13},
+             {3, 1, S},        {3, 2, S}, {3, 3, W}, {3, 4, S},
+             {4, 1, GB, 0, 2}, {4, 2, W}, {4, 3, S}, {4, 4, GBo, 9},
+             {5, 1, S},        {5, 2, W}, {5, 3, S}};
+  l.rings = {{8, 1, 3}, {8, 2, 6}, {8, 3, 9}, {8, 4, 4}, {7, 2, 5}};
+  return l;
+}
+
+LevelSource Source(const std::string& name, const LevelSpec& spec) {
+  return SourceFromText(name, NumberFromFileName(name), spec.Json());
+}
+
+bool HasProblem(const LevelReport& r, const std::string& check, const std::string& text) {
+  for (const Problem& p : r.problems)
+    if (p.check == check && p.message.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string Problems(const LevelReport& r) {
+  std::string s;
+  for (const Problem& p : r.problems) s += "\n  " + p.check + ": " + p.message;
+  return s.empty() ? " (none)" : s;
+}
+
+}  // namespace
+
+TEST(LevelChecker, ASoundLevelPassesWithOneLayout) {
+  const LevelReport r = CheckLevel(Source("LevelData_8.json", Sound()));
+  EXPECT_TRUE(r.ok()) << Problems(r);
+  ASSERT_TRUE(r.built);
+  EXPECT_EQ(r.solution.layouts, 1);
+  ASSERT_EQ(r.colours.size(), 2u);
+  // The paths are the game's own: the tiles between base and boat on each row.
+  std::vector<int> green = r.colours[0].path, red = r.colours[1].path;
+  std::sort(green.begin(), green.end());
+  std::sort(red.begin(), red.end());
+  EXPECT_EQ(green, (std::vector<int>{30, 31, 32}));
+  EXPECT_EQ(red, (std::vector<int>{16, 17, 18}));
+  // Green 9 = wood 3 + sand 6, red 13 = stone 9 + sand 4; the 5 is the decoy.
+  ASSERT_EQ(r.solution.layout.size(), 5u);
+  EXPECT_EQ(r.solution.layout[0], 30);
+  EXPECT_EQ(r.solution.layout[1], 31);
+  EXPECT_EQ(r.solution.layout[2], 16);
+  EXPECT_EQ(r.solution.layout[3], 17);
+  EXPECT_EQ(r.DecoyRings(), 1);
+}
+
+struct BadLevel {
+  const char* what;
+  const char* file;
+  std::function<void(LevelSpec&)> edit;
+  const char* check;
+  const char* message;
+};
+
+class LevelCheckerRules : public testing::TestWithParam<BadLevel> {};
+
+TEST_P(LevelCheckerRules, FailsWithAClearMessage) {
+  const BadLevel& c = GetParam();
+  LevelSpec spec = Sound();
+  c.edit(spec);
+  const LevelReport r = CheckLevel(Source(c.file, spec));
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(HasProblem(r, c.check, c.message)) << "expected " << c.check << ": ..." << c.message << "...; got"
+                                                 << Problems(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelCheckerRules,
+    testing::Values(
+        BadLevel{"KindCode", "LevelData_8.json", [](LevelSpec& l) { l.tiles[1][2] = 11; }, "format",
+                 "kind code 11 is outside 0 to 10"},
+        BadLevel{"BaseWithoutBoat", "LevelData_8.json", [](LevelSpec& l) { l.tiles[3][2] = S; }, "format",
+                 "the red base has no red boat"},
+        BadLevel{"RingTooLarge", "LevelData_8.json", [](LevelSpec& l) { l.rings[0][2] = 13; }, "format",
+                 "ring count 13 is outside 0 to 12"},
+        BadLevel{"GridIndexOutside", "LevelData_8.json", [](LevelSpec& l) { l.tiles[1] = {10, 2, T}; }, "format",
+                 "outside the board of 70 tiles"},
+        BadLevel{"NoGreen", "LevelData_8.json",
+                 [](LevelSpec& l) {
+                   l.tiles[8][2] = S;
+                   l.tiles[11][2] = S;
+                 },
+                 "board", "no green base and boat"},
+        BadLevel{"TwoGreenBases", "LevelData_8.json", [](LevelSpec& l) { l.tiles[4] = {3, 1, GB, 0, 2}; }, "board",
+                 "2 green bases"},
+        BadLevel{"BoatCapacityZero", "LevelData_8.json", [](LevelSpec& l) { l.tiles[11][3] = 0; }, "board",
+                 "capacity 0; a boat carries at least 1"},
+        BadLevel{"NoMainCharacters", "LevelData_8.json", [](LevelSpec& l) { l.tiles[8][4] = 0; }, "board",
+                 "has 0 main characters; a base holds 1 to 12"},
+        BadLevel{"SameTileTwice", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({5, 3, W}); }, "board",
+                 "both set up tile 38"},
+        BadLevel{"EmptyKindRecord", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({5, 4, None}); },
+                 "board", "kind 10 (none)"},
+        BadLevel{"RowBeyondTheLevel", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({9, 3, S}); },
+                 "board", "outside the level's rows 0 to 8"},
+        BadLevel{"ColumnWrapsToTheNextRow", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({5, 8, S}); },
+                 "board", "columns 0 to 6"},
+        BadLevel{"TileOffTheScreen", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({6, 0, S}); },
+                 "board", "tile 42 (row 6, column 0, sand) leaves the screen"},
+        BadLevel{"WaterBelowFive", "LevelData_8.json", [](LevelSpec& l) { l.water = 3; }, "water",
+                 "DurationOfWaterSinking is 3 s; the island needs at least 5 s"},
+        BadLevel{"WaterTooShortForTheRings", "LevelData_8.json", [](LevelSpec& l) { l.water = 20; }, "water",
+                 "20 s for 5 rings; allow at least 25 s"},
+        BadLevel{"NoRing", "LevelData_8.json", [](LevelSpec& l) { l.rings.clear(); }, "rings",
+                 "the level has no life ring"},
+        BadLevel{"EmptyRing", "LevelData_8.json", [](LevelSpec& l) { l.rings[4][2] = 0; }, "rings",
+                 "ring 4 carries no shell character"},
+        BadLevel{"RingOnATile", "LevelData_8.json", [](LevelSpec& l) {
+                   l.rings[4] = {7, 2, 5};
+                   l.tiles.push_back({7, 2, S});
+                 },
+                 "rings", "ring 4 waits on tile 51 (row 7, column 2), which the level uses as sand"},
+        BadLevel{"RingFarFromTheCamera", "LevelData_8.json", [](LevelSpec& l) { l.rings[4] = {6, 3, 5}; }, "rings",
+                 "rings wait on rows 7 and 8"},
+        BadLevel{"TwoRingsOnePlace", "LevelData_8.json", [](LevelSpec& l) { l.rings[4] = {8, 1, 5}; }, "rings",
+                 "rings 0 and 4 both wait on tile 57"},
+        BadLevel{"Unsolvable", "LevelData_8.json", [](LevelSpec& l) { l.tiles[11][3] = 2; }, "solution",
+                 "no layout of the rings wins"},
+        BadLevel{"DecoyWithNowhereToGo", "LevelData_8.json",
+                 [](LevelSpec& l) {
+                   // Every tile off the paths is wood now: the 5 fits none of them.
+                   l.tiles[4][2] = W, l.tiles[5][2] = W, l.tiles[7][2] = W, l.tiles[12][2] = W, l.tiles[14][2] = W;
+                 },
+                 "solution", "no layout of the rings wins"},
+        BadLevel{"Trivial", "LevelData_8.json",
+                 [](LevelSpec& l) {
+                   // One colour, one ring, one tile: wherever it fits, it wins.
+                   l.tiles = {{4, 1, GB, 0, 2}, {4, 2, S}, {4, 3, GBo, 4}};
+                   l.rings = {{8, 2, 4}};
+                 },
+                 "solution", "asks for no thought"},
+        BadLevel{"PathThroughWater", "LevelData_8.json",
+                 [](LevelSpec& l) { l.tiles.erase(l.tiles.begin() + 10); },  // tile 31 leaves a gap in row 4
+                 "path", "the green path from tile 29 (row 4, column 1) to tile 32 (row 4, column 4) crosses water"},
+        BadLevel{"AmbiguousCrossing", "LevelData_8.json",
+                 [](LevelSpec& l) {
+                   // Green from row 4, column 1 to row 2, column 4: at 30 degrees the line runs along
+                   // hexagon edges and through the corners where three tiles meet.
+                   l.tiles[0] = {2, 1, S};
+                   l.tiles[3] = {2, 4, GBo, 9};
+                   l.tiles[11] = {4, 4, S};
+                 },
+                 "path", "the eye cannot tell whether it counts"},
+        BadLevel{"PathOverAnotherBase", "LevelData_8.json",
+                 [](LevelSpec& l) {
+                   // The red base moves onto the green row, between the green base and its boat.
+                   l.tiles[0] = {2, 1, S};
+                   l.tiles[10] = {4, 3, RB, 0, 2};
+                   l.tiles[3] = {2, 4, S};
+                   l.tiles[14] = {5, 3, RBo, 4};
+                 },
+                 "path", "crosses tile 31 (row 4, column 3, red base); paths cross only ground and black tiles"},
+        BadLevel{"BoatInsideTheIsland", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({4, 5, S}); },
+                 "boat", "the green boat (tile 32 (row 4, column 4)) sails away over tile 33"},
+        BadLevel{"TutorialTwoRings", "LevelData_1.json",
+                 [](LevelSpec& l) {
+                   l.tiles = {{3, 2, S}, {3, 3, S}, {4, 2, GB, 0, 2}, {4, 3, S}, {4, 4, GBo, 4}, {5, 2, S}, {5, 3, S}};
+                   l.rings = {{8, 3, 4}, {8, 4, 2}};
+                 },
+                 "tutorial", "level 1 holds 2 rings"},
+        BadLevel{"TutorialRingOffThePath", "LevelData_1.json",
+                 [](LevelSpec& l) {
+                   l.tiles = {{3, 2, S}, {3, 3, S}, {4, 2, S}, {4, 3, S}, {5, 2, GB, 0, 2}, {5, 3, S}, {5, 4, GBo, 4}};
+                   l.rings = {{8, 3, 4}};
+                 },
+                 "tutorial", "tile 31 (row 4, column 3, sand), where the tutorial puts ring 0, is not on the green path"},
+        BadLevel{"TutorialRingDoesNotFillTheBoat", "LevelData_1.json",
+                 [](LevelSpec& l) {
+                   l.tiles = {{3, 2, S}, {3, 3, S}, {4, 1, GB, 0, 2}, {4, 2, S}, {4, 3, S}, {4, 4, GBo, 5}, {5, 2, S}};
+                   l.rings = {{8, 3, 4}};
+                 },
+                 "tutorial", "ring 0 carries 4 but the green boat needs 5"},
+        BadLevel{"TutorialWithRed", "LevelData_1.json", [](LevelSpec&) {}, "tutorial",
+                 "level 1 uses red; the tutorial level is green only"},
+        BadLevel{"WoodBeforeItsLevel", "LevelData_1.json", [](LevelSpec&) {}, "kinds",
+                 "level 1 uses wood, which the game introduces on level 2"},
+        BadLevel{"StoneBeforeItsLevel", "LevelData_3.json", [](LevelSpec&) {}, "kinds",
+                 "level 3 uses stone, which the game introduces on level 4"},
+        BadLevel{"IntroductionWithoutTheKind", "LevelData_4.json",
+                 [](LevelSpec& l) {
+                   l.tiles[1][2] = S;
+                   l.tiles[3][3] = 9;
+                   l.rings[2][2] = 5;
+                   l.rings[4][2] = 8;
+                 },
+                 "kinds", "level 4 introduces stone but has no stone tile"}),
+    [](const testing::TestParamInfo<BadLevel>& p) { return std::string(p.param.what); });
+
+TEST(LevelChecker, UnreadableAndMalformedFilesGiveOneMessageEach) {
+  TempDir dir;
+  const auto missing = SourceFromFile(dir / "LevelData_3.json");
+  LevelReport r = CheckLevel(missing);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].check, "read");
+  EXPECT_NE(r.problems[0].message.find("does not exist"), std::string::npos);
+
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"{ not json", "field (file): the text is not valid JSON"},
+      {"[1, 2]", "expected a JSON object, found array"},
+      {R"({"ListOfHexagonProperties": 5})", "field ListOfHexagonProperties: expected a list"},
+      {R"({"ListOfSimitProperties": [{"Row": 8.5}]})", "field ListOfSimitProperties[0].Row: expected an integer"},
+      {R"({"DurationOfWaterSinking": 99999999999})", "does not fit a 32-bit integer"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "LevelData_5.json") << c.text;
+    r = CheckLevel(SourceFromFile(dir / "LevelData_5.json"));
+    ASSERT_EQ(r.problems.size(), 1u) << c.text;
+    EXPECT_EQ(r.problems[0].check, "format") << c.text;
+    EXPECT_NE(r.problems[0].message.find(c.message), std::string::npos) << r.problems[0].message;
+    EXPECT_FALSE(r.built);
+  }
+}
+
+TEST(LevelChecker, AFolderMustHoldEveryLevelFile) {
+  TempDir dir;
+  for (int n : {1, 2, 4}) std::ofstream(dir / ("LevelData_" + std::to_string(n) + ".json")) << Sound().Json();
+  std::string error;
+  const auto sources = SourcesFromFolder(dir.path(), &error);
+  EXPECT_TRUE(error.empty());
+  ASSERT_EQ(sources.size(), 3u);
+  EXPECT_EQ(sources[2].number, 4);
+  const auto problems = CheckLevelSet(sources);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].message.find("level files 3, 5, 6,"), std::string::npos) << problems[0].message;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The solver
+
+struct SolverCase {
+  const char* what;
+  Puzzle puzzle;
+  long long layouts;
+  long double winning;
+  long double all;
+};
+
+class SolverCounts : public testing::TestWithParam<SolverCase> {};
+
+TEST_P(SolverCounts, CountsLayoutsAndPlacementsExactly) {
+  const SolverCase& c = GetParam();
+  const Solution s = Solve(c.puzzle);
+  EXPECT_TRUE(s.complete);
+  EXPECT_EQ(s.layouts, c.layouts);
+  EXPECT_EQ(s.winningPlacements, c.winning);
+  EXPECT_EQ(s.allPlacements, c.all);
+  if (c.layouts == 0) {
+    EXPECT_TRUE(s.layout.empty());
+    return;
+  }
+  // The layout found is a real win: distinct tiles that take their rings, sums met.
+  ASSERT_EQ(s.layout.size(), c.puzzle.rings.size());
+  std::vector<int> sums(c.puzzle.boats.size(), 0);
+  std::vector<int> used;
+  for (size_t r = 0; r < s.layout.size(); ++r) {
+    const auto t = std::find_if(c.puzzle.tiles.begin(), c.puzzle.tiles.end(),
+                                [&](const PuzzleTile& pt) { return pt.tile == s.layout[r]; });
+    ASSERT_NE(t, c.puzzle.tiles.end());
+    EXPECT_LE(c.puzzle.rings[r], t->capacity);
+    EXPECT_EQ(std::count(used.begin(), used.end(), t->tile), 0);
+    used.push_back(t->tile);
+    for (size_t col = 0; col < sums.size(); ++col)
+      if (t->paths >> col & 1u) sums[col] += c.puzzle.rings[r];
+  }
+  EXPECT_EQ(sums, c.puzzle.boats);
+  for (const auto& [ring, tile] : c.puzzle.pinned) EXPECT_EQ(s.layout[static_cast<size_t>(ring)], tile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SolverCounts,
+    testing::Values(
+        // Two sand tiles on the path, 3 + 5 = 8: two layouts (which tile takes the 3).
+        SolverCase{"TwoOrders", Puzzle{{3, 5}, {{1, 8, 1}, {2, 8, 1}}, {8}, {}}, 2, 2, 2},
+        // Wood takes 4 at most: only one order is left.
+        SolverCase{"CapacityPinsTheOrder", Puzzle{{3, 5}, {{1, 4, 1}, {2, 8, 1}}, {8}, {}}, 1, 1, 1},
+        // Equal rings make no second layout, but they are two placements.
+        SolverCase{"EqualRingsAreAlike", Puzzle{{4, 4}, {{1, 8, 1}, {2, 8, 1}}, {8}, {}}, 1, 2, 2},
+        // A tile on both paths counts for both: 6 on it fills green 6 and red 6.
+        SolverCase{"SharedTileCountsTwice", Puzzle{{6}, {{1, 8, 3}, {2, 8, 1}, {3, 8, 2}}, {6, 6}, {}}, 1, 1, 3},
+        // The 7 must go off the path; the two off-path tiles give two placements of one layout.
+        SolverCase{"DecoyOffThePath", Puzzle{{2, 7}, {{1, 4, 1}, {2, 8, 0}, {3, 8, 0}}, {2}, {}}, 1, 2, 4},
+        // The decoy fits no off-path tile: nothing wins.
+        SolverCase{"DecoyWithNoRoom", Puzzle{{2, 7}, {{1, 4, 1}, {2, 4, 0}}, {2}, {}}, 0, 0, 0},
+        // Every ring must be placed: the 3 alone would fill the boat but the 5 has no tile.
+        SolverCase{"EveryRingPlaced", Puzzle{{3, 5}, {{1, 8, 1}}, {3}, {}}, 0, 0, 0},
+        // A pinned ring already counts: the tutorial's 4 on the path leaves 2 to find.
+        SolverCase{"PinnedRing", Puzzle{{4, 2, 2}, {{31, 8, 1}, {32, 8, 1}, {33, 8, 0}}, {6}, {{0, 31}}}, 1, 2, 2}),
+    [](const testing::TestParamInfo<SolverCase>& p) { return std::string(p.param.what); });
+
+TEST(Solver, GivesUpWithinItsBudgetAndSaysSo) {
+  Puzzle p;
+  for (int i = 0; i < 12; ++i) p.rings.push_back(1 + i % 4);
+  for (int t = 0; t < 30; ++t) p.tiles.push_back({t, 12, 1u});
+  p.boats = {25};
+  const Solution s = Solve(p, 1000);
+  EXPECT_FALSE(s.complete);
+  EXPECT_LE(s.nodes, 1001);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing
+
+TEST(LevelPlay, AWinningLayoutSailsEveryBoatAndShowsTheWinScreen) {
+  const LevelSource source = Source("LevelData_8.json", Sound());
+  const LevelReport checked = CheckLevel(source);
+  ASSERT_TRUE(checked.ok()) << Problems(checked);
+  const PlayReport p = PlayLevel(source, checked);
+  EXPECT_TRUE(p.ok());
+  for (const Problem& pr : p.problems) ADD_FAILURE() << pr.message;
+  EXPECT_EQ(p.screen, 3);
+  ASSERT_EQ(p.boats.size(), 2u);
+  for (const BoatOutcome& b : p.boats) {
+    EXPECT_EQ(b.outcome, "sailed") << ColourName(b.colour);
+    EXPECT_GT(b.moved, 0.5f);
+  }
+  // At least the passengers of the first boat and every main character still standing.
+  EXPECT_GE(p.coins, 9 + 10 * 4);
+  EXPECT_GE(p.decidedAt, 0.0);
+  EXPECT_GT(p.waterLeft, 0.0);
+}
+
+TEST(LevelPlay, ALayoutThatMissesTheSumSinksThatBoatAndFails) {
+  const LevelSource source = Source("LevelData_8.json", Sound());
+  LevelReport checked = CheckLevel(source);
+  ASSERT_TRUE(checked.built);
+  // The green sand ring and the decoy change places: green gets 3 + 5 = 8 of its 9.
+  std::swap(checked.solution.layout[1], checked.solution.layout[4]);
+  const PlayReport p = PlayLevel(source, checked);
+  EXPECT_FALSE(p.ok());
+  EXPECT_EQ(p.screen, 4);
+  ASSERT_EQ(p.boats.size(), 2u);
+  EXPECT_EQ(p.boats[0].outcome, "sank");
+  EXPECT_EQ(p.boats[1].outcome, "sailed");
+  bool reported = false;
+  for (const Problem& pr : p.problems) reported = reported || pr.message.find("the green boat") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST(LevelPlay, TheTutorialPlacesTheFirstLevelsRing) {
+  LevelSpec l;
+  l.water = 90;
+  l.tiles = {{3, 2, S}, {3, 3, S}, {4, 2, GB, 0, 2}, {4, 3, S}, {4, 4, GBo, 4}, {5, 2, S}, {5, 3, S}};
+  l.rings = {{8, 3, 4}};
+  const LevelSource source = Source("LevelData_1.json", l);
+  const LevelReport checked = CheckLevel(source);
+  ASSERT_TRUE(checked.ok()) << Problems(checked);
+  const PlayReport p = PlayLevel(source, checked);
+  EXPECT_TRUE(p.ok());
+  for (const Problem& pr : p.problems) ADD_FAILURE() << pr.message;
+  ASSERT_EQ(p.layout.size(), 1u);
+  EXPECT_EQ(p.layout[0], 31);
+  // The tutorial waits 1 s and flies the ring for 2 s before the decision.
+  EXPECT_GT(p.decidedAt, 3.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handing over from one group to the next
+
+class GroupHandover : public hh::test::GameFixture {};
+
+// When a boat settles, its whole group, main characters included, rides it away; a main character
+// still standing on a tile of the island leaves that tile on the way. Green and red share tile 31.
+TEST_F(GroupHandover, ABoardedGroupLeavingATileDoesNotMakeTheNextGroupSkipIt) {
+  LevelSpec l;
+  l.tiles = {{4, 1, GB, 0, 2}, {4, 2, W}, {4, 3, S}, {4, 4, GBo, 9}, {5, 3, RB, 0, 2},
+             {3, 2, RBo, 6},   {3, 3, S}, {5, 2, S}, {3, 1, S},      {5, 1, S}};
+  l.rings = {{8, 2, 3}, {8, 3, 6}};
+  WriteLevel(6, l);
+  Boot({{"LevelDataCount", 6}, {"ShowingLevelDataCount", 6}});
+  ASSERT_TRUE(driver->Click("Play"));
+  ASSERT_TRUE(driver->Throw(0, 30));
+  ASSERT_TRUE(driver->Throw(1, 31));
+  for (int f = 0; f < 30 && !gm().startedGame; ++f) driver->Frames(1);
+  ASSERT_TRUE(gm().startedGame);
+  ASSERT_EQ(Tile(31)->ShellCharactersThatTheHexagonHas.size(), 6u);
+  gm().NextGroupOfCharactersCanMove();  // green has settled, red walks
+  CharacterScript* green = characters().MainGreenCharacters[0];
+  CharacterScript* red = characters().MainRedCharacters[0];
+  const size_t greenBefore = characters().greenCharacters.size();
+  const size_t redBefore = characters().redCharacters.size();
+  gm().QueryIfCharactersCanGetCharactersFromThisHexagon(Tile(31), green);  // carried off by its boat
+  gm().QueryIfCharactersCanGetCharactersFromThisHexagon(Tile(31), red);
+  EXPECT_EQ(characters().greenCharacters.size(), greenBefore);
+  EXPECT_EQ(characters().redCharacters.size(), redBefore + 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped levels
+
+TEST(ShippedLevels, EveryLevelPassesTheChecks) {
+  const auto sources = ShippedSources();
+  EXPECT_TRUE(CheckLevelSet(sources).empty());
+  ASSERT_EQ(sources.size(), static_cast<size_t>(kLevelFiles));
+  for (const LevelSource& s : sources) {
+    const LevelReport r = CheckLevel(s);
+    EXPECT_TRUE(r.ok()) << s.name << Problems(r);
+    EXPECT_GE(r.solution.layouts, 1) << s.name;
+  }
+}
+
+TEST(ShippedLevels, ThreeColoursByTheSecondHalf) {
+  for (const LevelSource& s : ShippedSources()) {
+    if (s.number < 13) continue;
+    EXPECT_EQ(CheckLevel(s).colours.size(), 3u) << s.name;
+  }
+}
