@@ -33,9 +33,9 @@ LevelSpec GreenLine(int water = 60) {
 class GameFlowTest : public GameFixture {
  protected:
   // Not a first run: level file 1 as shown level 1.
-  void BootLevel(const LevelSpec& spec, int file = 1, int shown = 1,
+  void BootLevel(const LevelSpec& design, int file = 1, int shown = 1,
                  std::vector<std::pair<std::string, int>> more = {}) {
-    WriteLevel(file, spec);
+    WriteLevel(file, design);
     more.push_back({"LevelDataCount", file});
     more.push_back({"ShowingLevelDataCount", shown});
     Boot(more);

@@ -36,8 +36,8 @@ LevelSpec Sound() {
   return l;
 }
 
-LevelSource Source(const std::string& name, const LevelSpec& spec) {
-  return SourceFromText(name, NumberFromFileName(name), spec.Json());
+LevelSource Source(const std::string& name, const LevelSpec& design) {
+  return SourceFromText(name, NumberFromFileName(name), design.Json());
 }
 
 bool HasProblem(const LevelReport& r, const std::string& check, const std::string& text) {
@@ -87,9 +87,9 @@ class LevelCheckerRules : public testing::TestWithParam<BadLevel> {};
 
 TEST_P(LevelCheckerRules, FailsWithAClearMessage) {
   const BadLevel& c = GetParam();
-  LevelSpec spec = Sound();
-  c.edit(spec);
-  const LevelReport r = CheckLevel(Source(c.file, spec));
+  LevelSpec design = Sound();
+  c.edit(design);
+  const LevelReport r = CheckLevel(Source(c.file, design));
   EXPECT_FALSE(r.ok());
   EXPECT_TRUE(HasProblem(r, c.check, c.message)) << "expected " << c.check << ": ..." << c.message << "...; got"
                                                  << Problems(r);

@@ -48,11 +48,11 @@ class ScriptRunnerTest : public testing::Test {
   std::unique_ptr<ScriptRunner> runner;
   std::vector<Json> lines;
 
-  // The game as hexharbor-script makes it, with level file 1 written from `spec`.
-  void Make(const LevelSpec& spec) {
+  // The game as hexharbor-script makes it, with level file 1 written from `design`.
+  void Make(const LevelSpec& design) {
     runner.reset();  // it watches the host
     host.reset();
-    std::ofstream(levels / "LevelData_1.json") << spec.Json();
+    std::ofstream(levels / "LevelData_1.json") << design.Json();
     GameHostOptions o;
     o.levelsDir = levels.path();
     o.ads = &ads;

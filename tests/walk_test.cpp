@@ -35,8 +35,8 @@ class WalkTest : public GameFixture {
     int awardAtResult = -1;  // the award formula over the group lists when the result screen came
     int coinsAtResult = -1;
   };
-  void BootLevel(const LevelSpec& spec) {
-    WriteLevel(6, spec);
+  void BootLevel(const LevelSpec& design) {
+    WriteLevel(6, design);
     Boot({{"LevelDataCount", 6}, {"ShowingLevelDataCount", 6}});
     ASSERT_TRUE(driver->Click("Play"));
     driver->Frames(1);

@@ -267,8 +267,8 @@ void main() {
   vec3 ground = vec3(0.42, 0.4, 0.38);
   vec3 ambient = mix(ground, sky, N.y * 0.5 + 0.5);
   vec3 colour = base * (ambient * 0.62 + vec3(1.0, 0.95, 0.86) * diffuse * 0.6);
-  float spec = pow(max(dot(reflect(-L, N), V), 0.0), 28.0);
-  colour += vec3(1.0, 0.97, 0.9) * spec * 0.1 * specMask;
+  float shine = pow(max(dot(reflect(-L, N), V), 0.0), 28.0);
+  colour += vec3(1.0, 0.97, 0.9) * shine * 0.1 * specMask;
   float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
   colour += sky * rim * 0.12;
   fragColour = vec4(colour, alpha);
@@ -338,8 +338,8 @@ void main() {
   colour += vec3(0.05, 0.07, 0.08) * smoothstep(0.55, 0.9, streak);
   float fresnel = pow(1.0 - max(dot(N, V), 0.0), 4.0);
   colour = mix(colour, vec3(0.75, 0.86, 0.96), fresnel * 0.5);
-  float spec = pow(max(dot(reflect(-L, N), V), 0.0), 90.0);
-  colour += vec3(1.0, 0.97, 0.9) * spec * 0.8;
+  float shine = pow(max(dot(reflect(-L, N), V), 0.0), 90.0);
+  colour += vec3(1.0, 0.97, 0.9) * shine * 0.8;
   // Foam: a rim hugging the island and soft rings running out from it (only near the island).
   if (d < 0.75) {
     float wobble = valueNoise(p * 3.0 + uTime * 0.4) * 0.12;

@@ -59,7 +59,7 @@ class GameFixture : public testing::Test {
   std::unique_ptr<GameDriver> driver;
   std::vector<std::string> sfx;
 
-  void WriteLevel(int number, const LevelSpec& spec) { WriteLevelText(number, spec.Json()); }
+  void WriteLevel(int number, const LevelSpec& design) { WriteLevelText(number, design.Json()); }
   void WriteLevelText(int number, const std::string& text) {
     std::ofstream(levels.path() / ("LevelData_" + std::to_string(number) + ".json")) << text;
   }
