@@ -18,8 +18,6 @@ using namespace hh::test;
 
 namespace {
 
-enum Kind { S = 0, W = 1, T = 2, B = 3, GB = 4, RB = 5, PB = 6, GBo = 7, RBo = 8, PBo = 9 };
-
 // Green along row 4: base 29, sand 30, stone 31, boat 32 (capacity 8); sand 23 and 37 beside the
 // line. Rings of 3, 5 and 4 wait on row 8.
 LevelSpec GreenLine(int water = 60) {

@@ -12,8 +12,6 @@ using namespace hh::test;
 
 namespace {
 
-enum Kind { S = 0, W = 1, T = 2, B = 3, GB = 4, RB = 5, PB = 6, GBo = 7, RBo = 8, PBo = 9 };
-
 // Three colours on rows 2, 4 and 6, each base two tiles from its boat; sand rows between them.
 LevelSpec ThreeColours(int mains = 2) {
   LevelSpec l;

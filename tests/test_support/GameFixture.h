@@ -29,6 +29,9 @@
 
 namespace hh::test {
 
+// Kind codes of the level files, for compact level designs.
+enum Kind { S = 0, W = 1, T = 2, B = 3, GB = 4, RB = 5, PB = 6, GBo = 7, RBo = 8, PBo = 9 };
+
 // A level written compactly: tiles as {row, column, kind, capacity, main characters}, rings as
 // {row, column, count}.
 struct LevelSpec {

@@ -1,6 +1,7 @@
 #include "tools/common/ObservedAdsNetwork.h"
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace hh {
@@ -15,25 +16,31 @@ namespace {
 
 using Report = std::function<void(const std::string&, const std::string&)>;
 
+// Passes the events every ad format has from the wrapped ad to the observer, reporting each.
+template <class AdT>
+void RelayCommonEvents(AdT* inner, std::type_identity_t<AdT>* outer, const Report& report) {
+  inner->OnAdLoaded.Add([outer, report] {
+    report("loaded", "");
+    outer->OnAdLoaded();
+  });
+  inner->OnAdFailedToLoad.Add([outer, report](const AdError& e) {
+    report("failed", e.message);
+    outer->OnAdFailedToLoad(e);
+  });
+  inner->OnAdOpening.Add([outer, report] {
+    report("shown", "");
+    outer->OnAdOpening();
+  });
+  inner->OnAdClosed.Add([outer, report] {
+    report("closed", "");
+    outer->OnAdClosed();
+  });
+}
+
 class ObservedBanner : public BannerView, public ObservedAdsNetwork::Ad {
  public:
   ObservedBanner(BannerView* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
-    inner_->OnAdLoaded.Add([this] {
-      report_("loaded", "");
-      OnAdLoaded();
-    });
-    inner_->OnAdFailedToLoad.Add([this](const AdError& e) {
-      report_("failed", e.message);
-      OnAdFailedToLoad(e);
-    });
-    inner_->OnAdOpening.Add([this] {
-      report_("shown", "");
-      OnAdOpening();
-    });
-    inner_->OnAdClosed.Add([this] {
-      report_("closed", "");
-      OnAdClosed();
-    });
+    RelayCommonEvents(inner_, this, report_);
   }
   void LoadAd(const AdRequest& request) override {
     report_("request", "");
@@ -52,22 +59,7 @@ class ObservedBanner : public BannerView, public ObservedAdsNetwork::Ad {
 class ObservedInterstitial : public InterstitialAd, public ObservedAdsNetwork::Ad {
  public:
   ObservedInterstitial(InterstitialAd* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
-    inner_->OnAdLoaded.Add([this] {
-      report_("loaded", "");
-      OnAdLoaded();
-    });
-    inner_->OnAdFailedToLoad.Add([this](const AdError& e) {
-      report_("failed", e.message);
-      OnAdFailedToLoad(e);
-    });
-    inner_->OnAdOpening.Add([this] {
-      report_("shown", "");
-      OnAdOpening();
-    });
-    inner_->OnAdClosed.Add([this] {
-      report_("closed", "");
-      OnAdClosed();
-    });
+    RelayCommonEvents(inner_, this, report_);
     inner_->OnAdFailedToShow.Add([this](const AdError& e) {
       report_("failed", e.message);
       OnAdFailedToShow(e);
@@ -88,27 +80,12 @@ class ObservedInterstitial : public InterstitialAd, public ObservedAdsNetwork::A
 class ObservedRewarded : public RewardedAd, public ObservedAdsNetwork::Ad {
  public:
   ObservedRewarded(RewardedAd* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
-    inner_->OnAdLoaded.Add([this] {
-      report_("loaded", "");
-      OnAdLoaded();
-    });
-    inner_->OnAdFailedToLoad.Add([this](const AdError& e) {
-      report_("failed", e.message);
-      OnAdFailedToLoad(e);
-    });
-    inner_->OnAdOpening.Add([this] {
-      report_("shown", "");
-      OnAdOpening();
-    });
+    RelayCommonEvents(inner_, this, report_);
     inner_->OnAdFailedToShow.Add([this](const AdError& e) {
       report_("failed", e.message);
       OnAdFailedToShow(e);
     });
     inner_->OnUserEarnedReward.Add([this](const Reward& r) { OnUserEarnedReward(r); });
-    inner_->OnAdClosed.Add([this] {
-      report_("closed", "");
-      OnAdClosed();
-    });
   }
   void LoadAd(const AdRequest& request) override {
     report_("request", "");
