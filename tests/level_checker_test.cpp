@@ -438,3 +438,13 @@ TEST(ShippedLevels, ThreeColoursByTheSecondHalf) {
     EXPECT_EQ(CheckLevel(s).colours.size(), 3u) << s.name;
   }
 }
+
+TEST(LevelFileNames, OnlyLevelDataNumbersCount) {
+  struct Case {
+    const char* name;
+    int number;
+  } cases[] = {{"LevelData_7.json", 7},   {"LevelData_25", 25},       {"LevelData_.json", 0},
+               {"LevelData_12345.json", 0}, {"Other_3.json", 0},       {"LevelData_3.json.bak", 0},
+               {"LevelData_-1.json", 0},   {"leveldata_3.json", 0}};
+  for (const auto& c : cases) EXPECT_EQ(hh::levels::NumberFromFileName(c.name), c.number) << c.name;
+}

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -105,11 +104,18 @@ int LevelReport::DecoyRings() const {
 // ---------------------------------------------------------------------------------------------
 // Sources
 
+// "LevelData_<1 to 4 digits>" with or without ".json"; 0 for any other name.
 int NumberFromFileName(const std::string& fileName) {
-  static const std::regex pattern(R"(LevelData_([0-9]{1,4})(\.json)?)");
-  std::smatch m;
-  if (!std::regex_match(fileName, m, pattern)) return 0;
-  return std::stoi(m[1].str());
+  const std::string prefix = "LevelData_";
+  if (fileName.compare(0, prefix.size(), prefix) != 0) return 0;
+  std::string rest = fileName.substr(prefix.size());
+  const std::string suffix = ".json";
+  if (rest.size() > suffix.size() && rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) == 0)
+    rest.resize(rest.size() - suffix.size());
+  if (rest.empty() || rest.size() > 4) return 0;
+  for (char c : rest)
+    if (c < '0' || c > '9') return 0;
+  return std::stoi(rest);
 }
 
 LevelSource SourceFromFile(const fs::path& file) {
