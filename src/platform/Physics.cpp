@@ -113,7 +113,8 @@ PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(BoxCollider* c) {
   WorldBoxData w;
   w.collider = c;
   c->WorldBox(w.centre, w.half, w.axes);
-  w.radius = glm::length(w.half);
+  const glm::mat3& a = w.axes;
+  w.extent = glm::abs(a[0]) * w.half.x + glm::abs(a[1]) * w.half.y + glm::abs(a[2]) * w.half.z;
   return w;
 }
 
@@ -123,7 +124,10 @@ bool PhysicsWorld::BoxesOverlap(const BoxCollider& a, const BoxCollider& b) {
 
 bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
   const Vec3 d = b.centre - a.centre;
-  if (glm::dot(d, d) > (a.radius + b.radius) * (a.radius + b.radius)) return false;
+  // The world-aligned boxes first: most neighbours part there.
+  if (std::fabs(d.x) > a.extent.x + b.extent.x || std::fabs(d.y) > a.extent.y + b.extent.y ||
+      std::fabs(d.z) > a.extent.z + b.extent.z)
+    return false;
   const Vec3& ha = a.half;
   const Vec3& hb = b.half;
   const glm::mat3& A = a.axes;
@@ -166,12 +170,14 @@ void PhysicsWorld::StepContacts() {
   };
   std::vector<Event> events;
   std::vector<std::pair<BoxCollider*, BoxCollider*>> now;
-  std::vector<ContactListener*> listeners;
   // Split the live colliders into those of listening objects and the rest, once per step.
   std::vector<WorldBoxData> selves, others;
   for (BoxCollider* c : colliders_) {
     if (!c->IsLive()) continue;
-    if (c->listenerState == 0) c->listenerState = c->gameObject->GetComponent<ContactListener>() ? 1 : 2;
+    if (c->listenerState == 0) {
+      c->gameObject->GetComponents(c->listeners);
+      c->listenerState = c->listeners.empty() ? 2 : 1;
+    }
     (c->listenerState == 1 ? selves : others).push_back(MakeWorldBox(c));
   }
   for (const WorldBoxData& s : selves) {
@@ -191,9 +197,7 @@ void PhysicsWorld::StepContacts() {
   }
   pairs_ = std::move(now);
   for (const Event& e : events) {
-    listeners.clear();
-    e.self->gameObject->GetComponents(listeners);
-    for (ContactListener* l : listeners) {
+    for (ContactListener* l : e.self->listeners) {
       if (e.kind == 0) l->ContactStarted(e.other);
       else if (e.kind == 1) l->ContactKept(e.other);
       else l->ContactEnded(e.other);

@@ -18,6 +18,7 @@
 namespace hh {
 
 class BoxCollider;
+class ContactListener;
 
 constexpr int kLayerIgnoreRaycast = 2;
 constexpr uint32_t kDefaultRaycastLayers = ~(1u << kLayerIgnoreRaycast);
@@ -49,6 +50,7 @@ class BoxCollider : public Component {
   bool enabled = true;
   bool IsLive() const;
   int listenerState = 0;  // 0 unknown, 1 the object listens to contacts, 2 it does not
+  std::vector<ContactListener*> listeners;  // the object's listeners, found once
   // World-space centre, half extents and axes.
   void WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const;
 };
@@ -87,7 +89,7 @@ class PhysicsWorld {
     Vec3 centre;
     Vec3 half;
     glm::mat3 axes;
-    float radius;
+    Vec3 extent;  // half size of the world-aligned box around it
   };
   static WorldBoxData MakeWorldBox(BoxCollider* c);
   static bool Overlap(const WorldBoxData& a, const WorldBoxData& b);
