@@ -28,6 +28,13 @@ class ShaderProgram {
   // Compiles and links; on failure returns false and fills `error` with the compiler's log.
   bool Build(const std::string& vertexBody, const std::string& fragmentBody, GlslDialect dialect,
              std::string& error);
+  // The same for the desktop dialect, naming the shader in the error ("lit shader: ...").
+  bool BuildNamed(const char* name, const std::string& vertexBody, const std::string& fragmentBody,
+                  std::string& error) {
+    if (Build(vertexBody, fragmentBody, GlslDialect::Core330, error)) return true;
+    error = std::string(name) + " shader: " + error;
+    return false;
+  }
   void Use() const { glUseProgram(program_); }
   GLint Location(const char* name);
   void Set(const char* name, int v) { glUniform1i(Location(name), v); }

@@ -129,22 +129,10 @@ bool SceneRenderer::Init(const FontAtlas* font, const Texture* fontTexture, Pict
   pictures_ = pictures;
   fontTexture_ = fontTexture;
   const std::string common = shaders::kCommonFunctions;
-  if (!lit_.Build(shaders::kLitVertex, common + shaders::kLitFragment, GlslDialect::Core330, error)) {
-    error = "lit shader: " + error;
-    return false;
-  }
-  if (!water_.Build(shaders::kWaterVertex, common + shaders::kWaterFragment, GlslDialect::Core330, error)) {
-    error = "water shader: " + error;
-    return false;
-  }
-  if (!sprite_.Build(shaders::kSpriteVertex, shaders::kSpriteFragment, GlslDialect::Core330, error)) {
-    error = "sprite shader: " + error;
-    return false;
-  }
-  if (!text_.Build(shaders::kSpriteVertex, shaders::kTextFragment, GlslDialect::Core330, error)) {
-    error = "text shader: " + error;
-    return false;
-  }
+  if (!lit_.BuildNamed("lit", shaders::kLitVertex, common + shaders::kLitFragment, error)) return false;
+  if (!water_.BuildNamed("water", shaders::kWaterVertex, common + shaders::kWaterFragment, error)) return false;
+  if (!sprite_.BuildNamed("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
+  if (!text_.BuildNamed("text", shaders::kSpriteVertex, shaders::kTextFragment, error)) return false;
   meshData_ = BuildModelMeshes();
   gpu_ = std::make_unique<Gpu>();
   gpu_->tile.Upload(meshData_.tile);

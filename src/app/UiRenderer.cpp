@@ -40,18 +40,9 @@ bool UiRenderer::Init(const FontAtlas* bold, const Texture* boldTexture, const F
   boldTexture_ = boldTexture;
   regular_ = regular ? regular : bold;
   regularTexture_ = regularTexture ? regularTexture : boldTexture;
-  if (!shape_.Build(shaders::kSpriteVertex, shaders::kShapeFragment, GlslDialect::Core330, error)) {
-    error = "shape shader: " + error;
-    return false;
-  }
-  if (!sprite_.Build(shaders::kSpriteVertex, shaders::kSpriteFragment, GlslDialect::Core330, error)) {
-    error = "sprite shader: " + error;
-    return false;
-  }
-  if (!text_.Build(shaders::kSpriteVertex, shaders::kTextFragment, GlslDialect::Core330, error)) {
-    error = "text shader: " + error;
-    return false;
-  }
+  if (!shape_.BuildNamed("shape", shaders::kSpriteVertex, shaders::kShapeFragment, error)) return false;
+  if (!sprite_.BuildNamed("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
+  if (!text_.BuildNamed("text", shaders::kSpriteVertex, shaders::kTextFragment, error)) return false;
   quads_.Init();
   return true;
 }

@@ -104,34 +104,27 @@ class ObservedRewarded : public RewardedAd, public ObservedAdsNetwork::Ad {
 ObservedAdsNetwork::ObservedAdsNetwork(AdsNetwork& wrapped) : inner(wrapped) {}
 ObservedAdsNetwork::~ObservedAdsNetwork() = default;
 
-BannerView* ObservedAdsNetwork::CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
-  auto ad = std::make_unique<ObservedBanner>(inner.CreateBannerView(adUnitId, size, position),
-                                             [this](const std::string& what, const std::string& detail) {
-                                               Event("banner", what, detail);
-                                             });
-  BannerView* view = ad.get();
+Report ObservedAdsNetwork::ReporterFor(const std::string& format) {
+  return [this, format](const std::string& what, const std::string& detail) { Event(format, what, detail); };
+}
+
+template <class Wrapper>
+Wrapper* ObservedAdsNetwork::Keep(std::unique_ptr<Wrapper> ad) {
+  Wrapper* kept = ad.get();
   ads_.push_back(std::move(ad));
-  return view;
+  return kept;
+}
+
+BannerView* ObservedAdsNetwork::CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
+  return Keep(std::make_unique<ObservedBanner>(inner.CreateBannerView(adUnitId, size, position), ReporterFor("banner")));
 }
 
 InterstitialAd* ObservedAdsNetwork::CreateInterstitialAd(const std::string& adUnitId) {
-  auto ad = std::make_unique<ObservedInterstitial>(inner.CreateInterstitialAd(adUnitId),
-                                                   [this](const std::string& what, const std::string& detail) {
-                                                     Event("interstitial", what, detail);
-                                                   });
-  InterstitialAd* view = ad.get();
-  ads_.push_back(std::move(ad));
-  return view;
+  return Keep(std::make_unique<ObservedInterstitial>(inner.CreateInterstitialAd(adUnitId), ReporterFor("interstitial")));
 }
 
 RewardedAd* ObservedAdsNetwork::CreateRewardedAd(const std::string& adUnitId) {
-  auto ad = std::make_unique<ObservedRewarded>(inner.CreateRewardedAd(adUnitId),
-                                               [this](const std::string& what, const std::string& detail) {
-                                                 Event("rewarded", what, detail);
-                                               });
-  RewardedAd* view = ad.get();
-  ads_.push_back(std::move(ad));
-  return view;
+  return Keep(std::make_unique<ObservedRewarded>(inner.CreateRewardedAd(adUnitId), ReporterFor("rewarded")));
 }
 
 AdSize ObservedAdsNetwork::AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int width) const {

@@ -2,6 +2,7 @@
 // An ads network that passes everything on to another one and reports what happens to its ads:
 // each request, load, failure, showing and close, by format. The scenario driver prints these; the
 // game sees the inner network's ads unchanged.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ class ObservedAdsNetwork : public AdsNetwork {
   class Ad;
 
  private:
+  // Reports one event of an ad of this format ("banner", "interstitial", "rewarded").
+  std::function<void(const std::string&, const std::string&)> ReporterFor(const std::string& format);
+  // Keeps a wrapper for the whole run and hands out a plain pointer.
+  template <class Wrapper>
+  Wrapper* Keep(std::unique_ptr<Wrapper> ad);
   std::vector<std::unique_ptr<Ad>> ads_;
 };
 
