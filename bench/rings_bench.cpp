@@ -17,25 +17,16 @@
 #include "rings/SimitController.h"
 #include "scene/RingTemplate.h"
 #include "scene/SceneAssets.h"
+#include "test_support/TestServices.h"
 
 using namespace hh;
 
 namespace {
 
-class NoResources : public Resources {
- public:
-  std::optional<std::string> LoadText(const std::string&) const override { return std::nullopt; }
-  std::string Describe(const std::string& name) const override { return name; }
-};
-
 // A board of tile colliders, the water and the ring controller, seen by the game's camera.
 struct BenchScene {
-  MemorySettingsStore settings;
-  RecordingAnalytics analytics;
-  RecordingPublisherSdk publisher;
-  NoResources resources;
-  Log log;
-  World world{WorldServices{&settings, &analytics, &publisher, &resources, &log}};
+  test::TestServices services;
+  World world{services.Get()};
   SceneAssets assets;
   Camera* camera = nullptr;
   SimitController* controller = nullptr;

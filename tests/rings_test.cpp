@@ -25,17 +25,12 @@
 #include "rings/SimitScript.h"
 #include "scene/RingTemplate.h"
 #include "scene/SceneAssets.h"
+#include "test_support/TestServices.h"
 #include "test_support/Near.h"
 
 using namespace hh;
 
 namespace {
-
-class NoResources : public Resources {
- public:
-  std::optional<std::string> LoadText(const std::string&) const override { return std::nullopt; }
-  std::string Describe(const std::string& name) const override { return name; }
-};
 
 constexpr float kFrame = World::kHeadlessFrameTime;
 const Vec3 kCameraPos{0, 11, -6};
@@ -61,12 +56,8 @@ struct ThrowReport {
 // The scene plus a stand-in for the game flow: it records what the ring controller reports and
 // answers throws like the board (capacity check, one ring per tile, refused rings given back).
 struct RingScene {
-  MemorySettingsStore settings;
-  RecordingAnalytics analytics;
-  RecordingPublisherSdk publisher;
-  NoResources resources;
-  Log log;
-  World world{WorldServices{&settings, &analytics, &publisher, &resources, &log}};
+  test::TestServices services;
+  World world{services.Get()};
   SceneAssets assets;
 
   Camera* camera = nullptr;

@@ -181,38 +181,39 @@ class OfflineFullScreen : public Base {
     });
   }
   bool IsLoaded() const override { return loaded; }
+  void Show() override {
+    if (!loaded || network->failShows) {
+      // Reported later, the way a device reports it.
+      network->Schedule(0, [this] { this->OnAdFailedToShow(AdError{"offline network: the ad could not be shown"}); });
+      return;
+    }
+    loaded = false;
+    MarkShowing();
+    this->OnAdOpening();
+  }
 
   OfflineAdsNetwork* network;
   bool loaded = false;
+
+ protected:
+  // Tells the network which full-screen ad covers the screen now.
+  virtual void MarkShowing() = 0;
 };
 
 class OfflineInterstitial : public OfflineFullScreen<InterstitialAd> {
  public:
   using OfflineFullScreen::OfflineFullScreen;
-  void Show() override {
-    if (!loaded || network->failShows) {
-      // Reported later, the way a device reports it.
-      network->Schedule(0, [this] { OnAdFailedToShow(AdError{"offline network: the ad could not be shown"}); });
-      return;
-    }
-    loaded = false;
-    network->SetShowing(this, nullptr);
-    OnAdOpening();
-  }
+
+ protected:
+  void MarkShowing() override { network->SetShowing(this, nullptr); }
 };
 
 class OfflineRewarded : public OfflineFullScreen<RewardedAd> {
  public:
   using OfflineFullScreen::OfflineFullScreen;
-  void Show() override {
-    if (!loaded || network->failShows) {
-      network->Schedule(0, [this] { OnAdFailedToShow(AdError{"offline network: the ad could not be shown"}); });
-      return;
-    }
-    loaded = false;
-    network->SetShowing(nullptr, this);
-    OnAdOpening();
-  }
+
+ protected:
+  void MarkShowing() override { network->SetShowing(nullptr, this); }
 };
 
 }  // namespace

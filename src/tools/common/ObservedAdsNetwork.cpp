@@ -56,13 +56,15 @@ class ObservedBanner : public BannerView, public ObservedAdsNetwork::Ad {
   Report report_;
 };
 
-class ObservedInterstitial : public InterstitialAd, public ObservedAdsNetwork::Ad {
+// Shared by the two full-screen formats.
+template <class AdT>
+class ObservedFullScreen : public AdT, public ObservedAdsNetwork::Ad {
  public:
-  ObservedInterstitial(InterstitialAd* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
+  ObservedFullScreen(AdT* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
     RelayCommonEvents(inner_, this, report_);
     inner_->OnAdFailedToShow.Add([this](const AdError& e) {
       report_("failed", e.message);
-      OnAdFailedToShow(e);
+      this->OnAdFailedToShow(e);
     });
   }
   void LoadAd(const AdRequest& request) override {
@@ -72,31 +74,18 @@ class ObservedInterstitial : public InterstitialAd, public ObservedAdsNetwork::A
   bool IsLoaded() const override { return inner_->IsLoaded(); }
   void Show() override { inner_->Show(); }
 
- private:
-  InterstitialAd* inner_;
+ protected:
+  AdT* inner_;
   Report report_;
 };
 
-class ObservedRewarded : public RewardedAd, public ObservedAdsNetwork::Ad {
+using ObservedInterstitial = ObservedFullScreen<InterstitialAd>;
+
+class ObservedRewarded : public ObservedFullScreen<RewardedAd> {
  public:
-  ObservedRewarded(RewardedAd* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
-    RelayCommonEvents(inner_, this, report_);
-    inner_->OnAdFailedToShow.Add([this](const AdError& e) {
-      report_("failed", e.message);
-      OnAdFailedToShow(e);
-    });
+  ObservedRewarded(RewardedAd* wrapped, Report report) : ObservedFullScreen(wrapped, std::move(report)) {
     inner_->OnUserEarnedReward.Add([this](const Reward& r) { OnUserEarnedReward(r); });
   }
-  void LoadAd(const AdRequest& request) override {
-    report_("request", "");
-    inner_->LoadAd(request);
-  }
-  bool IsLoaded() const override { return inner_->IsLoaded(); }
-  void Show() override { inner_->Show(); }
-
- private:
-  RewardedAd* inner_;
-  Report report_;
 };
 
 }  // namespace
