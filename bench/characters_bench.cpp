@@ -9,7 +9,7 @@
 
 #include "board/HexagonScript.h"
 #include "characters/CharactersController.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Navigation.h"
 #include "platform/World.h"
 #include "scene/CharacterTemplate.h"
@@ -28,8 +28,8 @@ class WalkingIsland {
  public:
   WalkingIsland() {
     world.SetNavigation(std::make_unique<Navigation>(1.0f / std::sqrt(3.0f), 0.25f));
-    GameObject* g = world.CreateObject("CharactersController");
-    controller = g->AddComponent<CharactersController>();
+    SceneObject* g = world.CreateObject("CharactersController");
+    controller = g->Add<CharactersController>();
     controller->CharacterSpeed = kCharacterSpeed;
     controller->CharacterPref = MakeCharacterTemplate(assets);
     controller->CharacterGreenMaterial = assets.MakeMaterial("CharacterGreen", {0.2f, 0.8f, 0.3f, 1});
@@ -40,7 +40,7 @@ class WalkingIsland {
         [this](HexagonScript* tile, CharacterScript* c) {
           if (tile->HowManyCharacterGroupsWillPassThrough > 0) controller->UseShellCharacters(tile, c);
         });
-    world.AwakePending();
+    world.WakeUpPending();
     world.RunFrame();
     controller->CharacterCreator(50);
 
@@ -67,7 +67,7 @@ class WalkingIsland {
       }
     for (const Lane& l : lanes) {
       HexagonScript* base = grid[l.row][0];
-      base->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(grid[l.row][6]->transform().position());
+      base->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(grid[l.row][6]->placement().position());
       controller->CharacterQueueEditor(kMainsPerBase, l.base, base->CharacterSpawnPositions);
       controller->SetShellCharacters(grid[l.row][3], kShellsPerLane);
     }
@@ -79,7 +79,7 @@ class WalkingIsland {
     int n = 0;
     for (const auto* group : {&controller->greenCharacters, &controller->redCharacters, &controller->purpleCharacters})
       for (const CharacterScript* c : *group)
-        if (c->NavigationAgent->isOnNavMesh()) ++n;
+        if (c->NavigationAgent->OnSurface()) ++n;
     return n;
   }
 
@@ -90,30 +90,30 @@ class WalkingIsland {
 
  private:
   HexagonScript* MakeTile(int row, int column) {
-    GameObject* g = world.CreateObject("Hexagon " + std::to_string(row * 7 + column));
+    SceneObject* g = world.CreateObject("Hexagon " + std::to_string(row * 7 + column));
     g->layer = 7;
-    g->transform.SetPosition(Vec3(static_cast<float>(column - 3) + (row % 2 != 0 ? 0.5f : 0.0f), 0.0f,
+    g->placement.SetPosition(Vec3(static_cast<float>(column - 3) + (row % 2 != 0 ? 0.5f : 0.0f), 0.0f,
                                   static_cast<float>(4 - row) * 0.866f));
-    auto* box = g->AddComponent<BoxCollider>();
+    auto* box = g->Add<CollisionBox>();
     box->size = Vec3(1.0f, 1.1f, 0.866f);
     box->center = Vec3(0.0f, 0.05f, 0.0f);
-    auto* obstacle = g->AddComponent<NavMeshObstacle>();
-    GameObject* visible = world.CreateObject("Hexagon", &g->transform);
-    GameObject* label = world.CreateObject("Number", &g->transform);
-    auto* text = label->AddComponent<TextLabel>();
-    auto* h = g->AddComponent<HexagonScript>();
+    auto* obstacle = g->Add<NavObstacle>();
+    SceneObject* visible = world.CreateObject("Hexagon", &g->placement);
+    SceneObject* label = world.CreateObject("Number", &g->placement);
+    auto* text = label->Add<TextLabel>();
+    auto* h = g->Add<HexagonScript>();
     h->Hexagon = visible;
     h->HexagonCollider = box;
     h->navigationObstacle = obstacle;
     h->HexagonTextOfNumber = text;
     for (int k = 0; k < 12; ++k) {
-      GameObject* spot = world.CreateObject("Spawn", &g->transform);
+      SceneObject* spot = world.CreateObject("Spawn", &g->placement);
       const float a = static_cast<float>(k) * 72.0f * kDegToRad;
       const float r = k == 0 ? 0.0f : (k <= 5 ? 0.25f : 0.4f);
-      spot->transform.localPosition = Vec3(r * std::sin(a), 0.25f, r * std::cos(a));
-      h->CharacterSpawnPositions.push_back(&spot->transform);
+      spot->placement.offset = Vec3(r * std::sin(a), 0.25f, r * std::cos(a));
+      h->CharacterSpawnPositions.push_back(&spot->placement);
     }
-    world.AwakePending();
+    world.WakeUpPending();
     return h;
   }
 };

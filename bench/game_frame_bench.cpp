@@ -33,7 +33,7 @@ int Walking(BenchGame& game) {
   int n = 0;
   for (const auto* group : {&cc.greenCharacters, &cc.redCharacters, &cc.purpleCharacters})
     for (const CharacterScript* c : *group)
-      if (c->CharacterAnimation && c->CharacterAnimation->GetBool("Run")) ++n;
+      if (c->CharacterAnimation && c->CharacterAnimation->Flag("Run")) ++n;
   return n;
 }
 

@@ -68,9 +68,9 @@ void BM_UpdateWalkingAgents(benchmark::State& state) {
     walkers.push_back(w);
   }
   // Let the first plans settle so the loop measures walking, not start-up.
-  for (int i = 0; i < 30; ++i) nav.Update(1.0f / 60.0f);
+  for (int i = 0; i < 30; ++i) nav.Step(1.0f / 60.0f);
   for (auto _ : state) {
-    nav.Update(1.0f / 60.0f);
+    nav.Step(1.0f / 60.0f);
     for (Walker& w : walkers)
       if (!nav.HasPath(w.id)) {
         w.toB = !w.toB;

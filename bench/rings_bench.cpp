@@ -7,7 +7,7 @@
 
 #include "board/HexagonScript.h"
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/Physics.h"
 #include "platform/RecordingAnalytics.h"
@@ -32,38 +32,38 @@ struct BenchScene {
   SimitController* controller = nullptr;
 
   explicit BenchScene(int rings) {
-    GameObject* cam = world.CreateObject("Main Camera");
-    cam->transform.localPosition = {0, 11, -6};
-    cam->transform.LookAt({0, 0, 0.5f});
-    camera = cam->AddComponent<Camera>();
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->placement.offset = {0, 11, -6};
+    cam->placement.LookAt({0, 0, 0.5f});
+    camera = cam->Add<Camera>();
     world.SetMainCamera(camera);
 
     for (int row = 0; row < 10; ++row) {
       for (int column = 0; column < 7; ++column) {
-        GameObject* go = world.CreateObject("Hexagon");
+        SceneObject* go = world.CreateObject("Hexagon");
         go->layer = 7;
-        go->transform.localPosition = {static_cast<float>(column - 3) + (row % 2 ? 0.5f : 0.0f), 0,
+        go->placement.offset = {static_cast<float>(column - 3) + (row % 2 ? 0.5f : 0.0f), 0,
                                        static_cast<float>(4 - row) * 0.866f};
-        auto* box = go->AddComponent<BoxCollider>();
+        auto* box = go->Add<CollisionBox>();
         box->center = {0, 0.05f, 0};
         box->size = {1.0f, 1.1f, 0.866f};
         // Rows nearest the camera are empty grid positions, where the rings wait: no live collider.
         box->enabled = row < 7;
-        go->AddComponent<HexagonScript>()->HexagonCollider = box;
+        go->Add<HexagonScript>()->HexagonCollider = box;
       }
     }
-    GameObject* water = world.CreateObject("Water");
+    SceneObject* water = world.CreateObject("Water");
     water->layer = 8;
-    auto* waterBox = water->AddComponent<BoxCollider>();
+    auto* waterBox = water->Add<CollisionBox>();
     waterBox->center = {0, -1.5f, 0};
     waterBox->size = {20, 1.5f, 20};
 
-    controller = world.CreateObject("SimitController")->AddComponent<SimitController>();
+    controller = world.CreateObject("SimitController")->Add<SimitController>();
     controller->SimitPref = MakeRingTemplate(assets);
     for (int i = 0; i < rings; ++i)
       controller->SimitCreator(1 + i, {static_cast<float>(i % 4) - 1.5f, 0, -2.5f - static_cast<float>(i / 4) * 0.9f});
     controller->Dragable(true);
-    world.AwakePending();
+    world.WakeUpPending();
     world.RunFrames(2);
   }
 };
@@ -71,7 +71,7 @@ struct BenchScene {
 void BM_FrameWithOneHeldRing(benchmark::State& state) {
   BenchScene s(1);
   SimitScript* ring = s.controller->createdSimits[0];
-  const Vec3 at = s.camera->WorldToScreenPoint(ring->transform().position());
+  const Vec3 at = s.camera->ToScreen(ring->placement().position());
   s.world.input().PointerDown({at.x, at.y});
   s.world.RunFrame();
   s.world.input().PointerMove({540, 1000});  // over the middle of the board

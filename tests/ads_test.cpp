@@ -62,26 +62,26 @@ class SingletonTest : public testing::Test {
 TEST_F(SingletonTest, WithNoObjectInstanceMakesOneNamedAfterTheType) {
   ServiceAdvertisement* made = ServiceAdvertisement::Instance(world);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->gameObject->name, "Singleton hh::ServiceAdvertisement");
-  EXPECT_TRUE(IsMarkedToSurviveSceneLoads(made->gameObject));
+  EXPECT_EQ(made->object->name, "Singleton hh::ServiceAdvertisement");
+  EXPECT_TRUE(IsMarkedToSurviveSceneLoads(made->object));
   const size_t objects = world.objects().size();
   EXPECT_EQ(ServiceAdvertisement::Instance(world), made);
   EXPECT_EQ(world.objects().size(), objects);
 }
 
 TEST_F(SingletonTest, WithOneObjectInstanceFindsAndKeepsIt) {
-  GameObject* g = world.CreateObject("Ads");
-  auto* only = g->AddComponent<ServiceAdvertisement>();
+  SceneObject* g = world.CreateObject("Ads");
+  auto* only = g->Add<ServiceAdvertisement>();
   EXPECT_EQ(ServiceAdvertisement::Instance(world), only);
   EXPECT_TRUE(IsMarkedToSurviveSceneLoads(g));
   EXPECT_EQ(world.objects().size(), 1u);
 }
 
 TEST_F(SingletonTest, WithTwoObjectsInstanceReturnsTheFirstAndMarksNeither) {
-  GameObject* first = world.CreateObject("Ads 1");
-  auto* a = first->AddComponent<ServiceAdvertisement>();
-  GameObject* second = world.CreateObject("Ads 2");
-  second->AddComponent<ServiceAdvertisement>();
+  SceneObject* first = world.CreateObject("Ads 1");
+  auto* a = first->Add<ServiceAdvertisement>();
+  SceneObject* second = world.CreateObject("Ads 2");
+  second->Add<ServiceAdvertisement>();
   EXPECT_EQ(ServiceAdvertisement::Instance(world), a);
   EXPECT_FALSE(IsMarkedToSurviveSceneLoads(first));
   EXPECT_FALSE(IsMarkedToSurviveSceneLoads(second));
@@ -89,12 +89,12 @@ TEST_F(SingletonTest, WithTwoObjectsInstanceReturnsTheFirstAndMarksNeither) {
 }
 
 TEST_F(SingletonTest, AnInactiveObjectIsNotFound) {
-  GameObject* hidden = world.CreateObject("Ads");
-  hidden->AddComponent<ServiceAdvertisement>();
-  hidden->SetActive(false);
+  SceneObject* hidden = world.CreateObject("Ads");
+  hidden->Add<ServiceAdvertisement>();
+  hidden->SetShown(false);
   ServiceAdvertisement* found = ServiceAdvertisement::Instance(world);
   ASSERT_NE(found, nullptr);
-  EXPECT_NE(found->gameObject, hidden);
+  EXPECT_NE(found->object, hidden);
 }
 
 TEST_F(SingletonTest, AfterItsDestructionThereIsNoneAndNothingIsMade) {
@@ -134,12 +134,12 @@ class AdsTest : public testing::Test {
  protected:
   AdsTest() : world(services.Get()) {
     service = BuildAds(world, network, kUnits);
-    world.AwakePending();
+    world.WakeUpPending();
     world.RunFrame(kStep);  // start-up at game time 0
   }
   ~AdsTest() override { ServiceAdvertisement::ResetStatics(); }
 
-  RecordingInterstitialAd* Inter(size_t i) const { return network.interstitials.at(i).get(); }
+  RecordingInterstitial* Inter(size_t i) const { return network.interstitials.at(i).get(); }
   bool Logged(const std::string& line) const {
     return std::find(services.log.lines.begin(), services.log.lines.end(), line) != services.log.lines.end();
   }
@@ -158,8 +158,8 @@ class AdsTest : public testing::Test {
 
 TEST_F(AdsTest, TheServiceFindsItselfAtWakeUpAndSurvivesSceneLoads) {
   EXPECT_EQ(ServiceAdvertisement::Instance(world), service);
-  EXPECT_TRUE(IsMarkedToSurviveSceneLoads(service->gameObject));
-  EXPECT_EQ(service->gameObject->name, "ServiceAdvertisement");
+  EXPECT_TRUE(IsMarkedToSurviveSceneLoads(service->object));
+  EXPECT_EQ(service->object->name, "ServiceAdvertisement");
 }
 
 TEST_F(AdsTest, EachFormatIsRequestedAtStartUpWithItsOwnUnit) {
@@ -173,7 +173,7 @@ TEST_F(AdsTest, EachFormatIsRequestedAtStartUpWithItsOwnUnit) {
   EXPECT_EQ(network.lastInterstitial()->loadCount, 1);
   EXPECT_EQ(network.lastRewarded()->loadCount, 1);
   // Full screen width at the bottom, with the network's adaptive height.
-  EXPECT_EQ(network.lastBanner()->size, network.AnchoredAdaptiveBannerSize(ScreenOrientation::Portrait, 1080));
+  EXPECT_EQ(network.lastBanner()->size, network.BannerSizeForWidth(ScreenOrientation::Portrait, 1080));
   EXPECT_EQ(network.lastBanner()->size.width, 1080);
   EXPECT_EQ(network.lastBanner()->position, AdPosition::Bottom);
   world.RunSeconds(100.0);
@@ -184,7 +184,7 @@ TEST_F(AdsTest, EachFormatIsRequestedAtStartUpWithItsOwnUnit) {
 // ---- Banner ---------------------------------------------------------------------------------------
 
 TEST_F(AdsTest, TheBannerIsHiddenAsSoonAsItHasLoaded) {
-  RecordingBannerView* banner = network.lastBanner();
+  RecordingBannerAd* banner = network.lastBanner();
   banner->FinishLoading();
   EXPECT_TRUE(banner->hidden);
   const std::string size = "Ad Height: " + std::to_string(banner->size.height) + ", width: 1080";
@@ -197,7 +197,7 @@ TEST_F(AdsTest, TheBannerIsHiddenAsSoonAsItHasLoaded) {
 }
 
 TEST_F(AdsTest, RequestingTheBannerAgainReleasesTheOldOne) {
-  RecordingBannerView* old = network.lastBanner();
+  RecordingBannerAd* old = network.lastBanner();
   service->adBanner->RequestBanner();
   ASSERT_EQ(network.banners.size(), 2u);
   EXPECT_TRUE(old->destroyed);
@@ -288,7 +288,7 @@ TEST_F(AdsTest, AFailedShowingPutsTheTimeScaleBack) {
     SCOPED_TRACE(before);
     world.timeScale = before;
     ShowAt(world.time() + 50);
-    RecordingInterstitialAd* shown = network.interstitials.at(network.interstitials.size() - 2).get();
+    RecordingInterstitial* shown = network.interstitials.at(network.interstitials.size() - 2).get();
     ASSERT_EQ(shown->showCount, 1);
     ASSERT_EQ(world.timeScale, 0.0f);
     shown->FailShowing("the ad could not be shown");
@@ -312,7 +312,7 @@ TEST_F(AdsTest, AShowingThatFailsAtOnceDoesNotPause) {
 // ---- Rewarded -------------------------------------------------------------------------------------
 
 TEST_F(AdsTest, TheRewardedAdShowsOnlyWhenLoadedAndOnlyOnce) {
-  RecordingRewardedAd* ad = network.lastRewarded();
+  RecordingRewardVideo* ad = network.lastRewarded();
   service->adRewarded->ShowRewarded();
   EXPECT_EQ(ad->showCount, 0);
   ad->FinishLoading();
@@ -334,7 +334,7 @@ TEST_F(AdsTest, TheRewardedAdShowsOnlyWhenLoadedAndOnlyOnce) {
 }
 
 TEST_F(AdsTest, RewardedFailuresAreLoggedWithTheirMessage) {
-  RecordingRewardedAd* ad = network.lastRewarded();
+  RecordingRewardVideo* ad = network.lastRewarded();
   ad->FailLoading("no fill");
   EXPECT_THAT(services.log.lines, IsEmpty());
   ad->FailShowing("expired");
@@ -408,7 +408,7 @@ class OfflineAdsTest : public testing::Test {
   ~OfflineAdsTest() override { ServiceAdvertisement::ResetStatics(); }
   void Build() {
     service = BuildAds(world, network, AdUnitIds::Placeholders());
-    world.AwakePending();
+    world.WakeUpPending();
     world.RunFrame(kStep);
   }
   bool Logged(const std::string& line) const {
@@ -431,7 +431,7 @@ TEST_F(OfflineAdsTest, AdsLoadAfterADelayOfGameTime) {
   EXPECT_THAT(services.log.lines, IsEmpty());
   RunUntil(world, network.loadDelay + kStep);
   EXPECT_TRUE(service->adInterstitial->interstitial->IsLoaded());
-  EXPECT_TRUE(service->adRewarded->rewardedAd->IsLoaded());
+  EXPECT_TRUE(service->adRewarded->rewardVideo->IsLoaded());
   EXPECT_TRUE(Logged("HandleRewardedAdLoaded event received"));
   EXPECT_TRUE(Logged("HandleAdLoaded event received"));
   EXPECT_FALSE(network.BannerShown());  // hidden as soon as it loaded
@@ -460,7 +460,7 @@ TEST_F(OfflineAdsTest, FailuresWhenToldTo) {
   Build();
   RunUntil(world, 50);
   EXPECT_THAT(services.DesignEvents(), ElementsAre("Interstitial:NotLoaded"));
-  EXPECT_FALSE(service->adRewarded->rewardedAd->IsLoaded());
+  EXPECT_FALSE(service->adRewarded->rewardVideo->IsLoaded());
   service->ShowInter();
   EXPECT_EQ(world.timeScale, 1.0f);
 }

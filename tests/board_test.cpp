@@ -38,7 +38,7 @@ struct BoardTest : testing::Test {
   void SetUp() override {
     world.SetNavigation(std::make_unique<Navigation>(board::kCircumradius, board::kWalkableHeight));
     board = BuildBoard(world, assets);
-    world.AwakePending();
+    world.WakeUpPending();
     board->TheLifeSimitHasBeenThrownAction.Add([this](HexagonScript* h, int n) {
       events.push_back("accepted " + std::to_string(Index(h)) + " " + std::to_string(n));
     });
@@ -59,7 +59,7 @@ struct BoardTest : testing::Test {
   }
 };
 
-bool Shown(MeshRenderer* r) { return r->gameObject->activeInHierarchy(); }
+bool Shown(ModelLook* r) { return r->object->shownInTree(); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ TEST_F(BoardTest, HexagonCreatorUsesTheGridIndexRule) {
   EXPECT_EQ(board->createdHexagons[0], Tile(4));
   EXPECT_EQ(board->createdHexagons[1], Tile(5));
   EXPECT_EQ(board->createdHexagons[2], Tile(17));
-  ExpectNear(Tile(31)->transform().position(), {0, 0, 0});
+  ExpectNear(Tile(31)->placement().position(), {0, 0, 0});
   EXPECT_THROW(board->HexagonCreator(10, 0, HexagonTypeEnum::Sand, 0, 0), std::out_of_range);
 }
 
@@ -90,21 +90,21 @@ TEST_F(BoardTest, EachKindGetsItsLookAndCapacity) {
     HexagonScript* h = Tile(31);
     board->HexagonCreator(4, 3, c.kind, 5, 0);
     EXPECT_EQ(h->ThisHexagonMaximumShellCharacterCapacity, c.capacity);
-    EXPECT_TRUE(h->Hexagon->activeSelf());
+    EXPECT_TRUE(h->Hexagon->shown());
     EXPECT_TRUE(h->HexagonCollider->enabled);
     EXPECT_FALSE(h->navigationObstacle->enabled());
     EXPECT_EQ(h->NumberOfCharactersBoatHexagonHas, 5);
     int shown = 0;
-    for (MeshRenderer* r : {h->HexagonRenderer, h->WoodHexagonRenderer, h->BlackModelRenderer, h->BaseHexagonRenderer,
+    for (ModelLook* r : {h->HexagonRenderer, h->WoodHexagonRenderer, h->BlackModelRenderer, h->BaseHexagonRenderer,
                             h->BoatModelRenderer}) {
       if (Shown(r)) {
         ++shown;
-        EXPECT_EQ(r->gameObject->name, c.model);
+        EXPECT_EQ(r->object->name, c.model);
       }
     }
     EXPECT_EQ(shown, 1);
     board->ResetHexagons();
-    EXPECT_FALSE(h->Hexagon->activeSelf());
+    EXPECT_FALSE(h->Hexagon->shown());
     EXPECT_TRUE(h->navigationObstacle->enabled());
     EXPECT_EQ(h->CounterImage->sprite, h->DefaultCounterSprite);
   }
@@ -114,7 +114,7 @@ TEST_F(BoardTest, EachKindGetsItsLookAndCapacity) {
   board->HexagonCreator(4, 4, HexagonTypeEnum::RedBoat, 5, 0);
   EXPECT_EQ(Tile(32)->CounterImage->sprite, Tile(32)->RedCounterSprite);
   EXPECT_EQ(Tile(32)->HexagonTextOfNumber->text, "5");
-  EXPECT_TRUE(Tile(32)->HexagonTextOfNumber->gameObject->activeSelf());
+  EXPECT_TRUE(Tile(32)->HexagonTextOfNumber->object->shown());
 }
 
 TEST_F(BoardTest, AcceptanceRule) {
@@ -227,24 +227,24 @@ TEST_F(BoardTest, FallingShakesThenDropsAndAResetDuringTheShakeKeepsTheTile) {
   EXPECT_TRUE(boat->IsTheBroken);
   EXPECT_EQ(broken, 1);
   world.RunSeconds(0.5);
-  ExpectNear(boat->transform().position(), {0, 0, 0}, 1e-4f);  // the shake ends where it started
+  ExpectNear(boat->placement().position(), {0, 0, 0}, 1e-4f);  // the shake ends where it started
   world.RunFrame();
-  EXPECT_LT(boat->transform().position().y, -0.1f);  // then the drop begins
+  EXPECT_LT(boat->placement().position().y, -0.1f);  // then the drop begins
   world.RunSeconds(1.6);
-  EXPECT_NEAR(boat->transform().position().y, -20, 1e-3);
+  EXPECT_NEAR(boat->placement().position().y, -20, 1e-3);
   boat->BoatIsOnTheMove();  // a broken boat no longer sails
   EXPECT_EQ(boat->BoatMoveSequence, nullptr);
 
   board->ResetHexagons();
   world.tweens().KillAll();
-  ExpectNear(boat->transform().position(), {0, 0, 0});
+  ExpectNear(boat->placement().position(), {0, 0, 0});
   board->HexagonCreator(4, 3, HexagonTypeEnum::Sand, 0, 0);
   boat->HexagonFalling();
   world.RunSeconds(0.25);
   boat->ResetHexagon();  // the flag is cleared mid-shake: no drop follows
   world.RunSeconds(2.5);
-  EXPECT_NEAR(boat->transform().position().y, 0, 0.2);
-  EXPECT_GT(boat->transform().position().y, -1);
+  EXPECT_NEAR(boat->placement().position().y, 0, 0.2);
+  EXPECT_GT(boat->placement().position().y, -1);
 }
 
 TEST_F(BoardTest, ABoatSailsToAFixedPointAheadOfIt) {
@@ -256,18 +256,18 @@ TEST_F(BoardTest, ABoatSailsToAFixedPointAheadOfIt) {
   EXPECT_EQ(moved, 1);
   world.RunSeconds(5.0);
   world.RunFrame();
-  ExpectNear(boat->transform().position(), {1, -0.125f, 7.5f}, 0.05f);
+  ExpectNear(boat->placement().position(), {1, -0.125f, 7.5f}, 0.05f);
   world.RunSeconds(5.1);
-  ExpectNear(boat->transform().position(), {0, -0.25f, 15}, 1e-3f);
+  ExpectNear(boat->placement().position(), {0, -0.25f, 15}, 1e-3f);
 
   HexagonScript* sunk = Tile(32);
   board->HexagonCreator(4, 4, HexagonTypeEnum::RedBoat, 3, 0);
   sunk->HexagonFalling();
-  const Vec3 before = sunk->transform().position();
+  const Vec3 before = sunk->placement().position();
   board->BoatEscape(sunk);  // raised, but a broken boat stays
   EXPECT_EQ(moved, 2);
   EXPECT_EQ(sunk->BoatMoveSequence, nullptr);
-  EXPECT_NEAR(sunk->transform().position().x, before.x, 0.2);
+  EXPECT_NEAR(sunk->placement().position().x, before.x, 0.2);
 }
 
 TEST_F(BoardTest, IslandSinkingFellsEveryTileButTheBoatsAndAResetCancelsPendingFalls) {

@@ -15,7 +15,7 @@
 #include "board/HexagonScript.h"
 #include "characters/CharacterScript.h"
 #include "characters/CharactersController.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
@@ -55,15 +55,15 @@ class CharacterScene {
  public:
   explicit CharacterScene(int poolSize = 50) {
     world.SetNavigation(std::make_unique<Navigation>(1.0f / std::sqrt(3.0f), 0.25f));
-    GameObject* g = world.CreateObject("CharactersController");
-    controller = g->AddComponent<CharactersController>();
+    SceneObject* g = world.CreateObject("CharactersController");
+    controller = g->Add<CharactersController>();
     controller->CharacterSpeed = kCharacterSpeed;
     controller->CharacterPref = MakeCharacterTemplate(assets);
     controller->CharacterGreenMaterial = assets.MakeMaterial("CharacterGreen", {0.2f, 0.8f, 0.3f, 1});
     controller->CharacterRedMaterial = assets.MakeMaterial("CharacterRed", {0.9f, 0.2f, 0.2f, 1});
     controller->CharacterPurpleMaterial = assets.MakeMaterial("CharacterPurple", {0.6f, 0.3f, 0.8f, 1});
     SubscribeFlow();
-    world.AwakePending();
+    world.WakeUpPending();
     world.RunFrame();
     if (poolSize > 0) controller->CharacterCreator(poolSize);
   }
@@ -89,7 +89,7 @@ class CharacterScene {
 
   // The board's path analysis from a base to its boat.
   void AnalysePath(Kind base, HexagonScript* boat) {
-    bases.at(base)->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(boat->transform().position());
+    bases.at(base)->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(boat->placement().position());
   }
 
   // A straight green lane along row 4: base at column 1, ground at 2 and 3, the boat at 4.
@@ -145,21 +145,21 @@ class CharacterScene {
 
  private:
   HexagonScript* BuildTile(int row, int column) {
-    GameObject* g = world.CreateObject("Hexagon " + std::to_string(row * 7 + column));
+    SceneObject* g = world.CreateObject("Hexagon " + std::to_string(row * 7 + column));
     g->layer = 7;
-    g->transform.SetPosition(TileCentre(row, column));
-    auto* box = g->AddComponent<BoxCollider>();
+    g->placement.SetPosition(TileCentre(row, column));
+    auto* box = g->Add<CollisionBox>();
     box->size = Vec3(1.0f, 1.1f, 0.866f);
     box->center = Vec3(0.0f, 0.05f, 0.0f);
     box->enabled = false;
-    auto* obstacle = g->AddComponent<NavMeshObstacle>();
-    GameObject* visible = world.CreateObject("Hexagon", &g->transform);
-    visible->SetActive(false);
-    GameObject* label = world.CreateObject("Number", &g->transform);
-    auto* text = label->AddComponent<TextLabel>();
+    auto* obstacle = g->Add<NavObstacle>();
+    SceneObject* visible = world.CreateObject("Hexagon", &g->placement);
+    visible->SetShown(false);
+    SceneObject* label = world.CreateObject("Number", &g->placement);
+    auto* text = label->Add<TextLabel>();
     text->text = "0";
-    label->SetActive(false);
-    auto* h = g->AddComponent<HexagonScript>();
+    label->SetShown(false);
+    auto* h = g->Add<HexagonScript>();
     h->Hexagon = visible;
     h->HexagonCollider = box;
     h->navigationObstacle = obstacle;
@@ -167,7 +167,7 @@ class CharacterScene {
     // 12 standing places inside the hexagon and the box: the centre, then two rings (the first six
     // are an agent's width apart).
     for (int k = 0; k < 12; ++k) {
-      GameObject* spot = world.CreateObject("Spawn " + std::to_string(k), &g->transform);
+      SceneObject* spot = world.CreateObject("Spawn " + std::to_string(k), &g->placement);
       Vec3 p(0.0f, 0.25f, 0.0f);
       if (k >= 1 && k <= 5) {
         const float a = static_cast<float>(k - 1) * 72.0f * kDegToRad;
@@ -176,10 +176,10 @@ class CharacterScene {
         const float a = (static_cast<float>(k - 6) * 60.0f + 30.0f) * kDegToRad;
         p.x = 0.4f * std::sin(a), p.z = 0.4f * std::cos(a);
       }
-      spot->transform.localPosition = p;
-      h->CharacterSpawnPositions.push_back(&spot->transform);
+      spot->placement.offset = p;
+      h->CharacterSpawnPositions.push_back(&spot->placement);
     }
-    world.AwakePending();
+    world.WakeUpPending();
     return h;
   }
 
@@ -228,13 +228,13 @@ bool Touches(const CharacterScript* c, const HexagonScript* tile) {
 
 void ExpectPooled(const CharactersController& cc, const CharacterScript* c) {
   EXPECT_TRUE(Queued(cc, c));
-  EXPECT_FALSE(c->gameObject->activeSelf());
+  EXPECT_FALSE(c->object->shown());
   EXPECT_EQ(c->whoIsThis, Role::ShellCharacter);
   EXPECT_FALSE(c->NavigationAgent->enabled());
   EXPECT_FALSE(c->oneFalling);
   EXPECT_EQ(c->CharacterRenderer->material, c->DefaultMaterial);
-  EXPECT_EQ(c->transform().parent(), &cc.transform());
-  ExpectNear(c->transform().position(), Vec3(0.0f));
+  EXPECT_EQ(c->placement().parent(), &cc.placement());
+  ExpectNear(c->placement().position(), Vec3(0.0f));
 }
 
 }  // namespace
@@ -257,11 +257,11 @@ TEST(CharacterPool, CreatorPutsHiddenCopiesAtTheBackOfThePool) {
   for (size_t i = 0; i < 5; ++i) {
     CharacterScript* c = cc.createdAllCharacters[i];
     EXPECT_EQ(cc.availableCharacters[i], c) << i;
-    EXPECT_FALSE(c->gameObject->activeSelf());
-    EXPECT_EQ(c->gameObject->layer, 2);
+    EXPECT_FALSE(c->object->shown());
+    EXPECT_EQ(c->object->layer, 2);
     EXPECT_EQ(c->whoIsThis, Role::ShellCharacter);
-    EXPECT_EQ(c->thisIsPattent, &cc.transform());
-    EXPECT_EQ(c->transform().parent(), &cc.transform());
+    EXPECT_EQ(c->thisIsPattent, &cc.placement());
+    EXPECT_EQ(c->placement().parent(), &cc.placement());
     EXPECT_FLOAT_EQ(c->NavigationAgent->speed(), kCharacterSpeed);
   }
 }
@@ -306,7 +306,7 @@ TEST(CharacterQueues, MainCharactersTakeTheFrontOfThePoolAndStandOnTheSpawnPlace
     CharactersController& cc = *s.controller;
     HexagonScript* base = s.Tile(4, 1, k.base);
     HexagonScript* boat = s.Tile(4, 3, k.boat, 3);
-    boat->transform().SetEulerAngles({0, 90, 0});
+    boat->placement().SetAngles({0, 90, 0});
     const std::vector<CharacterScript*> front(cc.availableCharacters.begin(), cc.availableCharacters.begin() + 4);
 
     const auto mains = s.PlaceMains(k.base, 4);
@@ -325,12 +325,12 @@ TEST(CharacterQueues, MainCharactersTakeTheFrontOfThePoolAndStandOnTheSpawnPlace
     EXPECT_EQ(mainList, front);
     for (size_t i = 0; i < mains.size(); ++i) {
       CharacterScript* c = mains[i];
-      EXPECT_TRUE(c->gameObject->activeSelf());
+      EXPECT_TRUE(c->object->shown());
       EXPECT_TRUE(c->NavigationAgent->enabled());
       EXPECT_EQ(c->whoIsThis, k.role);
       EXPECT_EQ(c->CharacterRenderer->material, colour);
-      EXPECT_NEAR(c->transform().eulerAngles().y, 90.0f, 0.01f);
-      ExpectNear(c->transform().position(), base->CharacterSpawnPositions[i]->position(), 0.02f);
+      EXPECT_NEAR(c->placement().angles().y, 90.0f, 0.01f);
+      ExpectNear(c->placement().position(), base->CharacterSpawnPositions[i]->position(), 0.02f);
     }
   }
 }
@@ -368,7 +368,7 @@ TEST(CharacterQueues, AResetStopsTheCharactersPendingSpawnWait) {
   float farthest = 0;
   for (int i = 0; i < 10; ++i) {
     s.world.RunFrame();
-    farthest = std::max(farthest, FlatDistance(reused->transform().position(), shellTile->transform().position()));
+    farthest = std::max(farthest, FlatDistance(reused->placement().position(), shellTile->placement().position()));
   }
   EXPECT_LT(farthest, 0.8f);
   EXPECT_TRUE(s.RunUntil([&] { return !s.boatFull.empty(); }, 5.0));
@@ -386,25 +386,25 @@ TEST(CharacterWalk, AGroupWalksToItsBoatWithRunOn) {
   HexagonScript* boat = s.controller->GreenBoat;
   const auto mains = s.PlaceMains(Kind::GreenBase, 3);
   s.StartGroup(Kind::GreenBase);
-  for (CharacterScript* c : mains) EXPECT_TRUE(c->CharacterAnimation->GetBool("Run"));
+  for (CharacterScript* c : mains) EXPECT_TRUE(c->CharacterAnimation->Flag("Run"));
   EXPECT_TRUE(s.RunUntil(
       [&] {
         return std::all_of(mains.begin(), mains.end(), [&](CharacterScript* c) {
-          return FlatDistance(c->transform().position(), boat->transform().position()) < 0.5f;
+          return FlatDistance(c->placement().position(), boat->placement().position()) < 0.5f;
         });
       },
       6.0));
-  for (CharacterScript* c : mains) EXPECT_NEAR(c->transform().position().y, 0.25f, 1e-3f);
+  for (CharacterScript* c : mains) EXPECT_NEAR(c->placement().position().y, 0.25f, 1e-3f);
 }
 
 TEST(CharacterWalk, TheDestinationIsTakenAtGroundHeight) {
   CharacterScene s;
   s.GreenLane(3);
   CharacterScript* c = s.PlaceMains(Kind::GreenBase, 1)[0];
-  const Vec3 target = s.tiles.at({4, 3})->transform().position() + Vec3(0, 5, 0);
+  const Vec3 target = s.tiles.at({4, 3})->placement().position() + Vec3(0, 5, 0);
   c->CharacterMove(target);
-  EXPECT_TRUE(s.RunUntil([&] { return FlatDistance(c->transform().position(), target) < 0.05f; }, 5.0));
-  EXPECT_NEAR(c->transform().position().y, 0.25f, 1e-3f);
+  EXPECT_TRUE(s.RunUntil([&] { return FlatDistance(c->placement().position(), target) < 0.05f; }, 5.0));
+  EXPECT_NEAR(c->placement().position().y, 0.25f, 1e-3f);
 }
 
 TEST(CharacterWalk, StopAllCharactersHaltsAndTurnsRunOff) {
@@ -416,12 +416,12 @@ TEST(CharacterWalk, StopAllCharactersHaltsAndTurnsRunOff) {
   s.controller->StopAllCharacters();
   std::vector<Vec3> at;
   for (CharacterScript* c : mains) {
-    EXPECT_TRUE(c->NavigationAgent->isStopped());
-    EXPECT_FALSE(c->CharacterAnimation->GetBool("Run"));
-    at.push_back(c->transform().position());
+    EXPECT_TRUE(c->NavigationAgent->IsStopped());
+    EXPECT_FALSE(c->CharacterAnimation->Flag("Run"));
+    at.push_back(c->placement().position());
   }
   s.world.RunSeconds(1.0);
-  for (size_t i = 0; i < mains.size(); ++i) ExpectNear(mains[i]->transform().position(), at[i], 0.02f);
+  for (size_t i = 0; i < mains.size(); ++i) ExpectNear(mains[i]->placement().position(), at[i], 0.02f);
 }
 
 TEST(CharacterWalk, AfterAResetOnlyCharactersCreatedSinceAreHalted) {
@@ -442,12 +442,12 @@ TEST(CharacterWalk, AfterAResetOnlyCharactersCreatedSinceAreHalted) {
   ASSERT_EQ(cc.createdAllCharacters.front(), passenger);
 
   cc.StopAllCharacters();
-  EXPECT_TRUE(passenger->NavigationAgent->isStopped());
-  EXPECT_FALSE(passenger->CharacterAnimation->GetBool("Run"));
+  EXPECT_TRUE(passenger->NavigationAgent->IsStopped());
+  EXPECT_FALSE(passenger->CharacterAnimation->Flag("Run"));
   int stillWalking = 0;
   for (CharacterScript* c : mains) {
-    EXPECT_TRUE(c->CharacterAnimation->GetBool("Run"));
-    if (!c->NavigationAgent->isStopped()) ++stillWalking;
+    EXPECT_TRUE(c->CharacterAnimation->Flag("Run"));
+    if (!c->NavigationAgent->IsStopped()) ++stillWalking;
   }
   EXPECT_EQ(stillWalking, 10);
 }
@@ -536,14 +536,14 @@ TEST(ShellCharacters, ARingLeavesItsShellCharactersOnTheStandingPlaces) {
   EXPECT_EQ(cc.shellCharacters, front);
   for (size_t i = 0; i < front.size(); ++i) {
     CharacterScript* c = front[i];
-    EXPECT_TRUE(c->gameObject->activeSelf());
+    EXPECT_TRUE(c->object->shown());
     EXPECT_EQ(c->whoIsThis, Role::ShellCharacter);
     EXPECT_FALSE(c->NavigationAgent->enabled());
-    ExpectNear(c->transform().position(), tile->CharacterSpawnPositions[i]->position());
+    ExpectNear(c->placement().position(), tile->CharacterSpawnPositions[i]->position());
   }
   // They stand: no agent, so frames leave them where they are.
   s.world.RunSeconds(0.5);
-  ExpectNear(front[5]->transform().position(), tile->CharacterSpawnPositions[5]->position());
+  ExpectNear(front[5]->placement().position(), tile->CharacterSpawnPositions[5]->position());
 }
 
 // From a pool of 11: the first take leaves 10, so every later take is preceded by 10 new ones.
@@ -611,11 +611,11 @@ TEST(ShellCharacters, CopiesJoinTheGroupInOrderAndStartWhereTheShellCharactersSt
     EXPECT_EQ(copy, next[i]);
     EXPECT_EQ(copy->whoIsThis, Role::GreenCharacter);
     EXPECT_EQ(copy->CharacterRenderer->material, cc.CharacterGreenMaterial);
-    EXPECT_TRUE(copy->gameObject->activeSelf());
-    EXPECT_TRUE(copy->CharacterAnimation->GetBool("Run"));
-    EXPECT_LT(FlatDistance(copy->transform().position(), tile->CharacterSpawnPositions[i]->position()), 0.02f);
+    EXPECT_TRUE(copy->object->shown());
+    EXPECT_TRUE(copy->CharacterAnimation->Flag("Run"));
+    EXPECT_LT(FlatDistance(copy->placement().position(), tile->CharacterSpawnPositions[i]->position()), 0.02f);
     // The last group to pass: the shell character vanishes but stays listed, outside the pool.
-    EXPECT_FALSE(shells[i]->gameObject->activeSelf());
+    EXPECT_FALSE(shells[i]->object->shown());
     EXPECT_FALSE(Queued(cc, shells[i]));
   }
   EXPECT_EQ(tile->ShellCharactersThatTheHexagonHas, shells);
@@ -624,7 +624,7 @@ TEST(ShellCharacters, CopiesJoinTheGroupInOrderAndStartWhereTheShellCharactersSt
   // They walk off at once towards the boat.
   s.world.RunSeconds(0.5);
   for (size_t i = 1; i < 4; ++i)
-    EXPECT_GT(cc.greenCharacters[i]->transform().position().x, tile->transform().position().x + 0.2f);
+    EXPECT_GT(cc.greenCharacters[i]->placement().position().x, tile->placement().position().x + 0.2f);
 }
 
 // Green walks along row 4, red along the diagonal from (6,2) to (2,4); both cross tile (4,3).
@@ -655,7 +655,7 @@ TEST(ShellCharacters, ATileOnTwoPathsFeedsBothGroupsAndEmptiesOnTheSecond) {
   EXPECT_TRUE(s.boatFull[0].full);
   EXPECT_EQ(cc.greenCharacters.size(), 4u);
   EXPECT_EQ(shared->HowManyCharacterGroupsWillPassThrough, 1);
-  for (CharacterScript* c : shells) EXPECT_TRUE(c->gameObject->activeSelf());
+  for (CharacterScript* c : shells) EXPECT_TRUE(c->object->shown());
 
   s.StartGroup(Kind::RedBase);
   ASSERT_TRUE(s.RunUntil([&] { return s.boatFull.size() == 2; }, 8.0));
@@ -663,7 +663,7 @@ TEST(ShellCharacters, ATileOnTwoPathsFeedsBothGroupsAndEmptiesOnTheSecond) {
   EXPECT_TRUE(s.boatFull[1].full);
   EXPECT_EQ(cc.redCharacters.size(), 4u);
   EXPECT_EQ(shared->HowManyCharacterGroupsWillPassThrough, 0);
-  for (CharacterScript* c : shells) EXPECT_FALSE(c->gameObject->activeSelf());
+  for (CharacterScript* c : shells) EXPECT_FALSE(c->object->shown());
   EXPECT_EQ(shared->ShellCharactersThatTheHexagonHas, shells);
   for (size_t i = 2; i < 4; ++i) EXPECT_EQ(cc.redCharacters[i]->whoIsThis, Role::RedCharacter);
   EXPECT_TRUE(s.sinks.empty());
@@ -732,8 +732,8 @@ TEST(BoatEntry, PassengersWinOnceCounted) {
   s.StartGroup(Kind::GreenBase);
   ASSERT_TRUE(s.RunUntil([&] { return !s.boatFull.empty(); }, 8.0));
   for (size_t i = 1; i < cc.greenCharacters.size(); ++i) {
-    EXPECT_FALSE(cc.greenCharacters[i]->CharacterAnimation->GetBool("Run"));
-    EXPECT_TRUE(cc.greenCharacters[i]->CharacterAnimation->GetBool("Win"));
+    EXPECT_FALSE(cc.greenCharacters[i]->CharacterAnimation->Flag("Run"));
+    EXPECT_TRUE(cc.greenCharacters[i]->CharacterAnimation->Flag("Win"));
   }
 }
 
@@ -815,10 +815,10 @@ TEST(BoatEntry, APassengerTakesOnePlaceHoweverOftenItEnters) {
   CharacterScript* passenger = cc.greenCharacters.back();
   ASSERT_TRUE(passenger->tookAPlaceInTheBoat);
 
-  passenger->NavigationAgent->Warp(s.tiles.at({4, 2})->transform().position());
+  passenger->NavigationAgent->Teleport(s.tiles.at({4, 2})->placement().position());
   ASSERT_TRUE(s.RunUntil([&] { return !Touches(passenger, boat); }, 1.0));
   s.world.RunSeconds(0.1);
-  passenger->CharacterMove(boat->transform().position());
+  passenger->CharacterMove(boat->placement().position());
   ASSERT_TRUE(s.RunUntil([&] { return Touches(passenger, boat); }, 4.0));
   s.world.RunSeconds(1.0);
 
@@ -841,15 +841,15 @@ TEST(BoatEntry, BoatFullParksTheWholeGroupOnItsBoat) {
   ASSERT_EQ(cc.greenCharacters.size(), 4u);
   std::vector<Vec3> offsets;
   for (CharacterScript* c : cc.greenCharacters) {
-    EXPECT_EQ(c->transform().parent(), &boat->transform());
+    EXPECT_EQ(c->placement().parent(), &boat->placement());
     EXPECT_FALSE(c->NavigationAgent->enabled());
     EXPECT_EQ(c->RunningSequenceCount(), 0);
-    offsets.push_back(c->transform().position() - boat->transform().position());
+    offsets.push_back(c->placement().position() - boat->placement().position());
   }
   boat->BoatIsOnTheMove();
   s.world.RunSeconds(2.0);
   for (size_t i = 0; i < offsets.size(); ++i)
-    ExpectNear(cc.greenCharacters[i]->transform().position() - boat->transform().position(), offsets[i], 1e-3f);
+    ExpectNear(cc.greenCharacters[i]->placement().position() - boat->placement().position(), offsets[i], 1e-3f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -882,7 +882,7 @@ TEST(Falling, ShellCharactersFallWithTheirBreakingTile) {
   s.world.RunSeconds(0.1);
   EXPECT_EQ(s.falls.size(), 3u);
   s.world.RunSeconds(3.0);
-  for (CharacterScript* c : tile->ShellCharactersThatTheHexagonHas) EXPECT_LT(c->transform().position().y, -19.0f);
+  for (CharacterScript* c : tile->ShellCharactersThatTheHexagonHas) EXPECT_LT(c->placement().position().y, -19.0f);
 }
 
 TEST(Falling, ACharacterOverABrokenTileFallsAndReportsOnce) {
@@ -895,20 +895,20 @@ TEST(Falling, ACharacterOverABrokenTileFallsAndReportsOnce) {
   s.StartGroup(Kind::GreenBase);
   ASSERT_TRUE(s.RunUntil([&] { return !s.falls.empty(); }, 4.0));
   const double fellAt = s.world.time();
-  const Vec3 at = c->transform().position();
+  const Vec3 at = c->placement().position();
   EXPECT_TRUE(c->oneFalling);
   EXPECT_TRUE(Touches(c, broken));
   EXPECT_TRUE(cc.mainCharacters.empty());
 
   s.RunUntil([&] { return false; }, 0.4);
   EXPECT_TRUE(c->NavigationAgent->enabled());
-  EXPECT_NEAR(c->transform().position().y, at.y, 1e-3f);
-  EXPECT_LT(FlatDistance(c->transform().position(), at), 0.05f);
+  EXPECT_NEAR(c->placement().position().y, at.y, 1e-3f);
+  EXPECT_LT(FlatDistance(c->placement().position(), at), 0.05f);
   s.RunUntil([&] { return s.world.time() >= fellAt + 0.55; }, 1.0);
   EXPECT_FALSE(c->NavigationAgent->enabled());
   s.RunUntil([&] { return s.world.time() >= fellAt + 2.6; }, 3.0);
-  EXPECT_NEAR(c->transform().position().y, at.y - 20.0f, 1e-3f);
-  EXPECT_LT(FlatDistance(c->transform().position(), at), 0.05f);
+  EXPECT_NEAR(c->placement().position().y, at.y - 20.0f, 1e-3f);
+  EXPECT_LT(FlatDistance(c->placement().position(), at), 0.05f);
   EXPECT_EQ(s.falls, std::vector<CharacterScript*>{c});
 }
 

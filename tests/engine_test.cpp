@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/Callback.h"
-#include "platform/GameObject.h"
-#include "platform/Prefab.h"
+#include "platform/SceneObject.h"
+#include "platform/Template.h"
 #include "platform/World.h"
 #include "test_support/Near.h"
 
@@ -19,10 +19,10 @@ std::vector<std::string>* gLog = nullptr;
 
 class Probe : public Component {
  public:
-  Probe(GameObject* o, std::string n, bool updates = true) : Component(o), name(std::move(n)) { wantsUpdate = updates; }
-  void Awake() override { gLog->push_back(name + ".Awake"); }
-  void Start() override { gLog->push_back(name + ".Start"); }
-  void Update() override { gLog->push_back(name + ".Update@" + std::to_string(world().frameCount())); }
+  Probe(SceneObject* o, std::string n, bool updates = true) : Component(o), name(std::move(n)) { wantsEveryFrame = updates; }
+  void WakeUp() override { gLog->push_back(name + ".WakeUp"); }
+  void StartUp() override { gLog->push_back(name + ".StartUp"); }
+  void EveryFrame() override { gLog->push_back(name + ".EveryFrame@" + std::to_string(world().frameCount())); }
   std::string name;
 };
 
@@ -36,50 +36,50 @@ struct EngineTest : testing::Test {
 }  // namespace
 
 TEST_F(EngineTest, EveryAwakeBeforeAnyStartAndStartOnFirstActiveFrame) {
-  GameObject* a = world.CreateObject("a");
-  a->AddComponent<Probe>("A");
-  GameObject* b = world.CreateObject("b");
-  b->AddComponent<Probe>("B");
-  GameObject* hidden = world.CreateObject("h");
-  hidden->AddComponent<Probe>("H");
-  hidden->SetActive(false);
+  SceneObject* a = world.CreateObject("a");
+  a->Add<Probe>("A");
+  SceneObject* b = world.CreateObject("b");
+  b->Add<Probe>("B");
+  SceneObject* hidden = world.CreateObject("h");
+  hidden->Add<Probe>("H");
+  hidden->SetShown(false);
   world.RunFrame();
-  EXPECT_EQ(log, (std::vector<std::string>{"A.Awake", "B.Awake", "H.Awake", "A.Start", "B.Start", "A.Update@0",
-                                           "B.Update@0"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"A.WakeUp", "B.WakeUp", "H.WakeUp", "A.StartUp", "B.StartUp", "A.EveryFrame@0",
+                                           "B.EveryFrame@0"}));
   log.clear();
-  hidden->SetActive(true);
+  hidden->SetShown(true);
   world.RunFrame();
-  EXPECT_EQ(log, (std::vector<std::string>{"H.Start", "A.Update@1", "B.Update@1", "H.Update@1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"H.StartUp", "A.EveryFrame@1", "B.EveryFrame@1", "H.EveryFrame@1"}));
   log.clear();
-  a->SetActive(false);
+  a->SetShown(false);
   world.RunFrame();
-  EXPECT_EQ(log, (std::vector<std::string>{"B.Update@2", "H.Update@2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"B.EveryFrame@2", "H.EveryFrame@2"}));
 }
 
 TEST_F(EngineTest, ChildrenFollowTheirParentsActiveFlag) {
-  GameObject* parent = world.CreateObject("p");
-  GameObject* child = world.CreateObject("c", &parent->transform);
-  parent->SetActive(false);
-  EXPECT_TRUE(child->activeSelf());
-  EXPECT_FALSE(child->activeInHierarchy());
-  parent->SetActive(true);
-  EXPECT_TRUE(child->activeInHierarchy());
+  SceneObject* parent = world.CreateObject("p");
+  SceneObject* child = world.CreateObject("c", &parent->placement);
+  parent->SetShown(false);
+  EXPECT_TRUE(child->shown());
+  EXPECT_FALSE(child->shownInTree());
+  parent->SetShown(true);
+  EXPECT_TRUE(child->shownInTree());
 }
 
 TEST_F(EngineTest, TemplatesBuildFreshObjects) {
-  Prefab<Probe> prefab([](World& w, Transform* parent) {
-    GameObject* g = w.CreateObject("copy", parent);
+  Template<Probe> templ([](World& w, Placement* parent) {
+    SceneObject* g = w.CreateObject("copy", parent);
     g->layer = 5;
-    return g->AddComponent<Probe>("P", false);
+    return g->Add<Probe>("P", false);
   });
-  GameObject* root = world.CreateObject("root");
-  Probe* first = prefab.Instantiate(world, &root->transform);
-  Probe* second = prefab.Instantiate(world, &root->transform);
+  SceneObject* root = world.CreateObject("root");
+  Probe* first = templ.Copy(world, &root->placement);
+  Probe* second = templ.Copy(world, &root->placement);
   EXPECT_NE(first, second);
-  EXPECT_NE(first->gameObject, second->gameObject);
-  EXPECT_EQ(second->gameObject->layer, 5);
-  EXPECT_EQ(root->transform.children().size(), 2u);
-  EXPECT_EQ(log, (std::vector<std::string>{"P.Awake", "P.Awake"}));  // woken when made
+  EXPECT_NE(first->object, second->object);
+  EXPECT_EQ(second->object->layer, 5);
+  EXPECT_EQ(root->placement.children().size(), 2u);
+  EXPECT_EQ(log, (std::vector<std::string>{"P.WakeUp", "P.WakeUp"}));  // woken when made
 }
 
 TEST_F(EngineTest, GameClockFollowsTimeScale) {
@@ -90,8 +90,8 @@ TEST_F(EngineTest, GameClockFollowsTimeScale) {
   world.timeScale = 0;
   world.RunFrames(30);
   EXPECT_NEAR(world.time(), 1.0, 1e-6);
-  EXPECT_EQ(world.deltaTime(), 0.0f);
-  EXPECT_NEAR(world.unscaledDeltaTime(), 1.0f / 60, 1e-7);
+  EXPECT_EQ(world.frameSeconds(), 0.0f);
+  EXPECT_NEAR(world.realFrameSeconds(), 1.0f / 60, 1e-7);
   world.timeScale = 2;
   world.RunFrames(30);
   EXPECT_NEAR(world.time(), 2.0, 1e-6);
@@ -128,7 +128,7 @@ class Sequencer : public Component {
 }  // namespace
 
 TEST_F(EngineTest, SequenceWaitsRunOnGameTime) {
-  auto* s = world.CreateObject("s")->AddComponent<Sequencer>();
+  auto* s = world.CreateObject("s")->Add<Sequencer>();
   world.RunFrame();  // frame 0
   s->StartSequence(s->Waits());
   EXPECT_EQ(s->steps, std::vector<std::string>{"begin@0"});  // runs at once to its first wait
@@ -145,7 +145,7 @@ TEST_F(EngineTest, SequenceWaitsRunOnGameTime) {
 }
 
 TEST_F(EngineTest, ConditionIsFirstTestedInTheNextFrame) {
-  auto* s = world.CreateObject("s")->AddComponent<Sequencer>();
+  auto* s = world.CreateObject("s")->Add<Sequencer>();
   world.RunFrame();
   s->StartSequence(s->UntilTrue());
   EXPECT_TRUE(s->steps.empty());
@@ -154,7 +154,7 @@ TEST_F(EngineTest, ConditionIsFirstTestedInTheNextFrame) {
 }
 
 TEST_F(EngineTest, TimeScaleZeroHoldsSecondWaits) {
-  auto* s = world.CreateObject("s")->AddComponent<Sequencer>();
+  auto* s = world.CreateObject("s")->Add<Sequencer>();
   world.RunFrame();
   s->StartSequence(s->Waits());
   world.RunFrames(10);
@@ -167,8 +167,8 @@ TEST_F(EngineTest, TimeScaleZeroHoldsSecondWaits) {
 }
 
 TEST_F(EngineTest, OwnerStopsAllItsSequencesAndOnlyThose) {
-  auto* a = world.CreateObject("a")->AddComponent<Sequencer>();
-  auto* b = world.CreateObject("b")->AddComponent<Sequencer>();
+  auto* a = world.CreateObject("a")->Add<Sequencer>();
+  auto* b = world.CreateObject("b")->Add<Sequencer>();
   world.RunFrame();
   a->StartSequence(a->Waits());
   a->StartSequence(a->Waits());
@@ -182,7 +182,7 @@ TEST_F(EngineTest, OwnerStopsAllItsSequencesAndOnlyThose) {
 }
 
 TEST_F(EngineTest, ASequenceStoppingItsOwnerRunsOnlyToItsNextWait) {
-  auto* s = world.CreateObject("s")->AddComponent<Sequencer>();
+  auto* s = world.CreateObject("s")->Add<Sequencer>();
   world.RunFrame();
   s->StartSequence(s->StopsItself());
   world.RunFrames(5);
@@ -191,70 +191,70 @@ TEST_F(EngineTest, ASequenceStoppingItsOwnerRunsOnlyToItsNextWait) {
 }
 
 TEST_F(EngineTest, TweenMovesLinearlyAndCompletesOnce) {
-  GameObject* g = world.CreateObject("g");
+  SceneObject* g = world.CreateObject("g");
   world.RunFrame();
   int done = 0;
-  world.tweens().Move(&g->transform, {6, 0, 0}, 1.0f)->SetEase(Ease::Linear)->OnComplete([&] { ++done; });
+  world.tweens().Move(&g->placement, {6, 0, 0}, 1.0f)->WithEase(Ease::Linear)->WhenDone([&] { ++done; });
   world.RunFrame();  // the frame it was made in has passed: first advance now
-  ExpectNear(g->transform.position(), {0.1f, 0, 0}, 1e-4f);
+  ExpectNear(g->placement.position(), {0.1f, 0, 0}, 1e-4f);
   world.RunFrames(29);
-  ExpectNear(g->transform.position(), {3, 0, 0}, 1e-4f);
+  ExpectNear(g->placement.position(), {3, 0, 0}, 1e-4f);
   world.timeScale = 0;
   world.RunFrames(10);
-  ExpectNear(g->transform.position(), {3, 0, 0}, 1e-4f);
+  ExpectNear(g->placement.position(), {3, 0, 0}, 1e-4f);
   world.timeScale = 1;
   world.RunFrames(40);
-  ExpectNear(g->transform.position(), {6, 0, 0});
+  ExpectNear(g->placement.position(), {6, 0, 0});
   EXPECT_EQ(done, 1);
 }
 
 TEST_F(EngineTest, DefaultEaseIsOutQuad) {
   EXPECT_NEAR(Evaluate(Ease::OutQuad, 0.5f), 0.75f, 1e-6);
   EXPECT_NEAR(Evaluate(Ease::Linear, 0.5f), 0.5f, 1e-6);
-  GameObject* g = world.CreateObject("g");
+  SceneObject* g = world.CreateObject("g");
   world.RunFrame();
-  world.tweens().MoveY(&g->transform, -20, 2.0f);
-  g->transform.SetPosition({1, 0, 2});  // start values are taken when the tween first advances
+  world.tweens().MoveY(&g->placement, -20, 2.0f);
+  g->placement.SetPosition({1, 0, 2});  // start values are taken when the tween first advances
   world.RunFrames(60);
-  ExpectNear(g->transform.position(), {1, -15, 2}, 1e-3f);
+  ExpectNear(g->placement.position(), {1, -15, 2}, 1e-3f);
 }
 
 TEST_F(EngineTest, ShakeEndsWhereItStartedAndStaysNearIt) {
-  GameObject* g = world.CreateObject("g");
-  g->transform.SetPosition({2, 0, 3});
+  SceneObject* g = world.CreateObject("g");
+  g->placement.SetPosition({2, 0, 3});
   world.RunFrame();
   bool done = false;
-  world.tweens().ShakePosition(&g->transform, 0.5f, 0.15f, 10, 90, true)->SetEase(Ease::Linear)->OnComplete([&] {
+  world.tweens().ShakePosition(&g->placement, 0.5f, 0.15f, 10, 90, true)->WithEase(Ease::Linear)->WhenDone([&] {
     done = true;
   });
   float maxOffset = 0;
   bool moved = false;
   for (int i = 0; i < 40; ++i) {
     world.RunFrame();
-    const float d = glm::distance(g->transform.position(), Vec3(2, 0, 3));
+    const float d = glm::distance(g->placement.position(), Vec3(2, 0, 3));
     maxOffset = std::max(maxOffset, d);
     moved = moved || d > 0.01f;
   }
   EXPECT_TRUE(done);
   EXPECT_TRUE(moved);
   EXPECT_LE(maxOffset, 0.15f + 1e-4f);
-  ExpectNear(g->transform.position(), {2, 0, 3});
+  ExpectNear(g->placement.position(), {2, 0, 3});
 }
 
 TEST_F(EngineTest, SequencesOfTweensKillAndClearRunNoCompletion) {
-  GameObject* g = world.CreateObject("g");
+  SceneObject* g = world.CreateObject("g");
   world.RunFrame();
   int completions = 0;
   auto seq = world.tweens().CreateSequence();
-  seq->Append(world.tweens().Move(&g->transform, {1, 0, 0}, 0.5f)->SetEase(Ease::Linear)->shared_from_this());
-  seq->Append(world.tweens().Move(&g->transform, {1, 0, 1}, 0.5f)->SetEase(Ease::Linear)->shared_from_this());
+  seq->Append(world.tweens().Move(&g->placement, {1, 0, 0}, 0.5f)->WithEase(Ease::Linear)->shared_from_this());
+  seq->Append(world.tweens().Move(&g->placement, {1, 0, 1}, 0.5f)->WithEase(Ease::Linear)->shared_from_this());
   world.RunFrames(45);  // 0.75 s: first done, halfway through the second
-  ExpectNear(g->transform.position(), {1, 0, 0.5f}, 1e-3f);
+  ExpectNear(g->placement.position(), {1, 0, 0.5f}, 1e-3f);
   world.tweens().Kill(seq);
   world.RunFrames(30);
-  ExpectNear(g->transform.position(), {1, 0, 0.5f}, 1e-3f);
+  ExpectNear(g->placement.position(), {1, 0, 0.5f}, 1e-3f);
 
-  world.tweens().Move(&g->transform, {9, 9, 9}, 1.0f)->OnComplete([&] { ++completions; });
+  world.tweens().Move(&g->placement, {9, 9, 9}, 1.0f)->WhenDone([&] { ++completions; });
   world.RunFrames(10);
   world.tweens().KillAll();
   world.RunFrames(100);

@@ -99,7 +99,7 @@ TEST_F(GameFlowTest, MusicDependsOnlyOnTheLevelFile) {
 TEST_F(GameFlowTest, BoatHeadingsAreRoundedHalfToEven) {
   BootLevel(GreenLine());
   HexagonScript* boat = board().GreenBoat;
-  const Vec3 at = boat->transform().position();
+  const Vec3 at = boat->placement().position();
   struct Case {
     double lookHeading;
     float expected;
@@ -109,11 +109,11 @@ TEST_F(GameFlowTest, BoatHeadingsAreRoundedHalfToEven) {
     const double a = c.lookHeading * 3.14159265358979323846 / 180.0;
     gm().BoatRotationAdjuster(boat, at + Vec3(static_cast<float>(std::sin(a) * 1000), 0,
                                                static_cast<float>(std::cos(a) * 1000)));
-    EXPECT_NEAR(WrapDegrees(boat->transform().eulerAngles().y), WrapDegrees(c.expected), 1e-3);
+    EXPECT_NEAR(WrapDegrees(boat->placement().angles().y), WrapDegrees(c.expected), 1e-3);
   }
   // In the level the boat faces away from its base, which lies due west (-x) of it.
   BootLevel(GreenLine());
-  EXPECT_NEAR(board().GreenBoat->transform().eulerAngles().y, 90, 1e-3);
+  EXPECT_NEAR(board().GreenBoat->placement().angles().y, 90, 1e-3);
 }
 
 TEST_F(GameFlowTest, AllColoursMatchedWinsAndTheAwardFollowsTheGroups) {
@@ -212,7 +212,7 @@ TEST_F(GameFlowTest, NothingIsTakenBackAfterTheDecision) {
   const size_t shells = Tile(23)->ShellCharactersThatTheHexagonHas.size();
   driver->Tap(23);
   EXPECT_EQ(Tile(23)->ShellCharactersThatTheHexagonHas.size(), shells);
-  EXPECT_FALSE(rings().createdSimits[2]->gameObject->activeSelf());
+  EXPECT_FALSE(rings().createdSimits[2]->object->shown());
   EXPECT_EQ(Count("sfx_Replace"), 0);
 }
 
@@ -224,8 +224,8 @@ TEST_F(GameFlowTest, ATapBeforeTheDecisionGivesTheRingBack) {
   driver->Tap(30);
   EXPECT_TRUE(Tile(30)->ShellCharactersThatTheHexagonHas.empty());
   EXPECT_EQ(Tile(30)->HexagonTextOfNumber->text, "0");
-  EXPECT_FALSE(Tile(30)->HexagonTextOfNumber->gameObject->activeSelf());
-  EXPECT_TRUE(rings().createdSimits[0]->gameObject->activeSelf());
+  EXPECT_FALSE(Tile(30)->HexagonTextOfNumber->object->shown());
+  EXPECT_TRUE(rings().createdSimits[0]->object->shown());
   EXPECT_EQ(Count("sfx_Replace"), 1);
 }
 
@@ -242,14 +242,14 @@ TEST_F(GameFlowTest, SettingsThenResumeReturnsWhereItCameFrom) {
   Play();
   ASSERT_TRUE(driver->Click("Settings"));
   for (SimitScript* r : rings().createdSimits) EXPECT_FALSE(r->dragDrop->isDragable);
-  const float camY = host->scene->camera->transform().position().y;
+  const float camY = host->scene->camera->placement().position().y;
   Seconds(3);  // the water holds
-  EXPECT_EQ(host->scene->camera->transform().position().y, camY);
+  EXPECT_EQ(host->scene->camera->placement().position().y, camY);
   ASSERT_TRUE(driver->Click("Resume"));
   EXPECT_EQ(Screen(), 1);
   for (SimitScript* r : rings().createdSimits) EXPECT_TRUE(r->dragDrop->isDragable);
   Seconds(1);
-  EXPECT_LT(host->scene->camera->transform().position().y, camY);
+  EXPECT_LT(host->scene->camera->placement().position().y, camY);
 }
 
 TEST_F(GameFlowTest, RestartSendsTheFailEventsAndRebuildsTheLevelInPlay) {
@@ -268,9 +268,9 @@ TEST_F(GameFlowTest, RestartSendsTheFailEventsAndRebuildsTheLevelInPlay) {
   EXPECT_EQ(world().timeScale, 1.0f);
   EXPECT_TRUE(Tile(30)->ShellCharactersThatTheHexagonHas.empty());
   for (SimitScript* r : rings().createdSimits) EXPECT_TRUE(r->dragDrop->isDragable);
-  const float camY = host->scene->camera->transform().position().y;
+  const float camY = host->scene->camera->placement().position().y;
   Seconds(1);
-  EXPECT_LT(host->scene->camera->transform().position().y, camY);  // the water runs at once
+  EXPECT_LT(host->scene->camera->placement().position().y, camY);  // the water runs at once
 }
 
 TEST_F(GameFlowTest, NextLevelFromTheLastFileDrawsTheFollowerSeededWith26) {
@@ -300,33 +300,33 @@ TEST_F(GameFlowTest, AWaterTimeBelowFiveWarnsInTheNextFrame) {
 
 TEST_F(GameFlowTest, PathHighlightTimelineAndOneMoreSlideAfterTheDecision) {
   BootLevel(GreenLine());
-  SpriteRenderer* h = gm().Highlights[0];
-  const Vec3 base = Tile(29)->transform().position(), boat = Tile(32)->transform().position();
+  FlatPicture* h = gm().Highlights[0];
+  const Vec3 base = Tile(29)->placement().position(), boat = Tile(32)->placement().position();
   auto at = [&](double t) {  // runs until t seconds after the build
     driver->Frames(static_cast<int>(std::lround(t * 60)) - static_cast<int>(world().frameCount()));
   };
-  ExpectNear(h->transform().position(), {base.x, 0.5f, base.z});
-  EXPECT_TRUE(h->gameObject->activeSelf());
-  EXPECT_NEAR(h->transform().eulerAngles().x, 90, 1e-3);
-  EXPECT_NEAR(h->transform().eulerAngles().y, 90, 1e-3);
+  ExpectNear(h->placement().position(), {base.x, 0.5f, base.z});
+  EXPECT_TRUE(h->object->shown());
+  EXPECT_NEAR(h->placement().angles().x, 90, 1e-3);
+  EXPECT_NEAR(h->placement().angles().y, 90, 1e-3);
   at(2.0);
-  ExpectNear(h->transform().position(), {boat.x, 0.5f, boat.z});
-  EXPECT_FALSE(h->gameObject->activeSelf());
+  ExpectNear(h->placement().position(), {boat.x, 0.5f, boat.z});
+  EXPECT_FALSE(h->object->shown());
   at(6.0);
-  ExpectNear(h->transform().position(), {base.x, 0.5f, base.z}, 0.05f);
-  EXPECT_TRUE(h->gameObject->activeSelf());
+  ExpectNear(h->placement().position(), {base.x, 0.5f, base.z}, 0.05f);
+  EXPECT_TRUE(h->object->shown());
   at(8.0);
-  ExpectNear(h->transform().position(), {boat.x, 0.5f, boat.z});
-  EXPECT_FALSE(h->gameObject->activeSelf());
-  EXPECT_FALSE(gm().Highlights[1]->gameObject->activeSelf());  // one colour: one highlight
+  ExpectNear(h->placement().position(), {boat.x, 0.5f, boat.z});
+  EXPECT_FALSE(h->object->shown());
+  EXPECT_FALSE(gm().Highlights[1]->object->shown());  // one colour: one highlight
   at(9.0);
   gm().highlightEnable = false;  // the decision, during the pause
   at(12.5);
-  EXPECT_TRUE(h->gameObject->activeSelf());  // one more slide
+  EXPECT_TRUE(h->object->shown());  // one more slide
   at(14.5);
-  EXPECT_FALSE(h->gameObject->activeSelf());
+  EXPECT_FALSE(h->object->shown());
   at(30);
-  EXPECT_FALSE(h->gameObject->activeSelf());
+  EXPECT_FALSE(h->object->shown());
 }
 
 TEST_F(GameFlowTest, PromotionShowsOnlyOnLevelFilesOneTwoAndFour) {
@@ -334,9 +334,9 @@ TEST_F(GameFlowTest, PromotionShowsOnlyOnLevelFilesOneTwoAndFour) {
     SCOPED_TRACE(file);
     WriteLevel(file, GreenLine());
     Boot({{"LevelDataCount", file}, {"ShowingLevelDataCount", file}});
-    GameObject* panel = ui().HexagonPromotionLabel->transform().parent()->gameObject;
+    SceneObject* panel = ui().HexagonPromotionLabel->placement().parent()->object;
     const bool expected = file == 1 || file == 2 || file == 4;
-    EXPECT_EQ(panel->activeSelf(), expected);
+    EXPECT_EQ(panel->shown(), expected);
     if (expected) {
       EXPECT_EQ(ui().HexagonPromotionLabel->text, "Max 12");  // sand, then stone: the last one shows
     }
@@ -351,13 +351,13 @@ TEST_F(GameFlowTest, TutorialFliesTheFirstRingToTile31AndKeepsARefusedRing) {
   tutorial.rings = {{8, 3, 9}};  // too big for sand: refused, yet kept in the tutorial
   WriteLevel(1, tutorial);
   Boot();
-  UIImage* hand = ui().TutorialHand;
+  ScreenPicture* hand = ui().TutorialHand;
   SimitScript* ring = rings().createdSimits[0];
   ASSERT_TRUE(driver->Click("Play"));
-  EXPECT_TRUE(hand->gameObject->activeSelf());
+  EXPECT_TRUE(hand->object->shown());
   EXPECT_TRUE(ring->dragDrop->IsTutorialActive);
-  const Vec3 s = host->scene->camera->WorldToScreenPoint(ring->transform().position());
-  auto* rect = hand->gameObject->GetComponent<ScreenRect>();
+  const Vec3 s = host->scene->camera->ToScreen(ring->placement().position());
+  auto* rect = hand->object->Find<ScreenRect>();
   EXPECT_NEAR(rect->position.x, s.x, 0.5);
   EXPECT_NEAR(rect->position.y, s.y - 125, 0.5);
   Seconds(0.95);
@@ -366,13 +366,13 @@ TEST_F(GameFlowTest, TutorialFliesTheFirstRingToTile31AndKeepsARefusedRing) {
   EXPECT_TRUE(ui().TutorialHandMove);
   EXPECT_EQ(hand->sprite, ui().TutorialHandClicked);
   Seconds(1.9);
-  EXPECT_TRUE(hand->gameObject->activeSelf());
+  EXPECT_TRUE(hand->object->shown());
   Seconds(0.2);
-  EXPECT_FALSE(hand->gameObject->activeSelf());
+  EXPECT_FALSE(hand->object->shown());
   EXPECT_EQ(hand->sprite, ui().TutorialHandNotClicked);
   EXPECT_FALSE(ui().TutorialHandMove);
   // Refused by tile 31, but not given back during the tutorial: it stays hidden and counts as placed.
-  EXPECT_FALSE(ring->gameObject->activeSelf());
+  EXPECT_FALSE(ring->object->shown());
   EXPECT_TRUE(rings().thrownSimits.empty());
   driver->Frames(7);
   EXPECT_TRUE(gm().startedGame);

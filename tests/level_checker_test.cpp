@@ -25,7 +25,7 @@ enum Kind { S = 0, W = 1, T = 2, B = 3, GB = 4, RB = 5, PB = 6, GBo = 7, RBo = 8
 
 // A small sound level: green along row 4 over a wood and a sand tile, red along row 2 over a stone
 // and a sand tile, a few tiles off the paths for the decoy, rings near the camera.
-LevelSpec Sound() {
+LevelSpec SoundLevel() {
   LevelSpec l;
   l.water = 60;
   l.tiles = {{2, 1, RB, 0, 2}, {2, 2, T}, {2, 3, S}, {2, 4, RBo, 13},
@@ -55,7 +55,7 @@ std::string Problems(const LevelReport& r) {
 }  // namespace
 
 TEST(LevelChecker, ASoundLevelPassesWithOneLayout) {
-  const LevelReport r = CheckLevel(Source("LevelData_8.json", Sound()));
+  const LevelReport r = CheckLevel(Source("LevelData_8.json", SoundLevel()));
   EXPECT_TRUE(r.ok()) << Problems(r);
   ASSERT_TRUE(r.built);
   EXPECT_EQ(r.solution.layouts, 1);
@@ -87,7 +87,7 @@ class LevelCheckerRules : public testing::TestWithParam<BadLevel> {};
 
 TEST_P(LevelCheckerRules, FailsWithAClearMessage) {
   const BadLevel& c = GetParam();
-  LevelSpec design = Sound();
+  LevelSpec design = SoundLevel();
   c.edit(design);
   const LevelReport r = CheckLevel(Source(c.file, design));
   EXPECT_FALSE(r.ok());
@@ -247,7 +247,7 @@ TEST(LevelChecker, UnreadableAndMalformedFilesGiveOneMessageEach) {
 
 TEST(LevelChecker, AFolderMustHoldEveryLevelFile) {
   TempDir dir;
-  for (int n : {1, 2, 4}) std::ofstream(dir / ("LevelData_" + std::to_string(n) + ".json")) << Sound().Json();
+  for (int n : {1, 2, 4}) std::ofstream(dir / ("LevelData_" + std::to_string(n) + ".json")) << SoundLevel().Json();
   std::string error;
   const auto sources = SourcesFromFolder(dir.path(), &error);
   EXPECT_TRUE(error.empty());
@@ -335,7 +335,7 @@ TEST(Solver, GivesUpWithinItsBudgetAndSaysSo) {
 // Playing
 
 TEST(LevelPlay, AWinningLayoutSailsEveryBoatAndShowsTheWinScreen) {
-  const LevelSource source = Source("LevelData_8.json", Sound());
+  const LevelSource source = Source("LevelData_8.json", SoundLevel());
   const LevelReport checked = CheckLevel(source);
   ASSERT_TRUE(checked.ok()) << Problems(checked);
   const PlayReport p = PlayLevel(source, checked);
@@ -354,7 +354,7 @@ TEST(LevelPlay, AWinningLayoutSailsEveryBoatAndShowsTheWinScreen) {
 }
 
 TEST(LevelPlay, ALayoutThatMissesTheSumSinksThatBoatAndFails) {
-  const LevelSource source = Source("LevelData_8.json", Sound());
+  const LevelSource source = Source("LevelData_8.json", SoundLevel());
   LevelReport checked = CheckLevel(source);
   ASSERT_TRUE(checked.built);
   // The green sand ring and the decoy change places: green gets 3 + 5 = 8 of its 9.

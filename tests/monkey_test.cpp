@@ -243,7 +243,7 @@ TEST(Monkey, RandomInputOverManyLevelsKeepsEveryCharacterRingAndSubscriberInPlac
     ASSERT_EQ(RingFaults(host), std::vector<std::string>{}) << "at the level start";
     ASSERT_EQ(DifferencesFromReference(SubscriberCounts(host), reference), "") << "at the level start";
     // Rings are only made when a level needs more than the pool holds.
-    ASSERT_EQ(host.world->FindObjectsOfType<SimitScript>().size(), mostRings);
+    ASSERT_EQ(host.world->FindAll<SimitScript>().size(), mostRings);
   }
   // The run went through everything it is meant to.
   EXPECT_GT(wins, 0);
@@ -262,5 +262,5 @@ TEST(Monkey, RandomInputOverManyLevelsKeepsEveryCharacterRingAndSubscriberInPlac
   std::printf("monkey: %d levels, %d won, %d lost (island sunk %d, a boat sunk %d), %d restarted mid-level, "
               "%d characters\n",
               played, wins, fails, sunk, boatsSunk, monkey.restartsMidLevel,
-              static_cast<int>(host.world->FindObjectsOfType<CharacterScript>().size()));
+              static_cast<int>(host.world->FindAll<CharacterScript>().size()));
 }

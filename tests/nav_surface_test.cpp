@@ -35,7 +35,7 @@ float Flat(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); 
 
 void Simulate(NavSurface& nav, float seconds) {
   const int frames = static_cast<int>(std::lround(seconds / kFrame));
-  for (int i = 0; i < frames; ++i) nav.Update(kFrame);
+  for (int i = 0; i < frames; ++i) nav.Step(kFrame);
 }
 
 // True when p lies on the surface: the nearest walkable point is p itself.
@@ -107,7 +107,7 @@ TEST_F(NavSurfaceTest, PathAcrossTheBoardArrivesAndStops) {
   EXPECT_TRUE(nav.HasPath(id));
   float maxSpeed = 0.0f;
   for (int i = 0; i < 60 * 15 && nav.HasPath(id); ++i) {
-    nav.Update(kFrame);
+    nav.Step(kFrame);
     ASSERT_TRUE(OnMesh(nav, nav.Position(id))) << "frame " << i;
     maxSpeed = std::max(maxSpeed, glm::length(nav.Velocity(id)));
   }
@@ -129,13 +129,13 @@ TEST_F(NavSurfaceTest, PathGoesRoundAWallThroughItsGap) {
   ASSERT_GE(id, 0);
   const glm::vec3 target = At(0, 0);
   ASSERT_TRUE(nav.SetDestination(id, target));
-  nav.Update(kFrame);
+  nav.Step(kFrame);
   const std::vector<glm::vec3> corners = nav.Corners(id);
   ASSERT_GE(corners.size(), 3u) << "a turn at the gap";
   EXPECT_LT(Flat(corners.front(), nav.Position(id)), 1e-4f);
   float maxX = -10.0f;
   for (int i = 0; i < 60 * 20 && nav.HasPath(id); ++i) {
-    nav.Update(kFrame);
+    nav.Step(kFrame);
     ASSERT_TRUE(OnMesh(nav, nav.Position(id))) << "frame " << i;
     maxX = std::max(maxX, nav.Position(id).x);
   }
@@ -150,7 +150,7 @@ TEST_F(NavSurfaceTest, FarIslandIsUnreachable) {
   ASSERT_GE(id, 0);
   ASSERT_TRUE(nav.SetDestination(id, At(4, 6)));
   for (int i = 0; i < 60 * 10; ++i) {
-    nav.Update(kFrame);
+    nav.Step(kFrame);
     ASSERT_LT(nav.Position(id).x, -0.45f) << "frame " << i;
   }
   // Stopped at the near island's edge closest to the target, as near as its radius lets it.
@@ -165,9 +165,9 @@ TEST_F(NavSurfaceTest, CrowdStepsInFixedIntervals) {
   ASSERT_TRUE(nav.SetDestination(id, At(4, 6)));
   Simulate(nav, 0.5f);
   const glm::vec3 before = nav.Position(id);
-  nav.Update(kFrame * 0.5f);
+  nav.Step(kFrame * 0.5f);
   EXPECT_EQ(nav.Position(id), before) << "half a step does not move the crowd";
-  nav.Update(kFrame * 0.5f);
+  nav.Step(kFrame * 0.5f);
   EXPECT_GT(Flat(nav.Position(id), before), 0.01f);
 }
 
@@ -188,7 +188,7 @@ TEST_F(NavSurfaceTest, ManyAgentsReachOneBoatTile) {
   // Boarding takes an agent off the surface as soon as it stands on the boat's tile.
   int boarded = 0;
   for (int i = 0; i < 60 * 40 && boarded < 40; ++i) {
-    nav.Update(kFrame);
+    nav.Step(kFrame);
     for (int& id : ids) {
       if (id < 0) continue;
       ASSERT_TRUE(OnMesh(nav, nav.Position(id)));
@@ -287,7 +287,7 @@ TEST_F(NavSurfaceTest, StoppedAgentKeepsItsPathAndResumes) {
   EXPECT_FALSE(nav.IsStopped(id));
   float maxSpeed = 0.0f;
   for (int i = 0; i < 60 * 8 && nav.HasPath(id); ++i) {
-    nav.Update(kFrame);
+    nav.Step(kFrame);
     maxSpeed = std::max(maxSpeed, glm::length(nav.Velocity(id)));
   }
   EXPECT_LT(Flat(nav.Position(id), target), 0.05f);
@@ -301,7 +301,7 @@ TEST_F(NavSurfaceTest, ResetPathStopsInPlace) {
   Simulate(nav, 1.0f);
   ASSERT_GT(glm::length(nav.Velocity(id)), 1.0f);
   const glm::vec3 at = nav.Position(id);
-  nav.ResetPath(id);
+  nav.ClearPath(id);
   EXPECT_FALSE(nav.HasPath(id));
   EXPECT_TRUE(nav.Corners(id).empty());
   Simulate(nav, 1.0f);
@@ -333,7 +333,7 @@ TEST_F(NavSurfaceTest, TeleportMovesAndForgetsThePath) {
   ASSERT_TRUE(nav.SetDestination(id, At(8, 6)));
   float maxSpeed = 0.0f;
   for (int i = 0; i < 60 * 3; ++i) {
-    nav.Update(kFrame);
+    nav.Step(kFrame);
     maxSpeed = std::max(maxSpeed, glm::length(nav.Velocity(id)));
   }
   EXPECT_NEAR(maxSpeed, 0.8f, 0.05f);

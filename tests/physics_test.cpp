@@ -17,13 +17,13 @@ namespace {
 
 struct PhysicsTest : testing::Test {
   World world{WorldServices{}};
-  BoxCollider* Box(const std::string& name, Vec3 pos, Vec3 size, int layer = 0, bool trigger = false) {
-    GameObject* g = world.CreateObject(name);
-    g->transform.SetPosition(pos);
+  CollisionBox* Box(const std::string& name, Vec3 pos, Vec3 size, int layer = 0, bool trigger = false) {
+    SceneObject* g = world.CreateObject(name);
+    g->placement.SetPosition(pos);
     g->layer = layer;
-    auto* c = g->AddComponent<BoxCollider>();
+    auto* c = g->Add<CollisionBox>();
     c->size = size;
-    c->isTrigger = trigger;
+    c->triggerOnly = trigger;
     return c;
   }
 };
@@ -34,9 +34,9 @@ class ContactLog : public Component, public ContactListener {
   // Starts and ends in order; kept contacts counted per other volume.
   std::vector<std::string> events;
   std::map<std::string, int> kept;
-  void ContactStarted(BoxCollider* o) override { events.push_back("start " + o->gameObject->name); }
-  void ContactKept(BoxCollider* o) override { ++kept[o->gameObject->name]; }
-  void ContactEnded(BoxCollider* o) override { events.push_back("end " + o->gameObject->name); }
+  void ContactStarted(CollisionBox* o) override { events.push_back("start " + o->object->name); }
+  void ContactKept(CollisionBox* o) override { ++kept[o->object->name]; }
+  void ContactEnded(CollisionBox* o) override { events.push_back("end " + o->object->name); }
 };
 
 }  // namespace
@@ -48,95 +48,95 @@ TEST_F(PhysicsTest, RaycastAllComesInCreationOrderWithinLengthAndMask) {
   Box("trigger", {3, 0, 0}, Vec3(1), 7, true);
   Box("beyond", {9, 0, 0}, Vec3(1), 7);
   const Ray ray{{-1, 0, 0}, {2, 0, 0}};  // direction need not be normalised
-  auto hits = world.physics().RaycastAll(ray, 6.0f, LayerBit(7));
+  auto hits = world.physics().AllHits(ray, 6.0f, LayerBit(7));
   ASSERT_EQ(hits.size(), 3u);
-  EXPECT_EQ(hits[0].gameObject()->name, "far");
-  EXPECT_EQ(hits[1].gameObject()->name, "near");
-  EXPECT_EQ(hits[2].gameObject()->name, "trigger");
+  EXPECT_EQ(hits[0].object()->name, "far");
+  EXPECT_EQ(hits[1].object()->name, "near");
+  EXPECT_EQ(hits[2].object()->name, "trigger");
   EXPECT_NEAR(hits[1].distance, 1.5f, 1e-5);
   ExpectNear(hits[1].point, {0.5f, 0, 0});
   ExpectNear(hits[1].normal, {-1, 0, 0});
-  auto first = world.physics().Raycast(ray, 6.0f, LayerBit(7) | LayerBit(3));
+  auto first = world.physics().FirstHit(ray, 6.0f, LayerBit(7) | LayerBit(3));
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->gameObject()->name, "near");
-  EXPECT_EQ(world.physics().RaycastAll(ray, 6.0f, LayerBit(7), false).size(), 2u);
+  EXPECT_EQ(first->object()->name, "near");
+  EXPECT_EQ(world.physics().AllHits(ray, 6.0f, LayerBit(7), false).size(), 2u);
 }
 
 TEST_F(PhysicsTest, ARayStartingInsideABoxDoesNotReportIt) {
   Box("around", {0, 0, 0}, Vec3(2), 0);
   Box("ahead", {3, 0, 0}, Vec3(1), 0);
-  auto hits = world.physics().RaycastAll(Ray{{0, 0, 0}, {1, 0, 0}}, 10.0f);
+  auto hits = world.physics().AllHits(Ray{{0, 0, 0}, {1, 0, 0}}, 10.0f);
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0].gameObject()->name, "ahead");
+  EXPECT_EQ(hits[0].object()->name, "ahead");
 }
 
 TEST_F(PhysicsTest, BoxesFollowRotationAndLiveness) {
-  BoxCollider* c = Box("long", {0, 0, 5}, {4, 1, 0.2f});
+  CollisionBox* c = Box("long", {0, 0, 5}, {4, 1, 0.2f});
   const Ray ray{{1.5f, 0, 0}, {0, 0, 1}};
-  EXPECT_TRUE(world.physics().Raycast(ray, 10));
-  c->gameObject->transform.SetEulerAngles({0, 90, 0});  // now long along z, thin along x
-  EXPECT_FALSE(world.physics().Raycast(ray, 10));
-  c->gameObject->transform.SetEulerAngles({0, 0, 0});
+  EXPECT_TRUE(world.physics().FirstHit(ray, 10));
+  c->object->placement.SetAngles({0, 90, 0});  // now long along z, thin along x
+  EXPECT_FALSE(world.physics().FirstHit(ray, 10));
+  c->object->placement.SetAngles({0, 0, 0});
   c->enabled = false;
-  EXPECT_FALSE(world.physics().Raycast(ray, 10));
+  EXPECT_FALSE(world.physics().FirstHit(ray, 10));
   c->enabled = true;
-  c->gameObject->SetActive(false);
-  EXPECT_FALSE(world.physics().Raycast(ray, 10));
+  c->object->SetShown(false);
+  EXPECT_FALSE(world.physics().FirstHit(ray, 10));
 }
 
 TEST_F(PhysicsTest, EqualHitRecordsCompareEqual) {
   Box("b", {0, 0, 3}, Vec3(1));
   const Ray ray{{0, 0, 0}, {0, 0, 1}};
-  auto a = world.physics().RaycastAll(ray, 10), b = world.physics().RaycastAll(ray, 10);
+  auto a = world.physics().AllHits(ray, 10), b = world.physics().AllHits(ray, 10);
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0], b[0]);
-  auto c = world.physics().RaycastAll(Ray{{0.1f, 0, 0}, {0, 0, 1}}, 10);
+  auto c = world.physics().AllHits(Ray{{0.1f, 0, 0}, {0, 0, 1}}, 10);
   EXPECT_FALSE(a[0] == c[0]);
 }
 
 TEST_F(PhysicsTest, ContactsStartAreKeptAndEnd) {
   Box("tileA", {0, 0, 0}, Vec3(1), 7);
   Box("tileB", {1, 0, 0}, Vec3(1), 7);
-  BoxCollider* body = Box("walker", {0, 0, 0}, Vec3(0.25f), 2, true);
-  auto* log = body->gameObject->AddComponent<ContactLog>();
+  CollisionBox* body = Box("walker", {0, 0, 0}, Vec3(0.25f), 2, true);
+  auto* log = body->object->Add<ContactLog>();
   world.RunFrames(61);  // one second: 50 physics steps at rest
   EXPECT_EQ(log->events, (std::vector<std::string>{"start tileA"}));
   EXPECT_EQ(log->kept["tileA"], 49);
-  body->gameObject->transform.SetPosition({0.5f, 0, 0});  // on the edge: both
+  body->object->placement.SetPosition({0.5f, 0, 0});  // on the edge: both
   world.RunFrames(6);
-  body->gameObject->transform.SetPosition({1.0f, 0, 0});
+  body->object->placement.SetPosition({1.0f, 0, 0});
   world.RunFrames(6);
   EXPECT_EQ(log->events, (std::vector<std::string>{"start tileA", "start tileB", "end tileA"}));
   EXPECT_GT(log->kept["tileB"], 0);
 }
 
 TEST_F(PhysicsTest, DisablingOrHidingDropsThePairWithoutAnEnd) {
-  BoxCollider* tile = Box("tile", {0, 0, 0}, Vec3(1), 7);
-  BoxCollider* body = Box("walker", {0, 0, 0}, Vec3(0.25f), 2, true);
-  auto* log = body->gameObject->AddComponent<ContactLog>();
+  CollisionBox* tile = Box("tile", {0, 0, 0}, Vec3(1), 7);
+  CollisionBox* body = Box("walker", {0, 0, 0}, Vec3(0.25f), 2, true);
+  auto* log = body->object->Add<ContactLog>();
   world.RunFrames(6);
   tile->enabled = false;
   world.RunFrames(6);
   tile->enabled = true;
   world.RunFrames(6);
-  body->gameObject->SetActive(false);
+  body->object->SetShown(false);
   world.RunFrames(6);
-  body->gameObject->SetActive(true);
+  body->object->SetShown(true);
   world.RunFrames(6);
   EXPECT_EQ(log->events, (std::vector<std::string>{"start tile", "start tile", "start tile"}));
 }
 
 TEST_F(PhysicsTest, MotionOfAParentEndsTheContact) {
-  BoxCollider* boat = Box("boat", {0, 0, 0.6f}, Vec3(0.5f), 7);
+  CollisionBox* boat = Box("boat", {0, 0, 0.6f}, Vec3(0.5f), 7);
   Box("tile", {0, 0, 0}, Vec3(1), 7);
-  BoxCollider* body = Box("rider", {0, 0, 0.3f}, Vec3(0.25f), 2, true);
-  auto* log = body->gameObject->AddComponent<ContactLog>();
-  body->gameObject->transform.SetParent(&boat->gameObject->transform);
+  CollisionBox* body = Box("rider", {0, 0, 0.3f}, Vec3(0.25f), 2, true);
+  auto* log = body->object->Add<ContactLog>();
+  body->object->placement.SetParent(&boat->object->placement);
   world.RunFrames(6);
-  boat->gameObject->transform.SetPosition({0, 0, 5});  // the boat sails off with its rider
+  boat->object->placement.SetPosition({0, 0, 5});  // the boat sails off with its rider
   world.RunFrames(6);
   EXPECT_EQ(log->events, (std::vector<std::string>{"start boat", "start tile", "end tile"}));
-  ExpectNear(body->gameObject->transform.position(), {0, 0, 4.7f});
+  ExpectNear(body->object->placement.position(), {0, 0, 4.7f});
 }
 
 namespace {
@@ -151,23 +151,23 @@ class Clicks : public Component, public PointerHandler {
 }  // namespace
 
 TEST_F(PhysicsTest, PickingSkipsTriggersAndTheIgnoreLayerAndReleaseGoesToThePressedObject) {
-  GameObject* camObj = world.CreateObject("cam");
-  auto* cam = camObj->AddComponent<Camera>();
-  camObj->transform.SetPosition({0, 10, 0});
-  camObj->transform.LookAt({0, 0, 0.001f});
+  SceneObject* camObj = world.CreateObject("cam");
+  auto* cam = camObj->Add<Camera>();
+  camObj->placement.SetPosition({0, 10, 0});
+  camObj->placement.LookAt({0, 0, 0.001f});
   world.SetMainCamera(cam);
-  BoxCollider* target = Box("target", {0, 0, 0}, {1, 0.2f, 1}, 7);
+  CollisionBox* target = Box("target", {0, 0, 0}, {1, 0.2f, 1}, 7);
   Box("trigger above", {0, 2, 0}, Vec3(1), 0, true);
-  Box("character above", {0, 4, 0}, Vec3(1), kLayerIgnoreRaycast);
-  BoxCollider* elsewhere = Box("elsewhere", {3, 0, 0}, {1, 0.2f, 1}, 7);
-  auto* clicks = target->gameObject->AddComponent<Clicks>();
-  auto* other = elsewhere->gameObject->AddComponent<Clicks>();
-  const Vec3 centre = cam->WorldToScreenPoint({0, 0, 0});
-  const Vec3 side = cam->WorldToScreenPoint({3, 0, 0});
+  Box("character above", {0, 4, 0}, Vec3(1), kUnpickableLayer);
+  CollisionBox* elsewhere = Box("elsewhere", {3, 0, 0}, {1, 0.2f, 1}, 7);
+  auto* clicks = target->object->Add<Clicks>();
+  auto* other = elsewhere->object->Add<Clicks>();
+  const Vec3 centre = cam->ToScreen({0, 0, 0});
+  const Vec3 side = cam->ToScreen({3, 0, 0});
   EXPECT_NEAR(centre.x, 540, 1);
   EXPECT_NEAR(centre.y, 960, 1);
   EXPECT_GT(side.x, centre.x);  // +x is screen right
-  EXPECT_EQ(Input::Pick(world, {centre.x, centre.y}), target->gameObject);
+  EXPECT_EQ(Input::Pick(world, {centre.x, centre.y}), target->object);
 
   world.input().PointerDown({centre.x, centre.y});
   world.input().PointerUp({centre.x, centre.y});
@@ -177,7 +177,7 @@ TEST_F(PhysicsTest, PickingSkipsTriggersAndTheIgnoreLayerAndReleaseGoesToThePres
   EXPECT_EQ(clicks->events, (std::vector<std::string>{"press", "release", "click", "press", "release"}));
   EXPECT_TRUE(other->events.empty());
   // The ray through a screen point passes through the point that maps there.
-  const Ray r = cam->ScreenPointToRay({side.x, side.y});
+  const Ray r = cam->RayThrough({side.x, side.y});
   const float t = (0 - r.origin.y) / r.direction.y;
   ExpectNear(r.GetPoint(t), {3, 0, 0}, 1e-3f);
 }

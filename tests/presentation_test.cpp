@@ -41,17 +41,17 @@ constexpr int kStart = 0, kPlay = 1, kSettings = 2, kWin = 3, kFail = 4;
 class ScreensTest : public testing::Test {
  protected:
   ScreensTest() : world(services.Get()) {
-    GameObject* cam = world.CreateObject("Main Camera");
-    camera = cam->AddComponent<Camera>();
-    cam->transform.SetPosition({0.25f, 12.5f, -7.6f});
-    cam->transform.LookAt({0.25f, 0.0f, -0.4f});
+    SceneObject* cam = world.CreateObject("Main Camera");
+    camera = cam->Add<Camera>();
+    cam->placement.SetPosition({0.25f, 12.5f, -7.6f});
+    cam->placement.LookAt({0.25f, 0.0f, -0.4f});
     world.SetMainCamera(camera);
     ui = BuildScreens(world, assets);
     sound = BuildSound(world, assets);
     ui->ButtonClickedAction.Add([this](ButtonEnum b) { clicks.push_back(b); });
     ui->MusicEnable.Add([this](bool v) { musicRaised.push_back(v); });
     ui->SfxEnable.Add([this](bool v) { sfxRaised.push_back(v); });
-    world.AwakePending();
+    world.WakeUpPending();
   }
 
   void Begin() { world.RunFrame(); }
@@ -86,12 +86,12 @@ class ScreensTest : public testing::Test {
 
   UIFrameController* Screen(int i) const { return ui->UIFrameControllers.at(static_cast<size_t>(i)); }
   Button* ButtonOf(int screen, int slot) const { return Screen(screen)->ButtonAt(slot); }
-  const Sprite* PictureOf(Button* b) const { return b->gameObject->GetComponent<UIImage>()->sprite; }
+  const Sprite* PictureOf(Button* b) const { return b->object->Find<ScreenPicture>()->sprite; }
   // Listeners over all five buttons of a screen.
   size_t BindingsOf(int screen) const {
     size_t n = 0;
     for (int slot = 1; slot <= 5; ++slot)
-      if (Button* b = ButtonOf(screen, slot)) n += b->onClick.Count();
+      if (Button* b = ButtonOf(screen, slot)) n += b->clicked.Count();
     return n;
   }
   void Click(int screen, int slot) {
@@ -105,7 +105,7 @@ class ScreensTest : public testing::Test {
   }
   // A point straight ahead of the camera projects to the middle of the screen.
   Vec3 AheadOfCamera(float distance) const {
-    return camera->transform().position() + camera->transform().forward() * distance;
+    return camera->placement().position() + camera->placement().forward() * distance;
   }
 
   Services services;
@@ -172,7 +172,7 @@ TEST_F(ScreensTest, StoredSettingsAreReadAndTheSoundOnesReported) {
 TEST_F(ScreensTest, StoredMusicOffReachesTheSoundPlayerOnce) {
   services.settings.SetInt("IsMusicEnabled", 0);
   ui->MusicEnable.Add(sound, &SoundManager::MusicEnabledControl);
-  AudioRecorder audio;
+  SoundRecorder audio;
   audio.Follow(sound->BGM);
   Begin();
   EXPECT_THAT(musicRaised, ElementsAre(false));
@@ -240,10 +240,10 @@ TEST_F(ScreensTest, EachScreenBindsItsButtonsWhileItIsShown) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
     ui->FrameChanger(c.screen);
-    EXPECT_TRUE(Screen(c.screen)->gameObject->activeSelf());
+    EXPECT_TRUE(Screen(c.screen)->object->shown());
     for (int other = 0; other < 5; ++other) {
       if (other == c.screen) continue;
-      EXPECT_FALSE(Screen(other)->gameObject->activeSelf()) << "screen " << other;
+      EXPECT_FALSE(Screen(other)->object->shown()) << "screen " << other;
       EXPECT_EQ(BindingsOf(other), 0u) << "screen " << other;
     }
     for (const auto& [slot, value] : c.buttons) {
@@ -263,12 +263,12 @@ TEST_F(ScreensTest, ShowingTheSettingsAgainBindsEachToggleOnce) {
   Click(kPlay, 1);
   Click(kSettings, 4);
   Click(kPlay, 1);
-  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(ButtonOf(kSettings, slot)->onClick.Count(), 1u) << slot;
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(ButtonOf(kSettings, slot)->clicked.Count(), 1u) << slot;
   Click(kSettings, 5);
   EXPECT_EQ(ui->currentUIFrameController, Screen(kPlay));
   Click(kPlay, 1);
   ASSERT_EQ(ui->currentUIFrameController, Screen(kSettings));
-  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(ButtonOf(kSettings, slot)->onClick.Count(), 1u) << slot;
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(ButtonOf(kSettings, slot)->clicked.Count(), 1u) << slot;
   Click(kSettings, 1);
   EXPECT_THAT(musicRaised, ElementsAre(false));
   EXPECT_EQ(Stored("IsMusicEnabled"), 0);
@@ -307,7 +307,7 @@ TEST_F(ScreensTest, FrameChangerOutsideTheScreensThrowsAfterReleasingTheCurrentO
   Begin();
   ui->FrameChanger(kStart);
   EXPECT_THROW(ui->FrameChanger(5), std::out_of_range);
-  EXPECT_FALSE(Screen(kStart)->gameObject->activeSelf());
+  EXPECT_FALSE(Screen(kStart)->object->shown());
   EXPECT_EQ(BindingsOf(kStart), 0u);
   ui->FrameChanger(kFail);  // the screens still work
   EXPECT_EQ(BindingsOf(kFail), 1u);
@@ -361,14 +361,14 @@ TEST_F(ScreensTest, ResetUIReleasesTheScreenEmptiesTheBarAndHidesTheHand) {
   ui->FrameChanger(kPlay);
   world.RunSeconds(1.0);
   // The tutorial is under way: the hand follows its ring.
-  ui->TutorialHand->gameObject->SetActive(true);
-  ui->SimitPos = &world.CreateObject("Ring")->transform;
+  ui->TutorialHand->object->SetShown(true);
+  ui->SimitPos = &world.CreateObject("Ring")->placement;
   ui->TutorialHandMove = true;
 
   ui->ResetUI();
   Slider* bar = Screen(kPlay)->RemaningTimeProgressBar;
   EXPECT_EQ(ui->currentUIFrameController, nullptr);
-  EXPECT_FALSE(Screen(kPlay)->gameObject->activeSelf());
+  EXPECT_FALSE(Screen(kPlay)->object->shown());
   EXPECT_EQ(BindingsOf(kPlay), 0u);
   EXPECT_EQ(bar->maxValue, 0.0f);
   EXPECT_EQ(bar->value, 0.0f);
@@ -376,7 +376,7 @@ TEST_F(ScreensTest, ResetUIReleasesTheScreenEmptiesTheBarAndHidesTheHand) {
   EXPECT_EQ(ui->RemaningTimeJson, 0.0f);
   EXPECT_FALSE(ui->CalculateRemaningTimeProgressBarCountDown);
   EXPECT_FALSE(ui->TutorialHandMove);
-  EXPECT_FALSE(ui->TutorialHand->gameObject->activeSelf());
+  EXPECT_FALSE(ui->TutorialHand->object->shown());
   world.RunSeconds(1.0);
   EXPECT_EQ(ui->remaningTime, 0.0f);
   ui->CoinChanger(3);  // no screen is current: the coins are still kept
@@ -387,34 +387,34 @@ TEST_F(ScreensTest, ResetUIReleasesTheScreenEmptiesTheBarAndHidesTheHand) {
 
 TEST_F(ScreensTest, TutorialHandFollowsTheRing125PixelsBelow) {
   Begin();
-  GameObject* ring = world.CreateObject("Ring");
-  ring->transform.SetPosition(AheadOfCamera(6.0f));
-  ui->SimitPos = &ring->transform;
+  SceneObject* ring = world.CreateObject("Ring");
+  ring->placement.SetPosition(AheadOfCamera(6.0f));
+  ui->SimitPos = &ring->placement;
   ui->TutorialHandMove = true;
-  auto* rect = ui->TutorialHand->gameObject->GetComponent<ScreenRect>();
+  auto* rect = ui->TutorialHand->object->Find<ScreenRect>();
   world.RunFrame();
   EXPECT_NEAR(rect->position.x, 540.0f, 0.05f);
   EXPECT_NEAR(rect->position.y, 960.0f - 125.0f, 0.05f);
 
-  const Vec3 moved = ring->transform.position() + Vec3(1, 0, 0.5f);
-  ring->transform.SetPosition(moved);
+  const Vec3 moved = ring->placement.position() + Vec3(1, 0, 0.5f);
+  ring->placement.SetPosition(moved);
   world.RunFrame();
-  const Vec3 expected = camera->WorldToScreenPoint(moved);
+  const Vec3 expected = camera->ToScreen(moved);
   EXPECT_NEAR(rect->position.x, expected.x, 0.05f);
   EXPECT_NEAR(rect->position.y, expected.y - 125.0f, 0.05f);
   EXPECT_GT(rect->position.x, 545.0f);
 
   ui->TutorialHandMove = false;
-  ring->transform.SetPosition(AheadOfCamera(6.0f));
+  ring->placement.SetPosition(AheadOfCamera(6.0f));
   world.RunFrame();
   EXPECT_NEAR(rect->position.y, expected.y - 125.0f, 0.05f);
 }
 
 struct TileFixture {
   explicit TileFixture(World& world, Vec3 at, HexagonTypeEnum kind) {
-    GameObject* g = world.CreateObject("Tile");
-    g->transform.SetPosition(at);
-    tile = g->AddComponent<HexagonScript>();
+    SceneObject* g = world.CreateObject("Tile");
+    g->placement.SetPosition(at);
+    tile = g->Add<HexagonScript>();
     tile->ThisHexagonType = kind;
   }
   HexagonScript* tile;
@@ -429,30 +429,30 @@ TEST_F(ScreensTest, PromotionShowsTheKindsCapacityAboveTheTileForFiveSeconds) {
                {HexagonTypeEnum::Stone, "Max 12"},
                {HexagonTypeEnum::Black, "shown before"}};
   Begin();
-  UIText* label = ui->HexagonPromotionLabel;
-  GameObject* panel = label->gameObject->transform.parent()->gameObject;
+  ScreenText* label = ui->HexagonPromotionLabel;
+  SceneObject* panel = label->object->placement.parent()->object;
   for (const auto& c : cases) {
     SCOPED_TRACE(ToString(c.kind));
     TileFixture t(world, AheadOfCamera(8.0f), c.kind);
     label->text = "shown before";
     ui->HexagonPromotionActivator(t.tile);
-    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(panel->shown());
     EXPECT_EQ(label->text, c.text);
-    ExpectNear(panel->GetComponent<ScreenRect>()->position.x, 540.0f, 0.05f);
-    ExpectNear(panel->GetComponent<ScreenRect>()->position.y, 960.0f + 200.0f, 0.05f);
-    EXPECT_EQ(PlacementOf(label->gameObject), panel->GetComponent<ScreenRect>());
+    ExpectNear(panel->Find<ScreenRect>()->position.x, 540.0f, 0.05f);
+    ExpectNear(panel->Find<ScreenRect>()->position.y, 960.0f + 200.0f, 0.05f);
+    EXPECT_EQ(PlacementOf(label->object), panel->Find<ScreenRect>());
     world.RunSeconds(4.9);
-    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(panel->shown());
     world.RunSeconds(0.2);
-    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(panel->shown());
     EXPECT_EQ(label->text, "");
   }
 }
 
 TEST_F(ScreensTest, AnEarlierPromotionHidesThePanelAtItsOwnTime) {
   Begin();
-  UIText* label = ui->HexagonPromotionLabel;
-  GameObject* panel = label->gameObject->transform.parent()->gameObject;
+  ScreenText* label = ui->HexagonPromotionLabel;
+  SceneObject* panel = label->object->placement.parent()->object;
   TileFixture sand(world, AheadOfCamera(8.0f), HexagonTypeEnum::Sand);
   TileFixture stone(world, AheadOfCamera(9.0f), HexagonTypeEnum::Stone);
   ui->HexagonPromotionActivator(sand.tile);
@@ -460,16 +460,16 @@ TEST_F(ScreensTest, AnEarlierPromotionHidesThePanelAtItsOwnTime) {
   ui->HexagonPromotionActivator(stone.tile);
   EXPECT_EQ(label->text, "Max 12");
   world.RunSeconds(2.1);
-  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_FALSE(panel->shown());
   EXPECT_EQ(label->text, "");
   // Paused time holds the later one.
   ui->HexagonPromotionActivator(sand.tile);
   world.timeScale = 0;
   world.RunSeconds(10.0);
-  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(panel->shown());
   world.timeScale = 1;
   world.RunSeconds(5.1);
-  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_FALSE(panel->shown());
 }
 
 // ---- Sound ----------------------------------------------------------------------------------------
@@ -481,7 +481,7 @@ class SoundTest : public ScreensTest {
     audio.Follow(sound->SFX);
     Begin();
   }
-  AudioRecorder audio;
+  SoundRecorder audio;
 };
 
 TEST_F(SoundTest, EachEffectPlaysItsClipOnTheSharedSource) {
@@ -538,12 +538,12 @@ TEST_F(SoundTest, AMusicIndexOutsideTheTracksThrowsAndChangesNothing) {
   EXPECT_EQ(audio.PlayCount(sound->BGM), 1);
 }
 
-TEST(AudioSource, ClipsEndLoopAndNeedAClip) {
+TEST(SoundChannel, ClipsEndLoopAndNeedAClip) {
   Services s;
   World world(s.Get());
-  GameObject* g = world.CreateObject("Speaker");
-  auto* bank = g->AddComponent<AudioClipBank>();
-  auto* source = g->AddComponent<AudioSource>();
+  SceneObject* g = world.CreateObject("Speaker");
+  auto* bank = g->Add<SoundBank>();
+  auto* source = g->Add<SoundChannel>();
   world.RunFrame();
   source->Play();  // no clip: nothing plays
   EXPECT_FALSE(source->isPlaying());
@@ -569,16 +569,16 @@ TEST(AudioSource, ClipsEndLoopAndNeedAClip) {
 class CameraTest : public testing::Test {
  protected:
   CameraTest() : world(services.Get()) {
-    GameObject* cam = world.CreateObject("Main Camera");
-    cam->AddComponent<Camera>();
-    cam->transform.SetPosition(kStartPos);
-    cam->transform.LookAt({0.25f, 0.0f, -0.4f});
-    camera = cam->AddComponent<CameraController>();
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->Add<Camera>();
+    cam->placement.SetPosition(kStartPos);
+    cam->placement.LookAt({0.25f, 0.0f, -0.4f});
+    camera = cam->Add<CameraController>();
     camera->IslandSankAction.Add([this] { ++sank; });
-    world.AwakePending();
+    world.WakeUpPending();
     world.RunFrame();
   }
-  float Height() const { return camera->transform().position().y; }
+  float Height() const { return camera->placement().position().y; }
 
   static constexpr Vec3 kStartPos{0.25f, 12.5f, -7.6f};
   Services services;
@@ -596,7 +596,7 @@ TEST_F(CameraTest, TheIslandSinksAfterTheWaterTime) {
   EXPECT_EQ(sank, 0);
   world.RunSeconds(0.2);
   EXPECT_EQ(sank, 1);
-  ExpectNear(camera->transform().position(), {kStartPos.x, 4.4f, kStartPos.z});
+  ExpectNear(camera->placement().position(), {kStartPos.x, 4.4f, kStartPos.z});
   world.RunSeconds(10.0);
   EXPECT_EQ(sank, 1);
 }
@@ -627,18 +627,18 @@ TEST_F(CameraTest, StopSinkingKeepsTheHeightReachedAndTheResetPutsTheCameraBack)
   EXPECT_EQ(sank, 0);
 
   // The reset ends every tween of the game, not only the camera's.
-  GameObject* ring = world.CreateObject("Ring");
-  TweenPtr flight = world.tweens().Move(&ring->transform, {5, 0, 0}, 2.0f);
+  SceneObject* ring = world.CreateObject("Ring");
+  TweenPtr flight = world.tweens().Move(&ring->placement, {5, 0, 0}, 2.0f);
   camera->SinkingDelayController(30);
   world.RunSeconds(1.0);
-  const Vec3 ringAt = ring->transform.position();
+  const Vec3 ringAt = ring->placement.position();
   camera->ResetCameraAndWatherSinking();
-  ExpectNear(camera->transform().position(), kStartPos);
+  ExpectNear(camera->placement().position(), kStartPos);
   EXPECT_EQ(world.tweens().ActiveCount(), 0);
   world.RunSeconds(40.0);
   EXPECT_EQ(sank, 0);
-  ExpectNear(camera->transform().position(), kStartPos);
-  ExpectNear(ring->transform.position(), ringAt);
+  ExpectNear(camera->placement().position(), kStartPos);
+  ExpectNear(ring->placement.position(), ringAt);
 }
 
 TEST_F(CameraTest, ASecondMovementLeavesTheFirstRunning) {

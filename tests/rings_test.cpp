@@ -13,7 +13,7 @@
 
 #include "board/HexagonScript.h"
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/Physics.h"
 #include "platform/RecordingAnalytics.h"
@@ -43,7 +43,7 @@ const Vec3 kWaitRight{1.5f, 0, -2.5f};
 const Vec3 kOverWater{0, 0, -1.5f};
 
 struct HitReport {
-  GameObject* now;
+  SceneObject* now;
   HexagonScript* before;
   int count;
 };
@@ -64,7 +64,7 @@ struct RingScene {
   HexagonScript* tileA = nullptr;  // at the origin
   HexagonScript* tileB = nullptr;  // one to the right
   HexagonScript* tileC = nullptr;  // one row farther
-  GameObject* water = nullptr;
+  SceneObject* water = nullptr;
   SimitController* controller = nullptr;
 
   std::vector<HitReport> hits;
@@ -76,10 +76,10 @@ struct RingScene {
   std::map<HexagonScript*, SimitScript*> holding;
 
   RingScene() {
-    GameObject* cam = world.CreateObject("Main Camera");
-    cam->transform.localPosition = kCameraPos;
-    cam->transform.LookAt({0, 0, 0.5f});
-    camera = cam->AddComponent<Camera>();
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->placement.offset = kCameraPos;
+    cam->placement.LookAt({0, 0, 0.5f});
+    camera = cam->Add<Camera>();
     world.SetMainCamera(camera);
 
     tileA = MakeTile("Hexagon A", {0, 0, 0});
@@ -89,17 +89,17 @@ struct RingScene {
 
     water = world.CreateObject("Water");
     water->layer = 8;
-    auto* waterBox = water->AddComponent<BoxCollider>();
+    auto* waterBox = water->Add<CollisionBox>();
     waterBox->center = {0, -1.5f, 0};
     waterBox->size = {20, 1.5f, 20};  // top at -0.75, below the rings' waiting height
 
-    GameObject* rings = world.CreateObject("SimitController");
-    controller = rings->AddComponent<SimitController>();
+    SceneObject* rings = world.CreateObject("SimitController");
+    controller = rings->Add<SimitController>();
     controller->SimitPref = MakeRingTemplate(assets);
 
     // Wiring before any ring exists, as the game flow does when it wakes up.
     controller->LifeSimitHitResultAction.Add(
-        [this](GameObject* now, HexagonScript* before, int n) { hits.push_back({now, before, n}); });
+        [this](SceneObject* now, HexagonScript* before, int n) { hits.push_back({now, before, n}); });
     controller->TheLifeSimitHasBeenThrownAction.Add([this](HexagonScript* tile, SimitScript* ring, int n) {
       throws.push_back({tile, ring, n});
       if (n > capacity[tile]) {
@@ -115,18 +115,18 @@ struct RingScene {
     });
     controller->TutorialHandDeactivatorAction.Add([this] { ++tutorialHandHidden; });
 
-    world.AwakePending();
+    world.WakeUpPending();
     world.RunFrame();
   }
 
   HexagonScript* MakeTile(const std::string& name, Vec3 at) {
-    GameObject* go = world.CreateObject(name);
+    SceneObject* go = world.CreateObject(name);
     go->layer = 7;
-    go->transform.localPosition = at;
-    auto* box = go->AddComponent<BoxCollider>();
+    go->placement.offset = at;
+    auto* box = go->Add<CollisionBox>();
     box->center = {0, 0.05f, 0};
     box->size = {1.0f, 1.1f, 0.866f};
-    auto* tile = go->AddComponent<HexagonScript>();
+    auto* tile = go->Add<HexagonScript>();
     tile->HexagonCollider = box;
     return tile;
   }
@@ -142,7 +142,7 @@ struct RingScene {
   }
 
   Vec2 ScreenOf(Vec3 p) const {
-    const Vec3 s = camera->WorldToScreenPoint(p);
+    const Vec3 s = camera->ToScreen(p);
     EXPECT_GT(s.z, 0);
     EXPECT_TRUE(s.x >= 0 && s.x <= 1080 && s.y >= 0 && s.y <= 1920) << s.x << "," << s.y;
     return {s.x, s.y};
@@ -163,7 +163,7 @@ struct RingScene {
   }
 
   void Press(SimitScript* ring) {
-    world.input().PointerDown(ScreenOf(ring->transform().position()));
+    world.input().PointerDown(ScreenOf(ring->placement().position()));
     world.RunFrame();
   }
   void MoveHeldTo(SimitScript* ring, Vec3 over) {
@@ -182,12 +182,12 @@ struct RingScene {
     Release();
   }
 
-  static Vec3 Pos(const HexagonScript* tile) { return tile->gameObject->transform.position(); }
+  static Vec3 Pos(const HexagonScript* tile) { return tile->object->placement.position(); }
 };
 
 int ShownFigures(const SimitScript* ring) {
   int shown = 0;
-  for (const Transform* f : ring->Lifesavers) shown += f->gameObject->activeSelf() ? 1 : 0;
+  for (const Placement* f : ring->Lifesavers) shown += f->object->shown() ? 1 : 0;
   return shown;
 }
 
@@ -198,9 +198,9 @@ bool InThrown(const RingScene& s, const SimitScript* ring) {
 }
 
 void ExpectAtStart(const SimitScript* ring) {
-  ExpectNear(ring->transform().localPosition,
+  ExpectNear(ring->placement().offset,
              Vec3(ring->StartPos.x, SimitScript::kReturnHeight, ring->StartPos.z));
-  EXPECT_TRUE(ring->gameObject->activeSelf());
+  EXPECT_TRUE(ring->object->shown());
 }
 
 }  // namespace
@@ -209,32 +209,32 @@ void ExpectAtStart(const SimitScript* ring) {
 
 TEST(RingTemplate, FreshCopyIsAPressableRingWithTwelveHiddenFigures) {
   RingScene s;
-  SimitScript* ring = s.controller->SimitPref.Instantiate(s.world, &s.controller->transform());
-  GameObject* go = ring->gameObject;
+  SimitScript* ring = s.controller->SimitPref.Copy(s.world, &s.controller->placement());
+  SceneObject* go = ring->object;
   EXPECT_EQ(go->name, "Simit");
   EXPECT_EQ(go->layer, 0);
-  EXPECT_TRUE(go->activeSelf());
+  EXPECT_TRUE(go->shown());
   ASSERT_NE(ring->dragDrop, nullptr);
-  EXPECT_EQ(ring->dragDrop, go->GetComponent<DragDrop>());
+  EXPECT_EQ(ring->dragDrop, go->Find<DragDrop>());
   EXPECT_FALSE(ring->dragDrop->isDragable);
   EXPECT_EQ(ring->dragDrop->layerMask, 384u);
   ASSERT_NE(ring->NumberOfShellCharacterInSimitText, nullptr);
-  EXPECT_EQ(ring->NumberOfShellCharacterInSimitText->gameObject->name, "Label");
+  EXPECT_EQ(ring->NumberOfShellCharacterInSimitText->object->name, "Label");
   ASSERT_NE(go->FindChild("ring"), nullptr);
-  EXPECT_EQ(go->FindChild("ring")->GetComponent<MeshRenderer>()->mesh, "ring");
+  EXPECT_EQ(go->FindChild("ring")->Find<ModelLook>()->mesh, "ring");
   ASSERT_EQ(ring->Lifesavers.size(), 12u);
-  for (const Transform* f : ring->Lifesavers) {
-    EXPECT_FALSE(f->gameObject->activeSelf());
-    EXPECT_EQ(f->parent(), &go->transform);
-    EXPECT_EQ(f->gameObject->GetComponent<MeshRenderer>()->mesh, "figure");
+  for (const Placement* f : ring->Lifesavers) {
+    EXPECT_FALSE(f->object->shown());
+    EXPECT_EQ(f->parent(), &go->placement);
+    EXPECT_EQ(f->object->Find<ModelLook>()->mesh, "figure");
   }
-  auto* box = go->GetComponent<BoxCollider>();
+  auto* box = go->Find<CollisionBox>();
   ASSERT_NE(box, nullptr);
-  EXPECT_FALSE(box->isTrigger);
+  EXPECT_FALSE(box->triggerOnly);
 
   // The pointer finds it where a ring waits.
-  ring->transform().SetPosition({kWaitMiddle.x, SimitController::kCreateHeight, kWaitMiddle.z});
-  EXPECT_EQ(Input::Pick(s.world, s.ScreenOf(ring->transform().position())), go);
+  ring->placement().SetPosition({kWaitMiddle.x, SimitController::kCreateHeight, kWaitMiddle.z});
+  EXPECT_EQ(Input::Pick(s.world, s.ScreenOf(ring->placement().position())), go);
 }
 
 // ---- Press and release ----
@@ -244,8 +244,8 @@ TEST(RingPress, LockedRingIgnoresPressAndRelease) {
   SimitScript* ring = s.Level({{3, kWaitMiddle}}, /*dragable=*/false)[0];
   int pressed = 0, released = 0;
   ring->dragDrop->DragingAction.Add([&] { ++pressed; });
-  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject*) { ++released; });
-  const Vec3 before = ring->transform().position();
+  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](SceneObject*) { ++released; });
+  const Vec3 before = ring->placement().position();
 
   s.Press(ring);
   s.world.input().PointerMove(s.ScreenOf(s.Pos(s.tileA)));
@@ -256,7 +256,7 @@ TEST(RingPress, LockedRingIgnoresPressAndRelease) {
   EXPECT_EQ(released, 0);
   EXPECT_FALSE(ring->dragDrop->Dragging);
   EXPECT_EQ(s.controller->dragingSimit, nullptr);
-  ExpectNear(ring->transform().position(), before);
+  ExpectNear(ring->placement().position(), before);
   EXPECT_TRUE(s.hits.empty());
 }
 
@@ -269,10 +269,10 @@ TEST(RingPress, PressFollowsPointerAtHoldHeightWithDepthShift) {
   const float d = glm::distance(Vec3(kWaitMiddle.x, -0.6f, kWaitMiddle.z), kCameraPos);
   EXPECT_NEAR(ring->dragDrop->distance, d, 1e-4f);
   // The point under the finger is where the ring was: height 1, pushed back by its height + 0.25.
-  ExpectNear(ring->transform().position(), {kWaitMiddle.x, 1.0f, kWaitMiddle.z + (-0.6f + 0.25f)}, 1e-3f);
+  ExpectNear(ring->placement().position(), {kWaitMiddle.x, 1.0f, kWaitMiddle.z + (-0.6f + 0.25f)}, 1e-3f);
 
   s.MoveHeldTo(ring, s.Pos(s.tileC));
-  ExpectNear(ring->transform().position(), {s.Pos(s.tileC).x, 1.0f, s.Pos(s.tileC).z}, 1e-3f);
+  ExpectNear(ring->placement().position(), {s.Pos(s.tileC).x, 1.0f, s.Pos(s.tileC).z}, 1e-3f);
 }
 
 TEST(RingRelease, OnlyRealReleasesOutsideTheTutorialAndScriptedOnesInsideCount) {
@@ -293,9 +293,9 @@ TEST(RingRelease, OnlyRealReleasesOutsideTheTutorialAndScriptedOnesInsideCount) 
     SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
     ring->dragDrop->IsTutorialActive = c.tutorial;
     int pressed = 0;
-    std::vector<GameObject*> released;
+    std::vector<SceneObject*> released;
     ring->dragDrop->DragingAction.Add([&] { ++pressed; });
-    ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject* g) { released.push_back(g); });
+    ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](SceneObject* g) { released.push_back(g); });
 
     s.Press(ring);
     EXPECT_EQ(pressed, 1);
@@ -323,17 +323,17 @@ TEST(RingRelease, ReleaseBeforeAnyProbePassesNoObjectAndRingGoesBack) {
     SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
     if (afterReset) {
       s.Press(ring);  // the probe sees the water under the ring
-      ASSERT_EQ(ring->dragDrop->lastHit.gameObject(), s.water);
+      ASSERT_EQ(ring->dragDrop->lastHit.object(), s.water);
       s.Release();
       ring = s.Level({{3, kWaitMiddle}})[0];
-      ASSERT_EQ(ring->dragDrop->lastHit.gameObject(), nullptr);
+      ASSERT_EQ(ring->dragDrop->lastHit.object(), nullptr);
     }
-    std::vector<GameObject*> released;
-    ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject* g) { released.push_back(g); });
+    std::vector<SceneObject*> released;
+    ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](SceneObject* g) { released.push_back(g); });
     const size_t hitsBefore = s.hits.size();
 
     // Press and release reach the ring in the same input step, before the frame's probe.
-    const Vec2 at = s.ScreenOf(ring->transform().position());
+    const Vec2 at = s.ScreenOf(ring->placement().position());
     s.world.input().PointerDown(at);
     s.world.input().PointerUp(at);
     s.world.RunFrame();
@@ -352,7 +352,7 @@ TEST(RingRelease, OverWaterTheRingGoesBackAndStaysToThrow) {
   RingScene s;
   SimitScript* ring = s.Level({{4, kWaitLeft}})[0];
   s.Throw(ring, kOverWater);
-  EXPECT_EQ(ring->dragDrop->lastHit.gameObject(), s.water);
+  EXPECT_EQ(ring->dragDrop->lastHit.object(), s.water);
   EXPECT_FALSE(ring->dragDrop->Dragging);
   ExpectAtStart(ring);
   EXPECT_TRUE(InThrown(s, ring));
@@ -364,7 +364,7 @@ TEST(RingRelease, OverATileTheRingHidesAndTheTileIsReported) {
   RingScene s;
   auto rings = s.Level({{4, kWaitLeft}, {2, kWaitRight}});
   s.Throw(rings[1], s.Pos(s.tileB));
-  EXPECT_FALSE(rings[1]->gameObject->activeSelf());
+  EXPECT_FALSE(rings[1]->object->shown());
   ASSERT_EQ(s.throws.size(), 1u);
   EXPECT_EQ(s.throws[0].tile, s.tileB);
   EXPECT_EQ(s.throws[0].ring, rings[1]);
@@ -377,14 +377,14 @@ TEST(RingRelease, LockingAHeldRingFreezesItUntilUnlocked) {
   RingScene s;
   SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
   int released = 0;
-  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](GameObject*) { ++released; });
+  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](SceneObject*) { ++released; });
   s.Press(ring);
   s.controller->Dragable(false);
-  const Vec3 frozen = ring->transform().position();
+  const Vec3 frozen = ring->placement().position();
   const int counter = ring->dragDrop->frameDelayCounter;
   s.MoveHeldTo(ring, s.Pos(s.tileA));
   s.world.RunFrames(3);
-  ExpectNear(ring->transform().position(), frozen);
+  ExpectNear(ring->placement().position(), frozen);
   EXPECT_EQ(ring->dragDrop->frameDelayCounter, counter);
   EXPECT_TRUE(ring->dragDrop->Dragging);
 
@@ -394,7 +394,7 @@ TEST(RingRelease, LockingAHeldRingFreezesItUntilUnlocked) {
 
   s.controller->Dragable(true);
   s.world.RunFrame();
-  ExpectNear(ring->transform().position(), {0, 1, 0}, 1e-3f);
+  ExpectNear(ring->placement().position(), {0, 1, 0}, 1e-3f);
 }
 
 // ---- Drag probe ----
@@ -414,10 +414,10 @@ TEST(DragProbe, RaysGoTowardHeightZeroUpToThreeUnitsOnTilesAndWater) {
       {"other layers are not seen", {5, 1.0f, -1.5f}, "Water"},
   };
   RingScene s;
-  GameObject* crate = s.world.CreateObject("Crate");
+  SceneObject* crate = s.world.CreateObject("Crate");
   crate->layer = 9;
-  crate->transform.localPosition = {5, 0, -1.5f};
-  crate->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  crate->placement.offset = {5, 0, -1.5f};
+  crate->Add<CollisionBox>()->size = {1, 1, 1};
   SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
 
   for (const Case& c : cases) {
@@ -426,11 +426,11 @@ TEST(DragProbe, RaysGoTowardHeightZeroUpToThreeUnitsOnTilesAndWater) {
     ring->dragDrop->isDragable = true;
     ring->dragDrop->IsTutorialActive = true;  // no pointer following: the ring stays where it is put
     ring->dragDrop->Dragging = true;
-    ring->transform().SetPosition(c.at);
+    ring->placement().SetPosition(c.at);
     s.world.RunFrame();
     ExpectNear(ring->dragDrop->direction, {0, -c.at.y, 0});
     EXPECT_EQ(ring->dragDrop->frameDelayCounter, 1);
-    const GameObject* hit = ring->dragDrop->hit.gameObject();
+    const SceneObject* hit = ring->dragDrop->hit.object();
     EXPECT_EQ(hit ? hit->name : std::string(), c.expected);
   }
 }
@@ -448,14 +448,14 @@ TEST(DragProbe, OneReportPerNewObjectAndNoneWhileItStays) {
   s.MoveHeldTo(ring, s.Pos(s.tileA));
   s.world.RunFrames(40);
   ASSERT_EQ(s.hits.size(), 2u);
-  EXPECT_EQ(s.hits[1].now, s.tileA->gameObject);
+  EXPECT_EQ(s.hits[1].now, s.tileA->object);
   EXPECT_EQ(s.hits[1].before, nullptr);
 
   // From one tile to the next: the second tile's object and the first tile's component.
   s.MoveHeldTo(ring, s.Pos(s.tileB));
   s.world.RunFrames(40);
   ASSERT_EQ(s.hits.size(), 3u);
-  EXPECT_EQ(s.hits[2].now, s.tileB->gameObject);
+  EXPECT_EQ(s.hits[2].now, s.tileB->object);
   EXPECT_EQ(s.hits[2].before, s.tileA);
   EXPECT_EQ(s.hits[2].count, 5);
 
@@ -477,7 +477,7 @@ TEST(DragProbe, LastHitOutlivesReleaseAndPress) {
   EXPECT_EQ(s.hits.size(), 1u);
   s.MoveHeldTo(ring, s.Pos(s.tileC));
   ASSERT_EQ(s.hits.size(), 2u);
-  EXPECT_EQ(s.hits[1].now, s.tileC->gameObject);
+  EXPECT_EQ(s.hits[1].now, s.tileC->object);
 }
 
 TEST(DragProbe, EveryHundredAndFirstHeldFrameIsSkippedCountingFromReset) {
@@ -502,11 +502,11 @@ TEST(DragProbe, EveryHundredAndFirstHeldFrameIsSkippedCountingFromReset) {
   s.MoveHeldTo(ring, s.Pos(s.tileB));       // held frame 101: moved, not probed
   EXPECT_EQ(s.hits.size(), 2u);
   EXPECT_EQ(ring->dragDrop->frameDelayCounter, 0);
-  ExpectNear(ring->transform().position(), {1, 1, 0}, 1e-3f);
+  ExpectNear(ring->placement().position(), {1, 1, 0}, 1e-3f);
 
   s.world.RunFrame();                       // held frame 102: probed again
   ASSERT_EQ(s.hits.size(), 3u);
-  EXPECT_EQ(s.hits[2].now, s.tileB->gameObject);
+  EXPECT_EQ(s.hits[2].now, s.tileB->object);
   EXPECT_EQ(ring->dragDrop->frameDelayCounter, 1);
 }
 
@@ -527,7 +527,7 @@ TEST(DragProbe, PressAndReleaseDoNotRestartTheFrameCount) {
   EXPECT_TRUE(s.hits.empty());
   s.world.RunFrame();
   ASSERT_EQ(s.hits.size(), 1u);
-  EXPECT_EQ(s.hits[0].now, s.tileA->gameObject);
+  EXPECT_EQ(s.hits[0].now, s.tileA->object);
 }
 
 // ---- Tutorial flight ----
@@ -547,15 +547,15 @@ TEST(TutorialFlight, FliesOntoTheTileInTwoSecondsAndReleasesThere) {
   EXPECT_TRUE(ring->dragDrop->Dragging);
   s.world.RunSeconds(1.0);
   // Default ease: past half way after half the time; the pointer is ignored throughout.
-  EXPECT_TRUE(ring->gameObject->activeSelf());
-  const Vec3 mid = ring->transform().position();
+  EXPECT_TRUE(ring->object->shown());
+  const Vec3 mid = ring->placement().position();
   EXPECT_GT(mid.y, -0.6f + 0.5f * 1.6f);
   EXPECT_TRUE(s.throws.empty());
   EXPECT_EQ(s.tutorialHandHidden, 0);
 
   s.world.RunSeconds(1.0 + 2 * kFrame);
-  EXPECT_FALSE(ring->gameObject->activeSelf());
-  ExpectNear(ring->transform().position(), {0, 1, 0}, 1e-4f);
+  EXPECT_FALSE(ring->object->shown());
+  ExpectNear(ring->placement().position(), {0, 1, 0}, 1e-4f);
   ASSERT_EQ(s.throws.size(), 1u);
   EXPECT_EQ(s.throws[0].tile, s.tileA);
   EXPECT_EQ(s.throws[0].count, 4);
@@ -564,7 +564,7 @@ TEST(TutorialFlight, FliesOntoTheTileInTwoSecondsAndReleasesThere) {
   EXPECT_EQ(s.tutorialHandHidden, 1);
   // The flight passed over the water before reaching the tile.
   ASSERT_GE(s.hits.size(), 2u);
-  EXPECT_EQ(s.hits.back().now, s.tileA->gameObject);
+  EXPECT_EQ(s.hits.back().now, s.tileA->object);
 
   s.world.RunSeconds(0.2);
   EXPECT_EQ(s.allSimitsUsed, 1);
@@ -580,7 +580,7 @@ TEST(TutorialFlight, AnUncountedReleaseStillEndsTheDragAndTheHand) {
   s.world.RunSeconds(1.2);
   EXPECT_FALSE(ring->dragDrop->Dragging);
   EXPECT_TRUE(s.throws.empty());
-  EXPECT_TRUE(ring->gameObject->activeSelf());
+  EXPECT_TRUE(ring->object->shown());
   EXPECT_EQ(s.tutorialHandHidden, 1);
 }
 
@@ -591,10 +591,10 @@ TEST(RingPool, ReusesPooledRingsInCreationOrderBeforeCloning) {
   auto first = s.Level({{5, kWaitLeft}, {3, kWaitMiddle}, {7, kWaitRight}});
   ASSERT_EQ(first.size(), 3u);
   EXPECT_EQ(ShownFigures(first[2]), 7);
-  const size_t ringObjects = s.world.FindObjectsOfType<SimitScript>().size();
+  const size_t ringObjects = s.world.FindAll<SimitScript>().size();
 
   auto second = s.Level({{2, kWaitRight}, {4, kWaitLeft}});
-  EXPECT_EQ(s.world.FindObjectsOfType<SimitScript>().size(), ringObjects);
+  EXPECT_EQ(s.world.FindAll<SimitScript>().size(), ringObjects);
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[0], first[0]);
   EXPECT_EQ(second[1], first[1]);
@@ -605,9 +605,9 @@ TEST(RingPool, ReusesPooledRingsInCreationOrderBeforeCloning) {
   EXPECT_EQ(ShownFigures(second[1]), 4);
   EXPECT_EQ(second[0]->NumberOfShellCharacterInSimitText->text, "2");
   EXPECT_EQ(second[1]->NumberOfShellCharacterInSimit, 4);
-  ExpectNear(second[0]->transform().position(), {kWaitRight.x, -0.6f, kWaitRight.z});
+  ExpectNear(second[0]->placement().position(), {kWaitRight.x, -0.6f, kWaitRight.z});
   // The pooled ring is hidden and empty.
-  EXPECT_FALSE(first[2]->gameObject->activeSelf());
+  EXPECT_FALSE(first[2]->object->shown());
   EXPECT_EQ(ShownFigures(first[2]), 0);
   EXPECT_EQ(first[2]->NumberOfShellCharacterInSimit, 0);
   EXPECT_EQ(first[2]->NumberOfShellCharacterInSimitText->text, "");
@@ -619,16 +619,16 @@ TEST(RingPool, ReusesPooledRingsInCreationOrderBeforeCloning) {
   EXPECT_EQ(third[0], first[2]);
   EXPECT_EQ(third[1], first[0]);
   EXPECT_EQ(third[2], first[1]);
-  EXPECT_EQ(s.world.FindObjectsOfType<SimitScript>().size(), ringObjects + 1);
+  EXPECT_EQ(s.world.FindAll<SimitScript>().size(), ringObjects + 1);
   EXPECT_TRUE(s.controller->availableSimits.empty());
 }
 
 TEST(RingPool, CreatorIgnoresTheGivenHeight) {
   RingScene s;
   SimitScript* ring = s.Level({{6, {2, 5, -2.5f}}})[0];
-  ExpectNear(ring->transform().position(), {2, -0.6f, -2.5f});
+  ExpectNear(ring->placement().position(), {2, -0.6f, -2.5f});
   ExpectNear(ring->StartPos, {2, -0.6f, -2.5f});
-  EXPECT_TRUE(ring->gameObject->activeSelf());
+  EXPECT_TRUE(ring->object->shown());
   EXPECT_EQ(ring->NumberOfShellCharacterInSimitText->text, "6");
   EXPECT_EQ(ShownFigures(ring), 6);
   EXPECT_EQ(s.controller->editedSimit, ring);
@@ -643,15 +643,15 @@ TEST(RingPool, CountBeyondTheFiguresIsRefused) {
 
 TEST(RingReturn, GoesBackRelativeToTheController) {
   RingScene s;
-  s.controller->transform().localPosition = {0.5f, 0, 0};
+  s.controller->placement().offset = {0.5f, 0, 0};
   SimitScript* ring = s.Level({{3, kWaitLeft}})[0];
   ExpectNear(ring->StartPos, {kWaitLeft.x, -0.6f, kWaitLeft.z});
   s.Throw(ring, s.Pos(s.tileA));
-  ASSERT_FALSE(ring->gameObject->activeSelf());
+  ASSERT_FALSE(ring->object->shown());
   s.controller->ReplaceSimit(ring);
-  ExpectNear(ring->transform().localPosition, {kWaitLeft.x, SimitScript::kReturnHeight, kWaitLeft.z});
-  ExpectNear(ring->transform().position(), {kWaitLeft.x + 0.5f, SimitScript::kReturnHeight, kWaitLeft.z});
-  EXPECT_TRUE(ring->gameObject->activeSelf());
+  ExpectNear(ring->placement().offset, {kWaitLeft.x, SimitScript::kReturnHeight, kWaitLeft.z});
+  ExpectNear(ring->placement().position(), {kWaitLeft.x + 0.5f, SimitScript::kReturnHeight, kWaitLeft.z});
+  EXPECT_TRUE(ring->object->shown());
 }
 
 TEST(RingReturn, ReplaceSimitNeverListsARingTwice) {
@@ -672,7 +672,7 @@ TEST(RingReturn, CannotBePlacedPutsBackOnlyTheHeldRing) {
   RingScene s;
   auto rings = s.Level({{3, kWaitLeft}, {2, kWaitRight}});
   s.controller->CannotBePlaced();  // nothing pressed: nothing moves
-  ExpectNear(rings[0]->transform().position(), {kWaitLeft.x, -0.6f, kWaitLeft.z});
+  ExpectNear(rings[0]->placement().position(), {kWaitLeft.x, -0.6f, kWaitLeft.z});
 
   s.Press(rings[0]);
   s.MoveHeldTo(rings[0], s.Pos(s.tileA));
@@ -715,7 +715,7 @@ TEST(AllRingsPlaced, DisplacingAnEarlierRingWithTheLastIsNotTheEnd) {
   s.Throw(rings[1], s.Pos(s.tileA));
   EXPECT_EQ(s.controller->thrownSimits, std::vector<SimitScript*>{rings[0]});
   ExpectAtStart(rings[0]);
-  EXPECT_FALSE(rings[1]->gameObject->activeSelf());
+  EXPECT_FALSE(rings[1]->object->shown());
   s.world.RunSeconds(1.0);
   EXPECT_EQ(s.allSimitsUsed, 0);
 

@@ -91,7 +91,7 @@ TEST_F(WalkTest, AWinningLayoutSailsEveryBoatInColourOrderAndPaysTheAward) {
   EXPECT_EQ(characters().purpleCharacters.size(), 2u + 9u);
   // The whole group rides its boat away.
   for (CharacterScript* c : characters().greenCharacters)
-    EXPECT_EQ(c->transform().parent(), &board().GreenBoat->transform());
+    EXPECT_EQ(c->placement().parent(), &board().GreenBoat->placement());
 }
 
 TEST_F(WalkTest, OneRingOffItsPathSinksThatColoursBoatAndFails) {

@@ -43,16 +43,16 @@ bool AudioPlayer::Open(std::string& error) {
 }
 
 void AudioPlayer::Follow(World& world) {
-  std::vector<AudioSource*> sources = world.FindObjectsOfType<AudioSource>();
+  std::vector<SoundChannel*> sources = world.FindAll<SoundChannel>();
   if (open_) Mix_AllocateChannels(static_cast<int>(sources.size()));
-  for (AudioSource* s : sources) {
+  for (SoundChannel* s : sources) {
     channels_.push_back({s, static_cast<int>(channels_.size()), false});
-    s->PlayStarted.Add([this](AudioSource* src) { Started(src); });
-    s->PlayStopped.Add([this](AudioSource* src) { Stopped(src); });
+    s->PlayStarted.Add([this](SoundChannel* src) { Started(src); });
+    s->PlayStopped.Add([this](SoundChannel* src) { Stopped(src); });
   }
 }
 
-AudioPlayer::Channel* AudioPlayer::ChannelOf(AudioSource* source) {
+AudioPlayer::Channel* AudioPlayer::ChannelOf(SoundChannel* source) {
   for (Channel& c : channels_)
     if (c.source == source) return &c;
   return nullptr;
@@ -60,7 +60,7 @@ AudioPlayer::Channel* AudioPlayer::ChannelOf(AudioSource* source) {
 
 void AudioPlayer::Play(Channel& channel) {
   channel.waiting = false;
-  const AudioClip* clip = channel.source->clip;
+  const Sound* clip = channel.source->clip;
   if (!clip) return;
   auto it = chunks_.find(clip->name);
   if (it == chunks_.end()) return;  // a clip the program does not make plays nothing
@@ -69,7 +69,7 @@ void AudioPlayer::Play(Channel& channel) {
   if (paused_) Mix_Pause(channel.index);
 }
 
-void AudioPlayer::Started(AudioSource* source) {
+void AudioPlayer::Started(SoundChannel* source) {
   Channel* c = ChannelOf(source);
   if (!c || !open_) return;
   if (!ready_) {
@@ -79,14 +79,14 @@ void AudioPlayer::Started(AudioSource* source) {
   Play(*c);
 }
 
-void AudioPlayer::Stopped(AudioSource* source) {
+void AudioPlayer::Stopped(SoundChannel* source) {
   Channel* c = ChannelOf(source);
   if (!c || !open_) return;
   c->waiting = false;
   Mix_HaltChannel(c->index);
 }
 
-void AudioPlayer::Update() {
+void AudioPlayer::Pump() {
   if (!open_ || ready_ || !synthesis_.valid()) return;
   if (synthesis_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   for (auto& [name, wav] : synthesis_.get()) {
@@ -98,7 +98,7 @@ void AudioPlayer::Update() {
     if (c.waiting && c.source->isPlaying()) Play(c);
 }
 
-bool AudioPlayer::IsSounding(const AudioSource* source) const {
+bool AudioPlayer::IsSounding(const SoundChannel* source) const {
   for (const Channel& c : channels_)
     if (c.source == source) return open_ && Mix_Playing(c.index) != 0;
   return false;

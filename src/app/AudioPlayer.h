@@ -15,7 +15,7 @@ struct Mix_Chunk;
 
 namespace hh {
 class World;
-class AudioSource;
+class SoundChannel;
 }  // namespace hh
 
 namespace hh::app {
@@ -33,24 +33,24 @@ class AudioPlayer {
   // Follows every audio source of the world. Call once, after the scene is built.
   void Follow(World& world);
   // Once a frame: picks up finished synthesis and starts what waited for it.
-  void Update();
+  void Pump();
   // Pauses or resumes every channel (the window was minimised or lost focus).
   void SetPaused(bool paused);
   bool open() const { return open_; }
   bool ready() const { return ready_; }
   // The mixer channel of a followed source is sounding.
-  bool IsSounding(const AudioSource* source) const;
+  bool IsSounding(const SoundChannel* source) const;
 
  private:
   struct Channel {
-    AudioSource* source = nullptr;
+    SoundChannel* source = nullptr;
     int index = 0;
     bool waiting = false;  // told to play before its clip existed
   };
-  void Started(AudioSource* source);
-  void Stopped(AudioSource* source);
+  void Started(SoundChannel* source);
+  void Stopped(SoundChannel* source);
   void Play(Channel& channel);
-  Channel* ChannelOf(AudioSource* source);
+  Channel* ChannelOf(SoundChannel* source);
 
   bool open_ = false;
   bool ready_ = false;

@@ -187,7 +187,7 @@ void GameApp::StepWorld(float realDelta) {
   host_->world->RunFrame(realDelta);
   router_.AfterFrame(*host_->world);
   realTime_ += realDelta;
-  if (audio_) audio_->Update();
+  if (audio_) audio_->Pump();
 }
 
 void GameApp::Render(int pixelWidth, int pixelHeight) {

@@ -97,12 +97,12 @@ void MeshData::Quad(const MeshVertex& a, const MeshVertex& b, const MeshVertex& 
   Triangle(a, c, d, outward);
 }
 
-void MeshData::Append(const MeshData& other, const glm::mat4& transform) {
+void MeshData::Append(const MeshData& other, const glm::mat4& placement) {
   const auto base = static_cast<uint32_t>(vertices.size());
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
-  const bool mirrored = glm::determinant(glm::mat3(transform)) < 0;
+  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(placement)));
+  const bool mirrored = glm::determinant(glm::mat3(placement)) < 0;
   for (MeshVertex v : other.vertices) {
-    v.position = glm::vec3(transform * glm::vec4(v.position, 1.0f));
+    v.position = glm::vec3(placement * glm::vec4(v.position, 1.0f));
     v.normal = glm::normalize(normalMatrix * v.normal);
     vertices.push_back(v);
   }

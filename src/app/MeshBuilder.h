@@ -26,7 +26,7 @@ struct MeshData {
   void Triangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, glm::vec3 outward);
   // Adds a quad a-b-c-d (in order around its edge), facing `outward`.
   void Quad(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, const MeshVertex& d, glm::vec3 outward);
-  void Append(const MeshData& other, const glm::mat4& transform = glm::mat4(1.0f));
+  void Append(const MeshData& other, const glm::mat4& placement = glm::mat4(1.0f));
   void Paint(glm::vec4 colour);  // sets every vertex colour
   void SetPart(int part);        // marks every vertex as belonging to one moving part
   glm::vec3 Min() const;

@@ -12,8 +12,8 @@ namespace hh::app {
 Button* PointerRouter::ButtonAt(World& world, Vec2 point) {
   Button* top = nullptr;
   for (const auto& owned : world.objects()) {
-    auto* button = owned->GetComponent<Button>();
-    if (!button || !button->interactable || !owned->activeInHierarchy()) continue;
+    auto* button = owned->Find<Button>();
+    if (!button || !button->interactable || !owned->shownInTree()) continue;
     const ScreenRect* rect = UiRenderer::RectOf(*owned);
     if (rect && rect->Contains(point)) top = button;
   }
@@ -22,11 +22,11 @@ Button* PointerRouter::ButtonAt(World& world, Vec2 point) {
 
 bool PointerRouter::BlockedByModal(World& world, Vec2 point) {
   for (const auto& owned : world.objects()) {
-    const auto* image = owned->GetComponent<UIImage>();
+    const auto* image = owned->Find<ScreenPicture>();
     if (!image || image->color.a <= 0.0f) continue;
-    const auto* rect = owned->GetComponent<ScreenRect>();
+    const auto* rect = owned->Find<ScreenRect>();
     if (!rect || rect->size.x < 1079.0f || rect->size.y < 1919.0f) continue;
-    if (owned->activeInHierarchy() && rect->Contains(point)) return true;
+    if (owned->shownInTree() && rect->Contains(point)) return true;
   }
   return false;
 }

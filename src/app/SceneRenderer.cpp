@@ -10,7 +10,7 @@
 #include "app/Artwork.h"
 #include "app/Shaders.h"
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/World.h"
@@ -63,23 +63,23 @@ float PhaseOf(const void* p) {
 
 // The label or badge sibling of a counter sprite: the badge belongs behind the tile's number, so it
 // shows only while that number does.
-bool SiblingLabelShown(const GameObject& object) {
-  const Transform* parent = object.transform.parent();
+bool SiblingLabelShown(const SceneObject& object) {
+  const Placement* parent = object.placement.parent();
   if (!parent) return false;
-  for (const Transform* child : parent->children()) {
-    const GameObject* g = child->gameObject;
-    if (g == &object || !g->activeInHierarchy()) continue;
-    if (const auto* label = g->GetComponent<TextLabel>())
+  for (const Placement* child : parent->children()) {
+    const SceneObject* g = child->object;
+    if (g == &object || !g->shownInTree()) continue;
+    if (const auto* label = g->Find<TextLabel>())
       if (!label->text.empty()) return true;
   }
   return false;
 }
 
-const Animator* FindAnimator(const GameObject& object) {
-  if (const auto* a = object.GetComponent<Animator>()) return a;
-  if (const Transform* parent = object.transform.parent())
-    for (const Transform* child : parent->children())
-      if (const auto* a = child->gameObject->GetComponent<Animator>()) return a;
+const AnimationFlags* FindAnimator(const SceneObject& object) {
+  if (const auto* a = object.Find<AnimationFlags>()) return a;
+  if (const Placement* parent = object.placement.parent())
+    for (const Placement* child : parent->children())
+      if (const auto* a = child->object->Find<AnimationFlags>()) return a;
   return nullptr;
 }
 
@@ -193,7 +193,7 @@ void SceneRenderer::DrawPart(const GpuMesh& part, const glm::mat4& model, glm::v
   part.Draw();
 }
 
-void SceneRenderer::DrawMesh(const GameObject& object, const MeshRenderer& mesh, const glm::mat4& model,
+void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model,
                              float gameTime) {
   const Material* mat = mesh.material;
   const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(1, 0.2f, 0.8f, 1);
@@ -251,7 +251,7 @@ void SceneRenderer::DrawMesh(const GameObject& object, const MeshRenderer& mesh,
   }
 }
 
-void SceneRenderer::DrawCharacter(const GameObject& object, const MeshRenderer& mesh, const glm::mat4& model,
+void SceneRenderer::DrawCharacter(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model,
                                   float gameTime, bool figure) {
   const Material* mat = mesh.material;
   const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(1);
@@ -264,9 +264,9 @@ void SceneRenderer::DrawCharacter(const GameObject& object, const MeshRenderer& 
   glm::mat4 base = model;
   if (!figure) {
     ++stats_.characters;
-    if (const Animator* animator = FindAnimator(object)) {
-      in.run = animator->GetBool("Run");
-      in.win = animator->GetBool("Win");
+    if (const AnimationFlags* animator = FindAnimator(object)) {
+      in.run = animator->Flag("Run");
+      in.win = animator->Flag("Win");
     }
     // Walkers face where they go; the core moves them without turning them.
     Actor& actor = actors_[&object];
@@ -333,15 +333,15 @@ void SceneRenderer::UpdateShore(World& world) {
     signature *= 1099511628211ull;
   };
   for (const auto& owned : world.objects()) {
-    const GameObject& o = *owned;
-    const auto* mesh = o.GetComponent<MeshRenderer>();
+    const SceneObject& o = *owned;
+    const auto* mesh = o.Find<ModelLook>();
     if (!mesh || !mesh->enabled) continue;
     const MeshKind kind = KindOf(mesh->mesh);
     if (kind != MeshKind::Tile && kind != MeshKind::Wood && kind != MeshKind::Black && kind != MeshKind::Base &&
         kind != MeshKind::Boat)
       continue;
-    if (!o.activeInHierarchy()) continue;
-    const glm::vec3 p = o.transform.position();
+    if (!o.shownInTree()) continue;
+    const glm::vec3 p = o.placement.position();
     if (p.y < -1.4f) continue;  // gone under
     feet.push_back({{p.x, p.z}, kind == MeshKind::Boat});
     mix(p.x);
@@ -381,11 +381,11 @@ void SceneRenderer::UpdateShore(World& world) {
   shoreTexture_.Upload(shore_, false);
 }
 
-void SceneRenderer::DrawWater(const GameObject& object, const MeshRenderer& mesh, float realTime) {
+void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime) {
   water_.Use();
   water_.Set("uViewProj", viewProj_);
   // Only the object's placement: the grid is centred under the camera's view of the island.
-  glm::mat4 model = object.transform.LocalToWorldMatrix();
+  glm::mat4 model = object.placement.WorldMatrix();
   water_.Set("uModel", model);
   water_.Set("uTime", realTime);
   water_.Set("uLightDir", lightDir_);
@@ -401,18 +401,18 @@ void SceneRenderer::DrawWater(const GameObject& object, const MeshRenderer& mesh
 void SceneRenderer::DrawShadows(World& world) {
   // A held or waiting ring throws its shadow on whatever lies below it.
   for (const auto& owned : world.objects()) {
-    const GameObject& o = *owned;
-    const auto* mesh = o.GetComponent<MeshRenderer>();
-    if (!mesh || !mesh->enabled || mesh->mesh != "ring" || !o.activeInHierarchy()) continue;
-    const glm::vec3 p = o.transform.position();
+    const SceneObject& o = *owned;
+    const auto* mesh = o.Find<ModelLook>();
+    if (!mesh || !mesh->enabled || mesh->mesh != "ring" || !o.shownInTree()) continue;
+    const glm::vec3 p = o.placement.position();
     Ray down;
     down.origin = p + glm::vec3(0, 0.05f, 0);
     down.direction = {0, -1, 0};
-    auto hit = world.physics().Raycast(down, 6.0f, LayerBit(kTileLayer) | LayerBit(kSurfaceLayer), false);
+    auto hit = world.physics().FirstHit(down, 6.0f, LayerBit(kTileLayer) | LayerBit(kSurfaceLayer), false);
     float y = -0.62f;
     if (hit) {
-      const GameObject* g = hit->gameObject();
-      y = g->layer == kTileLayer ? g->transform.position().y + kTileTop + 0.012f : g->transform.position().y + 0.04f;
+      const SceneObject* g = hit->object();
+      y = g->layer == kTileLayer ? g->placement.position().y + kTileTop + 0.012f : g->placement.position().y + 0.04f;
     }
     if (y < p.y) shadows_.push_back({p.x, y, p.z, 0.5f});
   }
@@ -444,7 +444,7 @@ void SceneRenderer::DrawTransparent(float gameTime) {
   std::vector<GlyphQuad> glyphs;
   for (const Transparent& t : transparent_) {
     if (t.kind == 0) {
-      const auto* mesh = static_cast<const MeshRenderer*>(t.item);
+      const auto* mesh = static_cast<const ModelLook*>(t.item);
       const Material* mat = mesh->material;
       const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
       const bool refuse = mat && (NameHas(mat->name, "red") || (mat->color.r > mat->color.b + 0.2f));
@@ -455,7 +455,7 @@ void SceneRenderer::DrawTransparent(float gameTime) {
       continue;
     }
     if (t.kind == 1 || t.kind == 2) {
-      const auto* sprite = static_cast<const SpriteRenderer*>(t.item);
+      const auto* sprite = static_cast<const FlatPicture*>(t.item);
       const glm::vec4 c = ToVec(sprite->color);
       const float hw = sprite->size.x * 0.5f, hh = sprite->size.y * 0.5f;
       glm::vec3 corners[4];
@@ -524,7 +524,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   view_ = ScreenFit::View(*camera);
   projection_ = fit.Projection(*camera);
   viewProj_ = projection_ * view_;
-  const Transform& ct = camera->gameObject->transform;
+  const Placement& ct = camera->object->placement;
   cameraPos_ = ct.position();
   cameraRight_ = ct.right();
   cameraUp_ = ct.up();
@@ -545,42 +545,42 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   lit_.Set("uCameraPos", cameraPos_);
   lit_.Set("uTime", gameTime);
 
-  const GameObject* waterObject = nullptr;
-  const MeshRenderer* waterMesh = nullptr;
+  const SceneObject* waterObject = nullptr;
+  const ModelLook* waterMesh = nullptr;
   for (const auto& owned : world.objects()) {
-    const GameObject& o = *owned;
+    const SceneObject& o = *owned;
     bool checkedActive = false;
     bool active = false;
     auto shown = [&]() {
       if (!checkedActive) {
-        active = o.activeInHierarchy();
+        active = o.shownInTree();
         checkedActive = true;
       }
       return active;
     };
     for (const auto& component : o.components()) {
       Component* c = component.get();
-      if (auto* mesh = dynamic_cast<MeshRenderer*>(c)) {
+      if (auto* mesh = dynamic_cast<ModelLook*>(c)) {
         if (!mesh->enabled || !shown()) continue;
         if (mesh->mesh == "water") {
           waterObject = &o;
           waterMesh = mesh;
           continue;
         }
-        DrawMesh(o, *mesh, o.transform.LocalToWorldMatrix(), gameTime);
-      } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c)) {
+        DrawMesh(o, *mesh, o.placement.WorldMatrix(), gameTime);
+      } else if (auto* sprite = dynamic_cast<FlatPicture*>(c)) {
         if (!shown()) continue;
         const std::string name = sprite->sprite ? sprite->sprite->name : std::string();
         const bool badge = NameHas(name, "counter") || NameHas(name, "badge");
         if (badge && !SiblingLabelShown(o)) continue;
         ++stats_.sprites;
-        const glm::mat4 model = o.transform.LocalToWorldMatrix();
+        const glm::mat4 model = o.placement.WorldMatrix();
         transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) + (badge ? 0.001f : 0.0f),
                                 badge ? 2 : 1, sprite, model});
       } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
         if (label->text.empty() || !shown()) continue;
         ++stats_.labels;
-        const glm::mat4 model = o.transform.LocalToWorldMatrix();
+        const glm::mat4 model = o.placement.WorldMatrix();
         transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.001f, 3, label, model});
       }
     }

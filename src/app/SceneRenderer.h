@@ -1,6 +1,6 @@
 #pragma once
 // Draws the core's scene graph: every shown object with a mesh, a flat sprite or a world label, at
-// its world transform, through the main camera. It only reads the scene (and, for the shadow under
+// its world placement, through the main camera. It only reads the scene (and, for the shadow under
 // a held ring, asks the collision world what lies below it).
 #include <map>
 #include <memory>
@@ -19,11 +19,11 @@
 
 namespace hh {
 class World;
-class GameObject;
-class MeshRenderer;
-class SpriteRenderer;
+class SceneObject;
+class ModelLook;
+class FlatPicture;
 class TextLabel;
-class Animator;
+class AnimationFlags;
 }  // namespace hh
 
 namespace hh::app {
@@ -86,11 +86,11 @@ class SceneRenderer {
     long lastFrame = -1;
   };
 
-  void DrawMesh(const GameObject& object, const MeshRenderer& mesh, const glm::mat4& model, float gameTime);
-  void DrawCharacter(const GameObject& object, const MeshRenderer& mesh, const glm::mat4& model, float gameTime,
+  void DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime);
+  void DrawCharacter(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime,
                      bool figure);
   void DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol, float alpha);
-  void DrawWater(const GameObject& object, const MeshRenderer& mesh, float realTime);
+  void DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime);
   void DrawShadows(World& world);
   void DrawTransparent(float gameTime);
   void UpdateShore(World& world);
@@ -109,7 +109,7 @@ class SceneRenderer {
   Image shore_;
   size_t shoreSignature_ = 0;
   std::map<std::string, std::unique_ptr<Texture>> spriteTextures_;
-  std::unordered_map<const GameObject*, Actor> actors_;
+  std::unordered_map<const SceneObject*, Actor> actors_;
   std::vector<Transparent> transparent_;
   std::vector<glm::vec4> shadows_;  // x, y, z, radius
   glm::mat4 view_{1}, projection_{1}, viewProj_{1};

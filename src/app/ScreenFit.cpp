@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace hh::app {
 
@@ -59,7 +59,7 @@ glm::mat4 ScreenFit::Projection(const Camera& camera) const {
 glm::mat4 ScreenFit::View(const Camera& camera) {
   // The camera looks along its local +z with +x to the right of the screen; GL's eye looks along -z.
   // Mirroring z keeps x right and y up, at the price of flipping the winding of every face.
-  const Transform& t = camera.gameObject->transform;
+  const Placement& t = camera.object->placement;
   const glm::mat4 worldToLocal = glm::mat4_cast(glm::inverse(t.rotation())) * glm::translate(glm::mat4(1.0f), -t.position());
   return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * worldToLocal;
 }

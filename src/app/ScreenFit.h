@@ -39,7 +39,7 @@ class ScreenFit {
   // Maps reference pixels to clip space (for the screen overlay).
   glm::mat4 ReferenceToClip() const;
   // The camera's projection and view for this window. Together they put every world point on the
-  // pixel of ToPixel(camera.WorldToScreenPoint(point)), so picking agrees with the picture.
+  // pixel of ToPixel(camera.ToScreen(point)), so picking agrees with the picture.
   glm::mat4 Projection(const Camera& camera) const;
   static glm::mat4 View(const Camera& camera);
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/Shaders.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 
@@ -47,9 +47,9 @@ bool UiRenderer::Init(const FontAtlas* bold, const Texture* boldTexture, const F
   return true;
 }
 
-const ScreenRect* UiRenderer::RectOf(const GameObject& object) {
-  for (const Transform* t = &object.transform; t; t = t->parent())
-    if (const auto* rect = t->gameObject->GetComponent<ScreenRect>()) return rect;
+const ScreenRect* UiRenderer::RectOf(const SceneObject& object) {
+  for (const Placement* t = &object.placement; t; t = t->parent())
+    if (const auto* rect = t->object->Find<ScreenRect>()) return rect;
   return nullptr;
 }
 
@@ -177,10 +177,10 @@ const Texture& UiRenderer::ToggleTexture(bool on) {
   return *slot;
 }
 
-void UiRenderer::DrawButton(const GameObject& object, const Box& box, const Button* pressed, float realTime) {
-  const auto* image = object.GetComponent<UIImage>();
-  const auto* caption = object.GetComponent<UIText>();
-  const auto* button = object.GetComponent<Button>();
+void UiRenderer::DrawButton(const SceneObject& object, const Box& box, const Button* pressed, float realTime) {
+  const auto* image = object.Find<ScreenPicture>();
+  const auto* caption = object.Find<ScreenText>();
+  const auto* button = object.Find<Button>();
   const std::string sprite = image && image->sprite ? image->sprite->name : std::string();
   const bool down = button && button == pressed;
   const std::string text = caption ? caption->text : std::string();
@@ -245,9 +245,9 @@ void UiRenderer::DrawButton(const GameObject& object, const Box& box, const Butt
   }
 }
 
-void UiRenderer::DrawBar(const GameObject& object, const Box& box, float realTime) {
-  const auto* slider = object.GetComponent<Slider>();
-  const auto* image = object.GetComponent<UIImage>();
+void UiRenderer::DrawBar(const SceneObject& object, const Box& box, float realTime) {
+  const auto* slider = object.Find<Slider>();
+  const auto* image = object.Find<ScreenPicture>();
   const glm::vec4 colour = image ? ToVec(image->color) : glm::vec4(0.3f, 0.75f, 0.95f, 1);
   const float range = slider->maxValue - slider->minValue;
   const float fraction = range > 0 ? std::clamp((slider->value - slider->minValue) / range, 0.0f, 1.0f) : 0.0f;
@@ -277,8 +277,8 @@ void UiRenderer::DrawBar(const GameObject& object, const Box& box, float realTim
   Picture(IconTexture(Icon::Drop), {dropAt, glm::vec2(ds * 0.34f)}, glm::vec4(0.2f, 0.55f, 0.92f, 1));
 }
 
-void UiRenderer::DrawImage(const GameObject& object, const Box& box, float realTime) {
-  const auto* image = object.GetComponent<UIImage>();
+void UiRenderer::DrawImage(const SceneObject& object, const Box& box, float realTime) {
+  const auto* image = object.Find<ScreenPicture>();
   const std::string sprite = image->sprite ? image->sprite->name : std::string();
   const glm::vec4 colour = ToVec(image->color);
   if (Has(sprite, "hand")) {
@@ -381,13 +381,13 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   for (const auto& owned : world.objects()) {
-    const GameObject& o = *owned;
-    const auto* image = o.GetComponent<UIImage>();
-    const auto* text = o.GetComponent<UIText>();
-    const auto* button = o.GetComponent<Button>();
-    const auto* slider = o.GetComponent<Slider>();
+    const SceneObject& o = *owned;
+    const auto* image = o.Find<ScreenPicture>();
+    const auto* text = o.Find<ScreenText>();
+    const auto* button = o.Find<Button>();
+    const auto* slider = o.Find<Slider>();
     if (!image && !text && !button && !slider) continue;
-    if (!o.activeInHierarchy()) continue;
+    if (!o.shownInTree()) continue;
     const ScreenRect* rect = RectOf(o);
     if (!rect) continue;
     const Box box{rect->position, rect->size * 0.5f};

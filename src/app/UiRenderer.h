@@ -17,7 +17,7 @@
 
 namespace hh {
 class World;
-class GameObject;
+class SceneObject;
 class Button;
 class ScreenRect;
 }  // namespace hh
@@ -49,7 +49,7 @@ class UiRenderer {
   static glm::vec4 AdBannerArea(const ScreenFit& fit);
 
   // The screen rectangle a UI object is drawn in: its own, or its nearest ancestor's.
-  static const ScreenRect* RectOf(const GameObject& object);
+  static const ScreenRect* RectOf(const SceneObject& object);
 
   // Draw calls of the last frame.
   int drawnElements() const { return drawn_; }
@@ -70,9 +70,9 @@ class UiRenderer {
   const Texture& ToggleTexture(bool on);
   const Texture& SymbolTexture(int symbol);
 
-  void DrawButton(const GameObject& object, const Box& box, const Button* pressed, float realTime);
-  void DrawImage(const GameObject& object, const Box& box, float realTime);
-  void DrawBar(const GameObject& object, const Box& box, float realTime);
+  void DrawButton(const SceneObject& object, const Box& box, const Button* pressed, float realTime);
+  void DrawImage(const SceneObject& object, const Box& box, float realTime);
+  void DrawBar(const SceneObject& object, const Box& box, float realTime);
   void DrawAds(const ScreenFit& fit, const AdOverlay& ads, float realTime);
 
   PictureBook* pictures_ = nullptr;

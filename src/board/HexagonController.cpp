@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/LevelData.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 
 namespace hh {
@@ -109,17 +109,17 @@ Sequence HexagonController::CalculationOfHexagonsAboveThePathsOfTheMainCharacter
     HexagonTypeEnum hexagonType, HexagonScript* baseHexagon) {
   if (hexagonType == HexagonTypeEnum::GreenBase) {
     co_await WaitUntil{[this] { return GreenBoat != nullptr; }};
-    baseHexagon->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(GreenBoat->transform().position());
+    baseHexagon->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(GreenBoat->placement().position());
     BoatHexagonsCreated();
   }
   if (hexagonType == HexagonTypeEnum::RedBase) {
     co_await WaitUntil{[this] { return RedBoat != nullptr; }};
-    baseHexagon->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(RedBoat->transform().position());
+    baseHexagon->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(RedBoat->placement().position());
     BoatHexagonsCreated();
   }
   if (hexagonType == HexagonTypeEnum::PurpleBase) {
     co_await WaitUntil{[this] { return PurpleBoat != nullptr; }};
-    baseHexagon->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(PurpleBoat->transform().position());
+    baseHexagon->CalculationOfHexagonsAboveThePathsOfTheMainCharacters(PurpleBoat->placement().position());
     BoatHexagonsCreated();
   }
 }

@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Navigation.h"
 #include "platform/World.h"
 
 namespace hh {
 
-void HexagonScript::Show(MeshRenderer* r, bool shown) {
-  if (r) r->gameObject->SetActive(shown);
+void HexagonScript::Show(ModelLook* r, bool shown) {
+  if (r) r->object->SetShown(shown);
 }
 
-void HexagonScript::Start() { startPos = transform().position(); }
+void HexagonScript::StartUp() { startPos = placement().position(); }
 
 void HexagonScript::SetHexagonProperties(HexagonTypeEnum kind, int boatMaximumCapacity) {
   ThisHexagonType = kind;
   BoatMaximumCapacity = boatMaximumCapacity;
-  if (Hexagon) Hexagon->SetActive(true);
+  if (Hexagon) Hexagon->SetShown(true);
   if (HexagonCollider) HexagonCollider->enabled = true;
   if (navigationObstacle) navigationObstacle->SetEnabled(false);
 
@@ -27,7 +27,7 @@ void HexagonScript::SetHexagonProperties(HexagonTypeEnum kind, int boatMaximumCa
     if (HexagonRenderer) HexagonRenderer->material = mat;
     ThisHexagonMaximumShellCharacterCapacity = capacity;
   };
-  auto model = [&](MeshRenderer* shown, const Material* mat) {
+  auto model = [&](ModelLook* shown, const Material* mat) {
     Show(HexagonRenderer, false);
     Show(shown, true);
     if (shown && mat) shown->material = mat;
@@ -74,7 +74,7 @@ void HexagonScript::SetHexagonProperties(HexagonTypeEnum kind, int boatMaximumCa
       break;
   }
   if (IsBoat(kind) && HexagonTextOfNumber) {
-    HexagonTextOfNumber->gameObject->SetActive(true);
+    HexagonTextOfNumber->object->SetShown(true);
     HexagonTextOfNumber->text = std::to_string(BoatMaximumCapacity);
     StartSequence(SetTextRotationDelay());
   }
@@ -82,15 +82,15 @@ void HexagonScript::SetHexagonProperties(HexagonTypeEnum kind, int boatMaximumCa
 }
 
 void HexagonScript::ResetHexagon() {
-  transform().SetPosition(startPos);
-  transform().SetRotation(Quat(1, 0, 0, 0));
+  placement().SetPosition(startPos);
+  placement().SetRotation(Quat(1, 0, 0, 0));
   if (navigationObstacle) navigationObstacle->SetEnabled(true);
-  if (Hexagon) Hexagon->SetActive(false);
+  if (Hexagon) Hexagon->SetShown(false);
   if (HexagonCollider) HexagonCollider->enabled = false;
   if (HexagonTextOfNumber) {
     HexagonTextOfNumber->text = "0";
-    HexagonTextOfNumber->gameObject->SetActive(false);
-    HexagonTextOfNumber->transform().SetLocalEulerAngles({30, 30, 0});
+    HexagonTextOfNumber->object->SetShown(false);
+    HexagonTextOfNumber->placement().SetOffsetAngles({30, 30, 0});
   }
   if (CounterImage) CounterImage->sprite = DefaultCounterSprite;
   Show(WoodHexagonRenderer, false);
@@ -144,32 +144,32 @@ Sequence HexagonScript::HexagonFallingDelay(float delay) {
 }
 
 void HexagonScript::ShakeHexagon() {
-  auto shake = world().tweens().ShakePosition(&transform(), 0.5f, 0.15f, 10, 90.0f, true);
-  shake->SetEase(Ease::Linear)->OnComplete([this] {
+  auto shake = world().tweens().ShakePosition(&placement(), 0.5f, 0.15f, 10, 90.0f, true);
+  shake->WithEase(Ease::Linear)->WhenDone([this] {
     if (!IsTheBroken) return;
-    world().tweens().MoveY(&transform(), transform().position().y - 20.0f, 1.5f);
+    world().tweens().MoveY(&placement(), placement().position().y - 20.0f, 1.5f);
   });
 }
 
 void HexagonScript::BoatIsOnTheMove() {
   if (IsTheBroken) return;
-  const Vec3 f = transform().forward();
+  const Vec3 f = placement().forward();
   BoatMoveSequence = world().tweens().CreateSequence();
-  auto move = world().tweens().Move(&transform(), Vec3(15.0f * f.x, -0.25f, 15.0f * f.z), 10.0f);
-  move->SetEase(Ease::Linear);
+  auto move = world().tweens().Move(&placement(), Vec3(15.0f * f.x, -0.25f, 15.0f * f.z), 10.0f);
+  move->WithEase(Ease::Linear);
   BoatMoveSequence->Append(move);
 }
 
 void HexagonScript::CalculationOfHexagonsAboveThePathsOfTheMainCharacters(Vec3 target) {
-  const Vec3 p = transform().position();
+  const Vec3 p = placement().position();
   thisPosition = Vec3(p.x, 0.4f, p.z);
   direction = Vec3(target.x - p.x, 0.0f, target.z - p.z);
   maxDistance = glm::distance(Vec3(p.x, 0.4f, p.z), Vec3(target.x, 0.4f, target.z));
-  hits = world().physics().RaycastAll(Ray{thisPosition, direction}, maxDistance, kDefaultRaycastLayers, true);
-  for (const RaycastHit& hit : hits) {
+  hits = world().physics().AllHits(Ray{thisPosition, direction}, maxDistance, kPickableLayers, true);
+  for (const RayHit& hit : hits) {
     if (std::find(addedHits.begin(), addedHits.end(), hit) != addedHits.end()) continue;
     addedHits.push_back(hit);
-    if (auto* h = hit.gameObject()->GetComponent<HexagonScript>()) {
+    if (auto* h = hit.object()->Find<HexagonScript>()) {
       TheHexagonsAboveThePathsOfTheMainCharacters.push_back(h);
       h->HowManyCharacterGroupsWillPassThrough += 1;
       h->CharacterGroupToPass.push_back(ThisHexagonType);
@@ -182,7 +182,7 @@ Sequence HexagonScript::SetTextRotationDelay() {
   // The label faces the fixed camera: the yaw is the y part of the tile's rotation quaternion read
   // as degrees, which stays within a degree of zero for any heading.
   if (HexagonTextOfNumber)
-    HexagonTextOfNumber->transform().SetEulerAngles({30.0f, transform().rotation().y, 0.0f});
+    HexagonTextOfNumber->placement().SetAngles({30.0f, placement().rotation().y, 0.0f});
 }
 
 }  // namespace hh

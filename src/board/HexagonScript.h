@@ -15,24 +15,24 @@ namespace hh {
 
 class SimitScript;
 class CharacterScript;
-class NavMeshObstacle;
+class NavObstacle;
 
 class HexagonScript : public Component, public PointerHandler {
  public:
   using Component::Component;
 
   // Set up by the scene.
-  GameObject* Hexagon = nullptr;
+  SceneObject* Hexagon = nullptr;
   TextLabel* HexagonTextOfNumber = nullptr;
-  SpriteRenderer* CounterImage = nullptr;
-  BoxCollider* HexagonCollider = nullptr;
-  NavMeshObstacle* navigationObstacle = nullptr;
-  MeshRenderer* BoatModelRenderer = nullptr;
-  MeshRenderer* BlackModelRenderer = nullptr;
-  MeshRenderer* BaseHexagonRenderer = nullptr;
-  MeshRenderer* WoodHexagonRenderer = nullptr;
-  MeshRenderer* HexagonRenderer = nullptr;
-  MeshRenderer* HighlightRenderer = nullptr;
+  FlatPicture* CounterImage = nullptr;
+  CollisionBox* HexagonCollider = nullptr;
+  NavObstacle* navigationObstacle = nullptr;
+  ModelLook* BoatModelRenderer = nullptr;
+  ModelLook* BlackModelRenderer = nullptr;
+  ModelLook* BaseHexagonRenderer = nullptr;
+  ModelLook* WoodHexagonRenderer = nullptr;
+  ModelLook* HexagonRenderer = nullptr;
+  ModelLook* HighlightRenderer = nullptr;
   const Sprite* DefaultCounterSprite = nullptr;
   const Sprite* GreenCounterSprite = nullptr;
   const Sprite* RedCounterSprite = nullptr;
@@ -47,7 +47,7 @@ class HexagonScript : public Component, public PointerHandler {
   const Material* BoatGreenMat = nullptr;
   const Material* BoatRedMat = nullptr;
   const Material* BoatPurpleMat = nullptr;
-  std::vector<Transform*> CharacterSpawnPositions;
+  std::vector<Placement*> CharacterSpawnPositions;
 
   // Level state.
   int NumberOfBaseCharacters = 0;
@@ -72,10 +72,10 @@ class HexagonScript : public Component, public PointerHandler {
   float maxDistance = 0;
   Vec3 thisPosition{0};
   Vec3 direction{0};
-  std::vector<RaycastHit> hits;
-  std::vector<RaycastHit> addedHits;
+  std::vector<RayHit> hits;
+  std::vector<RayHit> addedHits;
 
-  void Start() override;
+  void StartUp() override;
   void SetHexagonProperties(HexagonTypeEnum thisHexagonTypeParameters, int boatMaximumCapacityParameters);
   void ResetHexagon();
   void HexagonHighlightActivate(bool IsTheSimitReadyForTheBreakthrough);
@@ -89,7 +89,7 @@ class HexagonScript : public Component, public PointerHandler {
   Sequence SetTextRotationDelay();
 
  private:
-  static void Show(MeshRenderer* r, bool shown);
+  static void Show(ModelLook* r, bool shown);
 };
 
 }  // namespace hh

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/HexagonScript.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Navigation.h"
 #include "platform/World.h"
 
@@ -12,8 +12,8 @@ namespace hh {
 
 namespace {
 
-HexagonScript* TileOf(BoxCollider* other) {
-  return other ? other->gameObject->GetComponent<HexagonScript>() : nullptr;
+HexagonScript* TileOf(CollisionBox* other) {
+  return other ? other->object->Find<HexagonScript>() : nullptr;
 }
 
 // The boat a passenger of this role may board.
@@ -39,8 +39,8 @@ void CharacterScript::ResetCharacter() {
   if (pathQuestioningOwner) pathQuestioningOwner->StopAllSequences();
   if (CharacterRenderer) CharacterRenderer->material = DefaultMaterial;
   if (NavigationAgent) {
-    if (NavigationAgent->isOnNavMesh()) {
-      NavigationAgent->ResetPath();
+    if (NavigationAgent->OnSurface()) {
+      NavigationAgent->ClearPath();
       NavigationAgent->SetStopped(true);
     }
     NavigationAgent->SetEnabled(false);
@@ -49,25 +49,25 @@ void CharacterScript::ResetCharacter() {
   oneFalling = false;
   tookAPlaceInTheBoat = false;
   touchingHexagons.clear();
-  transform().SetPosition(Vec3(0.0f));
-  transform().SetRotation(Quat(1, 0, 0, 0));
-  transform().SetParent(thisIsPattent, true);
-  gameObject->SetActive(false);
+  placement().SetPosition(Vec3(0.0f));
+  placement().SetRotation(Quat(1, 0, 0, 0));
+  placement().SetParent(thisIsPattent, true);
+  object->SetShown(false);
 }
 
 void CharacterScript::CharacterMove(Vec3 destination) {
   if (!NavigationAgent) return;
-  if (NavigationAgent->isOnNavMesh()) NavigationAgent->ResetPath();
+  if (NavigationAgent->OnSurface()) NavigationAgent->ClearPath();
   NavigationAgent->SetDestination(Vec3(destination.x, 0.0f, destination.z));
 }
 
 void CharacterScript::CharacterStop() {
-  if (NavigationAgent && NavigationAgent->isOnNavMesh()) NavigationAgent->SetStopped(true);
+  if (NavigationAgent && NavigationAgent->OnSurface()) NavigationAgent->SetStopped(true);
 }
 
 void CharacterScript::CharacterAnimatorController(AnimatorParametersEnum whichAnimation, bool animationState) {
-  if (!CharacterAnimation || !CharacterAnimation->gameObject->activeSelf()) return;
-  CharacterAnimation->SetBool(ToString(whichAnimation), animationState);
+  if (!CharacterAnimation || !CharacterAnimation->object->shown()) return;
+  CharacterAnimation->SetFlag(ToString(whichAnimation), animationState);
 }
 
 bool CharacterScript::IsMainCharacter() const {
@@ -76,7 +76,7 @@ bool CharacterScript::IsMainCharacter() const {
          whoIsThis == WhoIsThisCharacterEnum::BasePurpleCharacter;
 }
 
-void CharacterScript::ContactStarted(BoxCollider* other) {
+void CharacterScript::ContactStarted(CollisionBox* other) {
   HexagonScript* tile = TileOf(other);
   if (!tile) return;
   if (std::find(touchingHexagons.begin(), touchingHexagons.end(), tile) == touchingHexagons.end())
@@ -105,7 +105,7 @@ void CharacterScript::ContactStarted(BoxCollider* other) {
   if (IsMainCharacter() && IsOwnBoatOfMain(whoIsThis, tile->ThisHexagonType)) ReportIfStandingInOwnBoat();
 }
 
-void CharacterScript::ContactKept(BoxCollider* other) {
+void CharacterScript::ContactKept(CollisionBox* other) {
   HexagonScript* tile = TileOf(other);
   if (!tile) return;
   if (tile->IsTheBroken && !oneFalling) {
@@ -114,7 +114,7 @@ void CharacterScript::ContactKept(BoxCollider* other) {
   }
 }
 
-void CharacterScript::ContactEnded(BoxCollider* other) {
+void CharacterScript::ContactEnded(CollisionBox* other) {
   HexagonScript* tile = TileOf(other);
   if (!tile) return;
   touchingHexagons.erase(std::remove(touchingHexagons.begin(), touchingHexagons.end(), tile),
@@ -140,8 +140,8 @@ void CharacterScript::ReportIfStandingInOwnBoat() {
 }
 
 void CharacterScript::FallingCharacter() {
-  if (NavigationAgent && NavigationAgent->isOnNavMesh()) {
-    NavigationAgent->ResetPath();
+  if (NavigationAgent && NavigationAgent->OnSurface()) {
+    NavigationAgent->ClearPath();
     NavigationAgent->SetStopped(true);
   }
   StartSequence(CharacterFallingDelay());
@@ -151,7 +151,7 @@ void CharacterScript::FallingCharacter() {
 Sequence CharacterScript::CharacterFallingDelay() {
   co_await WaitSeconds{0.5};
   if (NavigationAgent) NavigationAgent->SetEnabled(false);
-  world().tweens().MoveY(&transform(), transform().position().y - 20.0f, 2.0f);
+  world().tweens().MoveY(&placement(), placement().position().y - 20.0f, 2.0f);
 }
 
 Sequence CharacterScript::BoatEnteredDelay(HexagonScript* whichBoat) {

@@ -15,21 +15,21 @@
 namespace hh {
 
 class HexagonScript;
-class NavMeshAgent;
+class NavAgent;
 
 class CharacterScript : public Component, public ContactListener {
  public:
   using Component::Component;
 
   // Set up by the template.
-  MeshRenderer* CharacterRenderer = nullptr;
-  Animator* CharacterAnimation = nullptr;
+  ModelLook* CharacterRenderer = nullptr;
+  AnimationFlags* CharacterAnimation = nullptr;
   const Material* DefaultMaterial = nullptr;
-  BoxCollider* CharacterBoxColider = nullptr;
-  NavMeshAgent* NavigationAgent = nullptr;
+  CollisionBox* CharacterBoxColider = nullptr;
+  NavAgent* NavigationAgent = nullptr;
 
   WhoIsThisCharacterEnum whoIsThis = WhoIsThisCharacterEnum::ShellCharacter;
-  Transform* thisIsPattent = nullptr;
+  Placement* thisIsPattent = nullptr;
   bool oneFalling = false;
 
   Callback<HexagonScript*, CharacterScript*> DetectedHexagonWithShellCharacterAction;
@@ -54,9 +54,9 @@ class CharacterScript : public Component, public ContactListener {
   void CharacterStop();
   void CharacterAnimatorController(AnimatorParametersEnum whichAnimation, bool animationState);
 
-  void ContactStarted(BoxCollider* other) override;
-  void ContactKept(BoxCollider* other) override;
-  void ContactEnded(BoxCollider* other) override;
+  void ContactStarted(CollisionBox* other) override;
+  void ContactKept(CollisionBox* other) override;
+  void ContactEnded(CollisionBox* other) override;
 
   Sequence CharacterFallingDelay();
 

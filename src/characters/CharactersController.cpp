@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/HexagonScript.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Navigation.h"
 #include "platform/World.h"
 
@@ -23,18 +23,18 @@ int PickedUp(const std::vector<CharacterScript*>& group, const std::vector<Chara
 
 void CharactersController::CharacterCreator(int HowManyCharactersWillItCreate) {
   for (int i = 0; i < HowManyCharactersWillItCreate; ++i) {
-    CharacterScript* c = CharacterPref.Instantiate(world(), &transform());
+    CharacterScript* c = CharacterPref.Copy(world(), &placement());
     if (!c) return;
     createdAllCharacters.push_back(c);
     availableCharacters.push_back(c);
     if (c->NavigationAgent) c->NavigationAgent->SetSpeed(CharacterSpeed);
-    c->thisIsPattent = &transform();
+    c->thisIsPattent = &placement();
     c->DetectedHexagonWithShellCharacterAction.AddFrom(QueryIfCharactersCanGetCharactersFromThisHexagonAction);
     c->EnteredTheBoatAction.Add(this, &CharactersController::CharacterEntersBoat);
     c->FallingCharacterAction.Add(this, &CharactersController::FallingCharacter);
     c->TheBoatWillSinkAction.AddFrom(TheBoatWillSinkAction);
     c->MainCharacterReachedTheBoatAction.Add(this, &CharactersController::MainCharacterReachedTheBoat);
-    if (!c->pathQuestioningOwner) c->pathQuestioningOwner = c->gameObject->AddComponent<PathQuestioningOwner>();
+    if (!c->pathQuestioningOwner) c->pathQuestioningOwner = c->object->Add<PathQuestioningOwner>();
   }
 }
 
@@ -54,7 +54,7 @@ void CharactersController::TopUpBeforeTake() {
 
 void CharactersController::CharacterQueueEditor(int howManyCharactersWillBeEdited,
                                                 HexagonTypeEnum WhichBaseCharactersWillBeEdited,
-                                                const std::vector<Transform*>& spawnPositions) {
+                                                const std::vector<Placement*>& spawnPositions) {
   for (int i = 0; i < howManyCharactersWillBeEdited; ++i) {
     // Too few spawn places or characters is a fault of the scene or the caller: stop here.
     if (static_cast<size_t>(i) >= spawnPositions.size() || !spawnPositions[i]) return;
@@ -91,17 +91,17 @@ void CharactersController::CharacterQueueEditor(int howManyCharactersWillBeEdite
       c->whoIsThis = role;
       Component* owner = c->pathQuestioningOwner ? c->pathQuestioningOwner : this;
       world().sequences().Start(owner, PathQuestioning(c, spawnPositions[i]->position()));
-      if (boat) c->transform().SetRotation(boat->transform().rotation());
+      if (boat) c->placement().SetRotation(boat->placement().rotation());
     }
-    c->gameObject->SetActive(true);
+    c->object->SetShown(true);
   }
 }
 
 Sequence CharactersController::PathQuestioning(CharacterScript* willBeSpawningCharacter, Vec3 spawnPosition) {
   co_await WaitUntil{[willBeSpawningCharacter] {
-    return willBeSpawningCharacter->NavigationAgent && willBeSpawningCharacter->NavigationAgent->isOnNavMesh();
+    return willBeSpawningCharacter->NavigationAgent && willBeSpawningCharacter->NavigationAgent->OnSurface();
   }};
-  willBeSpawningCharacter->NavigationAgent->Warp(spawnPosition);
+  willBeSpawningCharacter->NavigationAgent->Teleport(spawnPosition);
 }
 
 void CharactersController::StartCharactersMovement(HexagonTypeEnum whichBaseCharactersWillBeStarted) {
@@ -123,7 +123,7 @@ void CharactersController::StartCharactersMovement(HexagonTypeEnum whichBaseChar
   if (!boat) return;
   if (std::find(startedGroups.begin(), startedGroups.end(), whichBaseCharactersWillBeStarted) == startedGroups.end())
     startedGroups.push_back(whichBaseCharactersWillBeStarted);
-  const Vec3 target = boat->transform().position();
+  const Vec3 target = boat->placement().position();
   for (size_t i = 0; i < group->size(); ++i) CharacterMover((*group)[i], target);
 }
 
@@ -181,8 +181,8 @@ void CharactersController::SetShellCharacters(HexagonScript* thrownHexagon, int 
     CharacterScript* c = TakeFromPool();
     if (!c) return;
     shellCharacters.push_back(c);
-    c->transform().SetPosition(thrownHexagon->CharacterSpawnPositions[i]->position());
-    c->gameObject->SetActive(true);
+    c->placement().SetPosition(thrownHexagon->CharacterSpawnPositions[i]->position());
+    c->object->SetShown(true);
     c->whoIsThis = WhoIsThisCharacterEnum::ShellCharacter;
     thrownHexagon->ShellCharactersThatTheHexagonHas.push_back(c);
   }
@@ -216,10 +216,10 @@ void CharactersController::UseShellCharacters(HexagonScript* hexagonWhoseCharact
     if (copy->CharacterRenderer)
       copy->CharacterRenderer->material = passer->CharacterRenderer ? passer->CharacterRenderer->material : nullptr;
     if (copy->NavigationAgent) copy->NavigationAgent->SetEnabled(true);
-    copy->gameObject->SetActive(true);
+    copy->object->SetShown(true);
     if (copy->NavigationAgent) {
       copy->NavigationAgent->SetStopped(false);
-      copy->NavigationAgent->Warp(shells[i]->transform().position());
+      copy->NavigationAgent->Teleport(shells[i]->placement().position());
     }
 
     std::vector<CharacterScript*>* group = nullptr;
@@ -242,8 +242,8 @@ void CharactersController::UseShellCharacters(HexagonScript* hexagonWhoseCharact
       group->push_back(copy);
       copy->whoIsThis = role;
       if (boat) {
-        const Vec3 target = boat->transform().position();
-        copy->transform().LookAt(target);
+        const Vec3 target = boat->placement().position();
+        copy->placement().LookAt(target);
         CharacterMover(copy, target);
       }
     }
@@ -321,13 +321,13 @@ void CharactersController::BoatFull(HexagonScript* whichBoat) {
   }
   if (!boat) return;
   for (CharacterScript* c : *group) {
-    if (c->NavigationAgent && c->NavigationAgent->isOnNavMesh()) {
-      c->NavigationAgent->ResetPath();
+    if (c->NavigationAgent && c->NavigationAgent->OnSurface()) {
+      c->NavigationAgent->ClearPath();
       c->NavigationAgent->SetStopped(true);
     }
     c->StopAllSequences();
     if (c->NavigationAgent) c->NavigationAgent->SetEnabled(false);
-    c->transform().SetParent(&boat->transform(), true);
+    c->placement().SetParent(&boat->placement(), true);
   }
 }
 

@@ -9,7 +9,7 @@
 #include "model/Enums.h"
 #include "platform/Callback.h"
 #include "platform/Component.h"
-#include "platform/Prefab.h"
+#include "platform/Template.h"
 #include "platform/Render.h"
 #include "platform/Sequence.h"
 
@@ -30,7 +30,7 @@ class CharactersController : public Component {
 
   // Set up by the scene.
   float CharacterSpeed = 0.0f;
-  Prefab<CharacterScript> CharacterPref;
+  Template<CharacterScript> CharacterPref;
   const Material* CharacterGreenMaterial = nullptr;
   const Material* CharacterRedMaterial = nullptr;
   const Material* CharacterPurpleMaterial = nullptr;
@@ -73,7 +73,7 @@ class CharactersController : public Component {
 
   void CharacterCreator(int HowManyCharactersWillItCreate);
   void CharacterQueueEditor(int howManyCharactersWillBeEdited, HexagonTypeEnum WhichBaseCharactersWillBeEdited,
-                            const std::vector<Transform*>& spawnPositions);
+                            const std::vector<Placement*>& spawnPositions);
   void StartCharactersMovement(HexagonTypeEnum whichBaseCharactersWillBeStarted);
   void StopAllCharacters();
   void ResetCharacters();

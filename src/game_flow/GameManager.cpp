@@ -8,7 +8,7 @@
 #include "characters/CharacterScript.h"
 #include "characters/CharactersController.h"
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "presentation/CameraController.h"
@@ -40,7 +40,7 @@ std::string GameManager::LevelName(int shownLevel) {
 // ---------------------------------------------------------------------------------------------
 // Wake-up and start-up
 
-void GameManager::Awake() {
+void GameManager::WakeUp() {
   HexagonController->TheLifeSimitHasBeenThrownAction.Add(this, &GameManager::TheLifeSimitHasBeenThrown);
   HexagonController->TheLifeSimitwasNotThrownAction.Add(this, &GameManager::TheLifeSimitWasNotThrown);
   HexagonController->TheBoatHasMoved.Add(this, &GameManager::NextGroupOfCharactersCanMove);
@@ -61,7 +61,7 @@ void GameManager::Awake() {
   CameraController->IslandSankAction.Add(this, &GameManager::IslandSank);
 }
 
-void GameManager::Start() {
+void GameManager::StartUp() {
   world().analytics().Initialize();
   isReseted = false;
   world().input().multiTouchEnabled = false;
@@ -128,7 +128,7 @@ void GameManager::LevelCreator() {
                                         h.BoatMaximumCapacity, h.NumberOfBaseCharacters);
     for (const SimitProperties& s : listOfSimitProperties) {
       HexagonScript* tile = HexagonController->Hexagons[static_cast<size_t>(GridIndex(s.Row, s.Column))];
-      SimitController->SimitCreator(s.NumberOfShellCharactersInSimit, tile->transform().position());
+      SimitController->SimitCreator(s.NumberOfShellCharactersInSimit, tile->placement().position());
     }
     ReadyToCreateCharacters();
   }
@@ -158,30 +158,30 @@ HexagonScript* GameManager::BaseOf(HexagonTypeEnum baseKind) const {
 
 void GameManager::ReadyToCreateCharacters() {
   hh::HexagonController& hc = *HexagonController;
-  if (hc.GreenBoat) BoatRotationAdjuster(hc.GreenBoat, hc.GreenBase->transform().position());
-  if (hc.RedBoat) BoatRotationAdjuster(hc.RedBoat, hc.RedBase->transform().position());
-  if (hc.PurpleBoat) BoatRotationAdjuster(hc.PurpleBoat, hc.PurpleBase->transform().position());
+  if (hc.GreenBoat) BoatRotationAdjuster(hc.GreenBoat, hc.GreenBase->placement().position());
+  if (hc.RedBoat) BoatRotationAdjuster(hc.RedBoat, hc.RedBase->placement().position());
+  if (hc.PurpleBoat) BoatRotationAdjuster(hc.PurpleBoat, hc.PurpleBase->placement().position());
   CharactersController->GreenBoat = hc.GreenBoat;
   CharactersController->RedBoat = hc.RedBoat;
   CharactersController->PurpleBoat = hc.PurpleBoat;
 
   auto outPoint = [](HexagonScript* boat) {
-    const Vec3 p = boat->transform().position();
+    const Vec3 p = boat->placement().position();
     return Vec3(p.x, 0.5f, p.z);
   };
   if (hc.GreenBase) {
     baseHexagons.push_back(hc.GreenBase);
-    HighligthActivator(hc.GreenBase, hc.GreenBoat->transform().eulerAngles(), outPoint(hc.GreenBoat),
+    HighligthActivator(hc.GreenBase, hc.GreenBoat->placement().angles(), outPoint(hc.GreenBoat),
                        CharactersController->CharacterGreenMaterial->color);
   }
   if (hc.RedBase) {
     baseHexagons.push_back(hc.RedBase);
-    StartSequence(HighLightActivatorDelay(1.5f, hc.RedBase, hc.RedBoat->transform().eulerAngles(),
+    StartSequence(HighLightActivatorDelay(1.5f, hc.RedBase, hc.RedBoat->placement().angles(),
                                           outPoint(hc.RedBoat), CharactersController->CharacterRedMaterial->color));
   }
   if (hc.PurpleBase) {
     baseHexagons.push_back(hc.PurpleBase);
-    StartSequence(HighLightActivatorDelay(2.5f, hc.PurpleBase, hc.PurpleBoat->transform().eulerAngles(),
+    StartSequence(HighLightActivatorDelay(2.5f, hc.PurpleBase, hc.PurpleBoat->placement().angles(),
                                           outPoint(hc.PurpleBoat),
                                           CharactersController->CharacterPurpleMaterial->color));
   }
@@ -197,14 +197,14 @@ void GameManager::ReadyToCreateCharacters() {
 }
 
 void GameManager::BoatRotationAdjuster(HexagonScript* boat, Vec3 positionToLook) {
-  Transform& t = boat->transform();
+  Placement& t = boat->placement();
   t.LookAt(positionToLook);
-  const Vec3 e = t.eulerAngles();
+  const Vec3 e = t.angles();
   // Round half to even. The look-at leaves float noise in the last digits (91.49999 for 91.5), so
   // the heading is first taken to a ten-thousandth of a degree.
   const double heading = std::round((static_cast<double>(e.y) + 180.0) * 1e4) / 1e4;
   const float y = static_cast<float>(std::nearbyint(heading));
-  t.SetEulerAngles({e.x, y, e.z});
+  t.SetAngles({e.x, y, e.z});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,7 +414,7 @@ void GameManager::ResetGame() {
   isPlayButtonClicked = false;
   convertedTiles.clear();
   islandSankThisLevel = false;
-  for (SpriteRenderer* h : Highlights) h->gameObject->SetActive(false);
+  for (FlatPicture* h : Highlights) h->object->SetShown(false);
   world().timeScale = 1.0f;
   HexagonController->ResetHexagons();
   CharactersController->ResetCharacters();
@@ -437,9 +437,9 @@ void GameManager::TheLifeSimitHasBeenThrown(HexagonScript* tile, int count) {
   if (tile->HexagonTextOfNumber) {
     if (count != 0) {
       tile->HexagonTextOfNumber->text = std::to_string(count);
-      tile->HexagonTextOfNumber->gameObject->SetActive(true);
+      tile->HexagonTextOfNumber->object->SetShown(true);
     } else {
-      tile->HexagonTextOfNumber->gameObject->SetActive(false);
+      tile->HexagonTextOfNumber->object->SetShown(false);
     }
   }
   if (!startedGame) {
@@ -459,15 +459,15 @@ void GameManager::TheLifeSimitWasNotThrown(HexagonScript* tile, SimitScript* rin
 
 void GameManager::ReplaceShellCharactersOnHexagon(HexagonScript* tile) {
   if (tile->HexagonTextOfNumber) {
-    tile->HexagonTextOfNumber->gameObject->SetActive(false);
+    tile->HexagonTextOfNumber->object->SetShown(false);
     tile->HexagonTextOfNumber->text = "0";
   }
   CharactersController->ReplaceShellCharactersOnHexagon(tile);
 }
 
-void GameManager::LifeSimitHitResult(GameObject* under, HexagonScript* old, int count) {
+void GameManager::LifeSimitHitResult(SceneObject* under, HexagonScript* old, int count) {
   if (under)
-    if (auto* tile = under->GetComponent<HexagonScript>()) HexagonController->HexagonHighlightActivator(tile, count);
+    if (auto* tile = under->Find<HexagonScript>()) HexagonController->HexagonHighlightActivator(tile, count);
   if (old && (IsGround(old->ThisHexagonType) || old->ThisHexagonType == HexagonTypeEnum::Black))
     old->HexagonHighlightDeactivate();
 }
@@ -478,14 +478,14 @@ void GameManager::HexagonPromotion(HexagonScript* tile) {
 
 void GameManager::HighligthActivator(HexagonScript* base, Vec3 lookAt, Vec3 outPoint, Color color) {
   if (highlightIndex < 0 || highlightIndex >= static_cast<int>(Highlights.size())) return;
-  SpriteRenderer* highlight = Highlights[static_cast<size_t>(highlightIndex)];
-  highlight->gameObject->SetActive(true);
+  FlatPicture* highlight = Highlights[static_cast<size_t>(highlightIndex)];
+  highlight->object->SetShown(true);
   highlight->color = color;
-  const Vec3 b = base->transform().position();
-  highlight->transform().SetPosition({b.x, 0.5f, b.z});
-  highlight->transform().SetEulerAngles({90.0f, lookAt.y, 0.0f});
+  const Vec3 b = base->placement().position();
+  highlight->placement().SetPosition({b.x, 0.5f, b.z});
+  highlight->placement().SetAngles({90.0f, lookAt.y, 0.0f});
   highlightEnable = true;
-  HighlightMovement(highlight, lookAt, highlight->transform().position(), outPoint);
+  HighlightMovement(highlight, lookAt, highlight->placement().position(), outPoint);
   ++highlightIndex;
 }
 
@@ -495,18 +495,18 @@ Sequence GameManager::HighLightActivatorDelay(float delay, HexagonScript* base, 
   HighligthActivator(base, lookAt, outPoint, color);
 }
 
-void GameManager::HighlightMovement(SpriteRenderer* highlight, Vec3 lookAt, Vec3 inPoint, Vec3 outPoint) {
-  highlight->gameObject->SetActive(true);
-  auto slide = world().tweens().Move(&highlight->transform(), outPoint, 2.0f);
-  slide->SetEase(Ease::Linear)->OnComplete([this, highlight, lookAt, inPoint, outPoint] {
-    highlight->gameObject->SetActive(false);
+void GameManager::HighlightMovement(FlatPicture* highlight, Vec3 lookAt, Vec3 inPoint, Vec3 outPoint) {
+  highlight->object->SetShown(true);
+  auto slide = world().tweens().Move(&highlight->placement(), outPoint, 2.0f);
+  slide->WithEase(Ease::Linear)->WhenDone([this, highlight, lookAt, inPoint, outPoint] {
+    highlight->object->SetShown(false);
     if (highlightEnable) StartSequence(HighlightDelay(highlight, lookAt, inPoint, outPoint));
   });
 }
 
-Sequence GameManager::HighlightDelay(SpriteRenderer* highlight, Vec3 lookAt, Vec3 inPoint, Vec3 outPoint) {
+Sequence GameManager::HighlightDelay(FlatPicture* highlight, Vec3 lookAt, Vec3 inPoint, Vec3 outPoint) {
   co_await WaitSeconds{4.0};
-  highlight->transform().SetPosition(inPoint);
+  highlight->placement().SetPosition(inPoint);
   HighlightMovement(highlight, lookAt, inPoint, outPoint);
 }
 
@@ -515,11 +515,11 @@ void GameManager::TutorialActivator() {
   SimitScript* ring = SimitController->createdSimits.front();
   ring->dragDrop->IsTutorialActive = true;
   if (Camera* cam = world().mainCamera()) {
-    const Vec3 screen = cam->WorldToScreenPoint(ring->transform().position());
-    if (auto* rect = UIManager->TutorialHand->gameObject->GetComponent<ScreenRect>())
+    const Vec3 screen = cam->ToScreen(ring->placement().position());
+    if (auto* rect = UIManager->TutorialHand->object->Find<ScreenRect>())
       rect->position = Vec2(screen.x, screen.y - 125.0f);
   }
-  UIManager->TutorialHand->gameObject->SetActive(true);
+  UIManager->TutorialHand->object->SetShown(true);
   StartSequence(TutorialMoveDelay());
 }
 
@@ -527,15 +527,15 @@ Sequence GameManager::TutorialMoveDelay() {
   co_await WaitSeconds{1.0};
   if (SimitController->createdSimits.empty()) co_return;
   SimitScript* ring = SimitController->createdSimits.front();
-  ring->TutorialActivateChecker(HexagonController->Hexagons[kTutorialTile]->transform().position());
+  ring->TutorialActivateChecker(HexagonController->Hexagons[kTutorialTile]->placement().position());
   UIManager->TutorialHand->sprite = UIManager->TutorialHandClicked;
-  UIManager->SimitPos = &ring->transform();
+  UIManager->SimitPos = &ring->placement();
   UIManager->TutorialHandMove = true;
 }
 
 void GameManager::TutorialHandDeactivator() {
   UIManager->TutorialHand->sprite = UIManager->TutorialHandNotClicked;
-  UIManager->TutorialHand->gameObject->SetActive(false);
+  UIManager->TutorialHand->object->SetShown(false);
   UIManager->TutorialHandMove = false;
 }
 

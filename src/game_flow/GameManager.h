@@ -39,7 +39,7 @@ class GameManager : public Component {
   hh::SimitController* SimitController = nullptr;
   hh::UIManager* UIManager = nullptr;
   hh::SoundManager* SoundManager = nullptr;
-  std::vector<SpriteRenderer*> Highlights;
+  std::vector<FlatPicture*> Highlights;
 
   int levelDataCount = 1;
   bool startedGame = false;
@@ -71,8 +71,8 @@ class GameManager : public Component {
   // first group walks (tools report the decision from the game's own state through it).
   Callback<bool> DecisionTaken;
 
-  void Awake() override;
-  void Start() override;
+  void WakeUp() override;
+  void StartUp() override;
 
   // Level building and progression.
   void LevelCreator();
@@ -104,16 +104,16 @@ class GameManager : public Component {
   void TheLifeSimitHasBeenThrown(HexagonScript* thrownHexagon, int theNumberOfShellCharactersWillBeAdded);
   void TheLifeSimitWasNotThrown(HexagonScript* theHexagonWillBeReplaces, SimitScript* simitThatCannotBeSent);
   void ReplaceShellCharactersOnHexagon(HexagonScript* theHexagonWillBeReplaces);
-  void LifeSimitHitResult(GameObject* hexgonUnderneathTheLifeSimit, HexagonScript* theOldHexagonBelowTheLifeSimit,
+  void LifeSimitHitResult(SceneObject* hexgonUnderneathTheLifeSimit, HexagonScript* theOldHexagonBelowTheLifeSimit,
                           int theNumberOfCharactersInLifeSimit);
   void HexagonPromotion(HexagonScript* hexagonToBeIntroduced);
   void HighligthActivator(HexagonScript* theHexagonForWhichTheHighlightWillBeActivated, Vec3 highlightLookAtPos,
                           Vec3 HighlightOutPoint, Color HighlightColor);
   Sequence HighLightActivatorDelay(float delay, HexagonScript* base, Vec3 highlightLookAtPos, Vec3 HighlightOutPoint,
                                    Color HighlightColor);
-  void HighlightMovement(SpriteRenderer* highlight, Vec3 highlightLookAtPos, Vec3 highlightInPoint,
+  void HighlightMovement(FlatPicture* highlight, Vec3 highlightLookAtPos, Vec3 highlightInPoint,
                          Vec3 HighlightOutPoint);
-  Sequence HighlightDelay(SpriteRenderer* highlight, Vec3 highlightLookAtPos, Vec3 highlightInPoint,
+  Sequence HighlightDelay(FlatPicture* highlight, Vec3 highlightLookAtPos, Vec3 highlightInPoint,
                           Vec3 HighlightOutPoint);
   void TutorialActivator();
   Sequence TutorialMoveDelay();

@@ -14,7 +14,7 @@
 
 namespace hh {
 
-AdSize AdsNetwork::AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int width) const {
+AdSize AdsNetwork::BannerSizeForWidth(ScreenOrientation orientation, int width) const {
   // A strip about one eighth as tall as it is wide in portrait, flatter in landscape, within the
   // heights a banner may take.
   const int height = orientation == ScreenOrientation::Portrait ? std::clamp(width / 8, 50, 150)
@@ -22,11 +22,11 @@ AdSize AdsNetwork::AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int
   return {width, height};
 }
 
-AdsNetworkPump::AdsNetworkPump(GameObject* owner, AdsNetwork* adsNetwork) : Component(owner), network(adsNetwork) {
-  wantsUpdate = true;
+AdsNetworkPump::AdsNetworkPump(SceneObject* owner, AdsNetwork* adsNetwork) : Component(owner), network(adsNetwork) {
+  wantsEveryFrame = true;
 }
 
-void AdsNetworkPump::Update() {
+void AdsNetworkPump::EveryFrame() {
   if (network) network->Pump(world().time());
 }
 
@@ -110,24 +110,24 @@ AdUnitIds LoadAdUnitIds(const std::string& dataDir, std::string* problem) {
 
 // ---- Recorder -------------------------------------------------------------------------------------
 
-void RecordingInterstitialAd::Show() {
+void RecordingInterstitial::Show() {
   ++showCount;
   loaded = false;
-  if (showFailsAtOnce) OnAdFailedToShow(AdError{"failed at once"});
+  if (showFailsAtOnce) ShowFailed(AdError{"failed at once"});
 }
 
-BannerView* RecordingAdsNetwork::CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
-  banners.push_back(std::make_unique<RecordingBannerView>(adUnitId, size, position));
+BannerAd* RecordingAdsNetwork::CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) {
+  banners.push_back(std::make_unique<RecordingBannerAd>(adUnitId, size, position));
   return banners.back().get();
 }
 
-InterstitialAd* RecordingAdsNetwork::CreateInterstitialAd(const std::string& adUnitId) {
-  interstitials.push_back(std::make_unique<RecordingInterstitialAd>(adUnitId));
+Interstitial* RecordingAdsNetwork::CreateInterstitial(const std::string& adUnitId) {
+  interstitials.push_back(std::make_unique<RecordingInterstitial>(adUnitId));
   return interstitials.back().get();
 }
 
-RewardedAd* RecordingAdsNetwork::CreateRewardedAd(const std::string& adUnitId) {
-  rewardeds.push_back(std::make_unique<RecordingRewardedAd>(adUnitId));
+RewardVideo* RecordingAdsNetwork::CreateRewardVideo(const std::string& adUnitId) {
+  rewardeds.push_back(std::make_unique<RecordingRewardVideo>(adUnitId));
   return rewardeds.back().get();
 }
 
@@ -137,25 +137,25 @@ namespace {
 
 const char* kNoFill = "offline network: no fill";
 
-class OfflineBanner : public BannerView {
+class OfflineBanner : public BannerAd {
  public:
   OfflineBanner(OfflineAdsNetwork* net, AdSize adSize) : network(net), size(adSize) {}
-  void LoadAd(const AdRequest&) override {
+  void Load(const LoadRequest&) override {
     const unsigned long ticket = ++loads;
     network->Schedule(network->loadDelay, [this, ticket, fail = network->failLoads] {
       if (destroyed || ticket != loads) return;
       if (fail) {
-        OnAdFailedToLoad(AdError{kNoFill});
+        LoadFailed(AdError{kNoFill});
         return;
       }
       loaded = true;
-      OnAdLoaded();
+      Loaded();
     });
   }
   void Hide() override { hidden = true; }
-  void Destroy() override { destroyed = true; }
-  float GetHeightInPixels() const override { return static_cast<float>(size.height); }
-  float GetWidthInPixels() const override { return static_cast<float>(size.width); }
+  void Remove() override { destroyed = true; }
+  float HeightPixels() const override { return static_cast<float>(size.height); }
+  float WidthPixels() const override { return static_cast<float>(size.width); }
 
   OfflineAdsNetwork* network;
   AdSize size;
@@ -170,26 +170,26 @@ template <class Base>
 class OfflineFullScreen : public Base {
  public:
   explicit OfflineFullScreen(OfflineAdsNetwork* net) : network(net) {}
-  void LoadAd(const AdRequest&) override {
+  void Load(const LoadRequest&) override {
     network->Schedule(network->loadDelay, [this, fail = network->failLoads] {
       if (fail) {
-        this->OnAdFailedToLoad(AdError{kNoFill});
+        this->LoadFailed(AdError{kNoFill});
         return;
       }
       loaded = true;
-      this->OnAdLoaded();
+      this->Loaded();
     });
   }
   bool IsLoaded() const override { return loaded; }
   void Show() override {
     if (!loaded || network->failShows) {
       // Reported later, the way a device reports it.
-      network->Schedule(0, [this] { this->OnAdFailedToShow(AdError{"offline network: the ad could not be shown"}); });
+      network->Schedule(0, [this] { this->ShowFailed(AdError{"offline network: the ad could not be shown"}); });
       return;
     }
     loaded = false;
     MarkShowing();
-    this->OnAdOpening();
+    this->Opening();
   }
 
   OfflineAdsNetwork* network;
@@ -200,7 +200,7 @@ class OfflineFullScreen : public Base {
   virtual void MarkShowing() = 0;
 };
 
-class OfflineInterstitial : public OfflineFullScreen<InterstitialAd> {
+class OfflineInterstitial : public OfflineFullScreen<Interstitial> {
  public:
   using OfflineFullScreen::OfflineFullScreen;
 
@@ -208,7 +208,7 @@ class OfflineInterstitial : public OfflineFullScreen<InterstitialAd> {
   void MarkShowing() override { network->SetShowing(this, nullptr); }
 };
 
-class OfflineRewarded : public OfflineFullScreen<RewardedAd> {
+class OfflineRewarded : public OfflineFullScreen<RewardVideo> {
  public:
   using OfflineFullScreen::OfflineFullScreen;
 
@@ -221,17 +221,17 @@ class OfflineRewarded : public OfflineFullScreen<RewardedAd> {
 OfflineAdsNetwork::OfflineAdsNetwork() = default;
 OfflineAdsNetwork::~OfflineAdsNetwork() = default;
 
-BannerView* OfflineAdsNetwork::CreateBannerView(const std::string&, AdSize size, AdPosition) {
+BannerAd* OfflineAdsNetwork::CreateBannerAd(const std::string&, AdSize size, AdPosition) {
   banners_.push_back(std::make_unique<OfflineBanner>(this, size));
   return banners_.back().get();
 }
 
-InterstitialAd* OfflineAdsNetwork::CreateInterstitialAd(const std::string&) {
+Interstitial* OfflineAdsNetwork::CreateInterstitial(const std::string&) {
   interstitials_.push_back(std::make_unique<OfflineInterstitial>(this));
   return interstitials_.back().get();
 }
 
-RewardedAd* OfflineAdsNetwork::CreateRewardedAd(const std::string&) {
+RewardVideo* OfflineAdsNetwork::CreateRewardVideo(const std::string&) {
   rewardeds_.push_back(std::make_unique<OfflineRewarded>(this));
   return rewardeds_.back().get();
 }
@@ -254,7 +254,7 @@ void OfflineAdsNetwork::Pump(double gameTime) {
   for (auto& p : due) p.event();
 }
 
-void OfflineAdsNetwork::SetShowing(InterstitialAd* interstitial, RewardedAd* rewarded) {
+void OfflineAdsNetwork::SetShowing(Interstitial* interstitial, RewardVideo* rewarded) {
   showingInterstitial_ = interstitial;
   showingRewarded_ = rewarded;
 }
@@ -266,13 +266,13 @@ OfflineAdsNetwork::FullScreen OfflineAdsNetwork::ShowingFullScreenAd() const {
 }
 
 void OfflineAdsNetwork::CloseFullScreenAd() {
-  InterstitialAd* interstitial = showingInterstitial_;
-  RewardedAd* rewarded = showingRewarded_;
+  Interstitial* interstitial = showingInterstitial_;
+  RewardVideo* rewarded = showingRewarded_;
   SetShowing(nullptr, nullptr);
-  if (interstitial) interstitial->OnAdClosed();
+  if (interstitial) interstitial->Closed();
   if (rewarded) {
-    rewarded->OnUserEarnedReward(reward);
-    rewarded->OnAdClosed();
+    rewarded->RewardEarned(reward);
+    rewarded->Closed();
   }
 }
 

@@ -16,8 +16,8 @@
 namespace hh {
 
 // An ad request with the network's default settings; the game never sets anything on it.
-struct AdRequest {
-  static AdRequest Empty() { return {}; }
+struct LoadRequest {
+  static LoadRequest Empty() { return {}; }
 };
 
 struct AdError {
@@ -39,60 +39,60 @@ struct AdSize {
 enum class AdPosition { Top, Bottom };
 enum class ScreenOrientation { Portrait, Landscape };
 
-class BannerView {
+class BannerAd {
  public:
-  virtual ~BannerView() = default;
-  virtual void LoadAd(const AdRequest& request) = 0;
+  virtual ~BannerAd() = default;
+  virtual void Load(const LoadRequest& request) = 0;
   virtual void Hide() = 0;
-  virtual void Destroy() = 0;
-  virtual float GetHeightInPixels() const = 0;
-  virtual float GetWidthInPixels() const = 0;
+  virtual void Remove() = 0;
+  virtual float HeightPixels() const = 0;
+  virtual float WidthPixels() const = 0;
 
-  Callback<> OnAdLoaded;
-  Callback<const AdError&> OnAdFailedToLoad;
-  Callback<> OnAdOpening;
-  Callback<> OnAdClosed;
+  Callback<> Loaded;
+  Callback<const AdError&> LoadFailed;
+  Callback<> Opening;
+  Callback<> Closed;
 };
 
-class InterstitialAd {
+class Interstitial {
  public:
-  virtual ~InterstitialAd() = default;
-  virtual void LoadAd(const AdRequest& request) = 0;
+  virtual ~Interstitial() = default;
+  virtual void Load(const LoadRequest& request) = 0;
   virtual bool IsLoaded() const = 0;
   virtual void Show() = 0;
 
-  Callback<> OnAdLoaded;
-  Callback<const AdError&> OnAdFailedToLoad;
-  Callback<> OnAdOpening;
-  Callback<> OnAdClosed;
+  Callback<> Loaded;
+  Callback<const AdError&> LoadFailed;
+  Callback<> Opening;
+  Callback<> Closed;
   // The ad could not be put on the screen after Show (it never opens, so it never closes).
-  Callback<const AdError&> OnAdFailedToShow;
+  Callback<const AdError&> ShowFailed;
 };
 
-class RewardedAd {
+class RewardVideo {
  public:
-  virtual ~RewardedAd() = default;
-  virtual void LoadAd(const AdRequest& request) = 0;
+  virtual ~RewardVideo() = default;
+  virtual void Load(const LoadRequest& request) = 0;
   virtual bool IsLoaded() const = 0;
   virtual void Show() = 0;
 
-  Callback<> OnAdLoaded;
-  Callback<const AdError&> OnAdFailedToLoad;
-  Callback<> OnAdOpening;
-  Callback<const AdError&> OnAdFailedToShow;
-  Callback<const Reward&> OnUserEarnedReward;
-  Callback<> OnAdClosed;
+  Callback<> Loaded;
+  Callback<const AdError&> LoadFailed;
+  Callback<> Opening;
+  Callback<const AdError&> ShowFailed;
+  Callback<const Reward&> RewardEarned;
+  Callback<> Closed;
 };
 
 class AdsNetwork {
  public:
   virtual ~AdsNetwork() = default;
   // The network keeps every ad it makes for the whole run; callers hold plain pointers.
-  virtual BannerView* CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
-  virtual InterstitialAd* CreateInterstitialAd(const std::string& adUnitId) = 0;
-  virtual RewardedAd* CreateRewardedAd(const std::string& adUnitId) = 0;
+  virtual BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
+  virtual Interstitial* CreateInterstitial(const std::string& adUnitId) = 0;
+  virtual RewardVideo* CreateRewardVideo(const std::string& adUnitId) = 0;
   // The anchored adaptive banner size for a banner `width` pixels wide.
-  virtual AdSize AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int width) const;
+  virtual AdSize BannerSizeForWidth(ScreenOrientation orientation, int width) const;
   // Delivers the events that are due; called once a frame on the main loop with the game time.
   virtual void Pump(double gameTime) { (void)gameTime; }
 };
@@ -101,9 +101,9 @@ class AdsNetwork {
 // every other event of the game.
 class AdsNetworkPump : public Component {
  public:
-  explicit AdsNetworkPump(GameObject* owner, AdsNetwork* adsNetwork = nullptr);
+  explicit AdsNetworkPump(SceneObject* owner, AdsNetwork* adsNetwork = nullptr);
   AdsNetwork* network = nullptr;
-  void Update() override;
+  void EveryFrame() override;
 };
 
 // A number as ad SDKs print it by default: shortest text that reads back the same ("90", "2.5").
@@ -131,21 +131,21 @@ AdUnitIds LoadAdUnitIds(const std::string& dataDir, std::string* problem);
 
 // ---- Recorder -------------------------------------------------------------------------------------
 
-class RecordingBannerView : public BannerView {
+class RecordingBannerAd : public BannerAd {
  public:
-  RecordingBannerView(std::string unitId, AdSize adSize, AdPosition at)
+  RecordingBannerAd(std::string unitId, AdSize adSize, AdPosition at)
       : adUnitId(std::move(unitId)), size(adSize), position(at) {}
-  void LoadAd(const AdRequest&) override { ++loadCount; }
+  void Load(const LoadRequest&) override { ++loadCount; }
   void Hide() override { hidden = true; }
-  void Destroy() override { destroyed = true; }
-  float GetHeightInPixels() const override { return static_cast<float>(size.height); }
-  float GetWidthInPixels() const override { return static_cast<float>(size.width); }
+  void Remove() override { destroyed = true; }
+  float HeightPixels() const override { return static_cast<float>(size.height); }
+  float WidthPixels() const override { return static_cast<float>(size.width); }
 
   // Driven by the test.
-  void FinishLoading() { OnAdLoaded(); }
-  void FailLoading(const std::string& message) { OnAdFailedToLoad(AdError{message}); }
-  void Open() { OnAdOpening(); }
-  void Close() { OnAdClosed(); }
+  void FinishLoading() { Loaded(); }
+  void FailLoading(const std::string& message) { LoadFailed(AdError{message}); }
+  void Open() { Opening(); }
+  void Close() { Closed(); }
 
   std::string adUnitId;
   AdSize size;
@@ -155,22 +155,22 @@ class RecordingBannerView : public BannerView {
   bool destroyed = false;
 };
 
-class RecordingInterstitialAd : public InterstitialAd {
+class RecordingInterstitial : public Interstitial {
  public:
-  explicit RecordingInterstitialAd(std::string unitId) : adUnitId(std::move(unitId)) {}
-  void LoadAd(const AdRequest&) override { ++loadCount; }
+  explicit RecordingInterstitial(std::string unitId) : adUnitId(std::move(unitId)) {}
+  void Load(const LoadRequest&) override { ++loadCount; }
   bool IsLoaded() const override { return loaded; }
   // Shown ads are used up. With `showFailsAtOnce` the failure is reported inside Show.
   void Show() override;
 
   void FinishLoading() {
     loaded = true;
-    OnAdLoaded();
+    Loaded();
   }
-  void FailLoading(const std::string& message) { OnAdFailedToLoad(AdError{message}); }
-  void Open() { OnAdOpening(); }
-  void Close() { OnAdClosed(); }
-  void FailShowing(const std::string& message) { OnAdFailedToShow(AdError{message}); }
+  void FailLoading(const std::string& message) { LoadFailed(AdError{message}); }
+  void Open() { Opening(); }
+  void Close() { Closed(); }
+  void FailShowing(const std::string& message) { ShowFailed(AdError{message}); }
 
   std::string adUnitId;
   int loadCount = 0;
@@ -179,10 +179,10 @@ class RecordingInterstitialAd : public InterstitialAd {
   bool showFailsAtOnce = false;
 };
 
-class RecordingRewardedAd : public RewardedAd {
+class RecordingRewardVideo : public RewardVideo {
  public:
-  explicit RecordingRewardedAd(std::string unitId) : adUnitId(std::move(unitId)) {}
-  void LoadAd(const AdRequest&) override { ++loadCount; }
+  explicit RecordingRewardVideo(std::string unitId) : adUnitId(std::move(unitId)) {}
+  void Load(const LoadRequest&) override { ++loadCount; }
   bool IsLoaded() const override { return loaded; }
   void Show() override {
     ++showCount;
@@ -191,13 +191,13 @@ class RecordingRewardedAd : public RewardedAd {
 
   void FinishLoading() {
     loaded = true;
-    OnAdLoaded();
+    Loaded();
   }
-  void FailLoading(const std::string& message) { OnAdFailedToLoad(AdError{message}); }
-  void Open() { OnAdOpening(); }
-  void FailShowing(const std::string& message) { OnAdFailedToShow(AdError{message}); }
-  void EarnReward(double amount, const std::string& type) { OnUserEarnedReward(Reward{type, amount}); }
-  void Close() { OnAdClosed(); }
+  void FailLoading(const std::string& message) { LoadFailed(AdError{message}); }
+  void Open() { Opening(); }
+  void FailShowing(const std::string& message) { ShowFailed(AdError{message}); }
+  void EarnReward(double amount, const std::string& type) { RewardEarned(Reward{type, amount}); }
+  void Close() { Closed(); }
 
   std::string adUnitId;
   int loadCount = 0;
@@ -207,19 +207,19 @@ class RecordingRewardedAd : public RewardedAd {
 
 class RecordingAdsNetwork : public AdsNetwork {
  public:
-  BannerView* CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
-  InterstitialAd* CreateInterstitialAd(const std::string& adUnitId) override;
-  RewardedAd* CreateRewardedAd(const std::string& adUnitId) override;
+  BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  Interstitial* CreateInterstitial(const std::string& adUnitId) override;
+  RewardVideo* CreateRewardVideo(const std::string& adUnitId) override;
 
-  RecordingBannerView* lastBanner() const { return banners.empty() ? nullptr : banners.back().get(); }
-  RecordingInterstitialAd* lastInterstitial() const {
+  RecordingBannerAd* lastBanner() const { return banners.empty() ? nullptr : banners.back().get(); }
+  RecordingInterstitial* lastInterstitial() const {
     return interstitials.empty() ? nullptr : interstitials.back().get();
   }
-  RecordingRewardedAd* lastRewarded() const { return rewardeds.empty() ? nullptr : rewardeds.back().get(); }
+  RecordingRewardVideo* lastRewarded() const { return rewardeds.empty() ? nullptr : rewardeds.back().get(); }
 
-  std::vector<std::unique_ptr<RecordingBannerView>> banners;
-  std::vector<std::unique_ptr<RecordingInterstitialAd>> interstitials;
-  std::vector<std::unique_ptr<RecordingRewardedAd>> rewardeds;
+  std::vector<std::unique_ptr<RecordingBannerAd>> banners;
+  std::vector<std::unique_ptr<RecordingInterstitial>> interstitials;
+  std::vector<std::unique_ptr<RecordingRewardVideo>> rewardeds;
 };
 
 // ---- Offline network for the desktop game ---------------------------------------------------------
@@ -236,9 +236,9 @@ class OfflineAdsNetwork : public AdsNetwork {
   bool failShows = false;  // full-screen ads fail to show
   Reward reward{"offline", 1.0};
 
-  BannerView* CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
-  InterstitialAd* CreateInterstitialAd(const std::string& adUnitId) override;
-  RewardedAd* CreateRewardedAd(const std::string& adUnitId) override;
+  BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  Interstitial* CreateInterstitial(const std::string& adUnitId) override;
+  RewardVideo* CreateRewardVideo(const std::string& adUnitId) override;
   void Pump(double gameTime) override;
 
   // For the front end: the full-screen panel to draw, if any, and the player closing it.
@@ -250,7 +250,7 @@ class OfflineAdsNetwork : public AdsNetwork {
   // Used by the offline ads.
   void Schedule(double delay, std::function<void()> event);
   double now() const { return now_; }
-  void SetShowing(InterstitialAd* interstitial, RewardedAd* rewarded);
+  void SetShowing(Interstitial* interstitial, RewardVideo* rewarded);
 
  private:
   struct Pending {
@@ -261,11 +261,11 @@ class OfflineAdsNetwork : public AdsNetwork {
   double now_ = 0;
   unsigned long nextOrder_ = 0;
   std::vector<Pending> pending_;
-  std::vector<std::unique_ptr<BannerView>> banners_;
-  std::vector<std::unique_ptr<InterstitialAd>> interstitials_;
-  std::vector<std::unique_ptr<RewardedAd>> rewardeds_;
-  InterstitialAd* showingInterstitial_ = nullptr;
-  RewardedAd* showingRewarded_ = nullptr;
+  std::vector<std::unique_ptr<BannerAd>> banners_;
+  std::vector<std::unique_ptr<Interstitial>> interstitials_;
+  std::vector<std::unique_ptr<RewardVideo>> rewardeds_;
+  Interstitial* showingInterstitial_ = nullptr;
+  RewardVideo* showingRewarded_ = nullptr;
 };
 
 }  // namespace hh

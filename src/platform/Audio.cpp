@@ -4,9 +4,9 @@
 
 namespace hh {
 
-AudioSource::AudioSource(GameObject* owner) : Component(owner) { wantsUpdate = true; }
+SoundChannel::SoundChannel(SceneObject* owner) : Component(owner) { wantsEveryFrame = true; }
 
-void AudioSource::Play() {
+void SoundChannel::Play() {
   if (!clip) return;
   playing_ = true;
   playTime_ = 0;
@@ -14,15 +14,15 @@ void AudioSource::Play() {
 }
 
 // Sent even when nothing plays here, so a front end whose device still sounds stays in step.
-void AudioSource::Stop() {
+void SoundChannel::Stop() {
   playing_ = false;
   playTime_ = 0;
   PlayStopped(this);
 }
 
-void AudioSource::Update() {
+void SoundChannel::EveryFrame() {
   if (!playing_ || !clip) return;
-  playTime_ += world().unscaledDeltaTime();
+  playTime_ += world().realFrameSeconds();
   if (clip->length <= 0) return;
   if (loop) {
     while (playTime_ >= clip->length) playTime_ -= clip->length;
@@ -33,34 +33,34 @@ void AudioSource::Update() {
   }
 }
 
-const AudioClip* AudioClipBank::Make(const std::string& name, float length) {
+const Sound* SoundBank::Make(const std::string& name, float length) {
   clips.push_back({name, length});
   return &clips.back();
 }
 
-const AudioClip* AudioClipBank::Find(const std::string& name) const {
+const Sound* SoundBank::Find(const std::string& name) const {
   for (const auto& c : clips)
     if (c.name == name) return &c;
   return nullptr;
 }
 
-void AudioRecorder::Follow(AudioSource* source) {
-  source->PlayStarted.Add([this](AudioSource* s) { Record(s, true); });
-  source->PlayStopped.Add([this](AudioSource* s) { Record(s, false); });
+void SoundRecorder::Follow(SoundChannel* source) {
+  source->PlayStarted.Add([this](SoundChannel* s) { Record(s, true); });
+  source->PlayStopped.Add([this](SoundChannel* s) { Record(s, false); });
 }
 
-void AudioRecorder::Record(AudioSource* source, bool play) {
+void SoundRecorder::Record(SoundChannel* source, bool play) {
   events.push_back({source, play, source->clip ? source->clip->name : std::string()});
 }
 
-std::vector<std::string> AudioRecorder::Of(const AudioSource* source) const {
+std::vector<std::string> SoundRecorder::Of(const SoundChannel* source) const {
   std::vector<std::string> out;
   for (const auto& e : events)
     if (e.source == source) out.push_back(std::string(e.play ? "play " : "stop ") + e.clip);
   return out;
 }
 
-int AudioRecorder::PlayCount(const AudioSource* source) const {
+int SoundRecorder::PlayCount(const SoundChannel* source) const {
   int n = 0;
   for (const auto& e : events)
     if (e.source == source && e.play) ++n;

@@ -11,16 +11,16 @@
 
 namespace hh {
 
-struct AudioClip {
+struct Sound {
   std::string name;
   float length = 0;  // seconds; 0 when unknown (the clip then plays until stopped)
 };
 
-class AudioSource : public Component {
+class SoundChannel : public Component {
  public:
-  explicit AudioSource(GameObject* owner);
+  explicit SoundChannel(SceneObject* owner);
 
-  const AudioClip* clip = nullptr;
+  const Sound* clip = nullptr;
   bool loop = false;
   float volume = 1.0f;
 
@@ -32,10 +32,10 @@ class AudioSource : public Component {
   // Seconds played of the current clip, in real time (sound goes on while the game is paused).
   float playTime() const { return playTime_; }
 
-  void Update() override;
+  void EveryFrame() override;
 
-  Callback<AudioSource*> PlayStarted;
-  Callback<AudioSource*> PlayStopped;
+  Callback<SoundChannel*> PlayStarted;
+  Callback<SoundChannel*> PlayStopped;
 
  private:
   bool playing_ = false;
@@ -43,33 +43,33 @@ class AudioSource : public Component {
 };
 
 // Keeps the clips of a scene at stable addresses for the sources and players that point at them.
-class AudioClipBank : public Component {
+class SoundBank : public Component {
  public:
   using Component::Component;
-  const AudioClip* Make(const std::string& name, float length = 0);
-  const AudioClip* Find(const std::string& name) const;
-  std::deque<AudioClip> clips;
+  const Sound* Make(const std::string& name, float length = 0);
+  const Sound* Find(const std::string& name) const;
+  std::deque<Sound> clips;
 };
 
 // Follows audio sources and keeps what they were told, for tests and the scenario driver.
-class AudioRecorder {
+class SoundRecorder {
  public:
   struct Event {
-    const AudioSource* source = nullptr;
+    const SoundChannel* source = nullptr;
     bool play = false;  // false: stop
     std::string clip;   // the source's clip at that moment, "" when none
   };
 
-  void Follow(AudioSource* source);
+  void Follow(SoundChannel* source);
   // Events of one source, e.g. {"play music_1", "stop music_1"}.
-  std::vector<std::string> Of(const AudioSource* source) const;
-  int PlayCount(const AudioSource* source) const;
+  std::vector<std::string> Of(const SoundChannel* source) const;
+  int PlayCount(const SoundChannel* source) const;
   void Clear() { events.clear(); }
 
   std::vector<Event> events;
 
  private:
-  void Record(AudioSource* source, bool play);
+  void Record(SoundChannel* source, bool play);
 };
 
 }  // namespace hh

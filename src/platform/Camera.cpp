@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace hh {
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-  const Transform& t = gameObject->transform;
+Vec3 Camera::ToScreen(Vec3 world) const {
+  const Placement& t = object->placement;
   const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
   const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
   if (std::fabs(local.z) < 1e-6f) return {0, 0, local.z};
@@ -16,8 +16,8 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   return {(ndcX * 0.5f + 0.5f) * screenWidth, (ndcY * 0.5f + 0.5f) * screenHeight, local.z};
 }
 
-Ray Camera::ScreenPointToRay(Vec2 screen) const {
-  const Transform& t = gameObject->transform;
+Ray Camera::RayThrough(Vec2 screen) const {
+  const Placement& t = object->placement;
   const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
   const float ndcX = screen.x / screenWidth * 2.0f - 1.0f;
   const float ndcY = screen.y / screenHeight * 2.0f - 1.0f;

@@ -19,8 +19,8 @@ class Camera : public Component {
 
   float aspect() const { return screenWidth / screenHeight; }
   // x, y in screen pixels; z the depth along the view direction (negative behind the camera).
-  Vec3 WorldToScreenPoint(Vec3 world) const;
-  Ray ScreenPointToRay(Vec2 screen) const;
+  Vec3 ToScreen(Vec3 world) const;
+  Ray RayThrough(Vec2 screen) const;
 };
 
 }  // namespace hh

@@ -1,26 +1,26 @@
 #include "platform/Input.h"
 
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
 
 namespace hh {
 
-GameObject* Input::Pick(World& world, Vec2 screen) {
+SceneObject* Input::Pick(World& world, Vec2 screen) {
   Camera* cam = world.mainCamera();
   if (!cam) return nullptr;
-  const Ray ray = cam->ScreenPointToRay(screen);
-  auto hit = world.physics().Raycast(ray, cam->farClip, kDefaultRaycastLayers, false);
-  return hit ? hit->gameObject() : nullptr;
+  const Ray ray = cam->RayThrough(screen);
+  auto hit = world.physics().FirstHit(ray, cam->farClip, kPickableLayers, false);
+  return hit ? hit->object() : nullptr;
 }
 
 namespace {
 template <class F>
-void ForHandlers(GameObject* go, F&& f) {
+void ForHandlers(SceneObject* go, F&& f) {
   if (!go) return;
   std::vector<PointerHandler*> handlers;
-  go->GetComponents(handlers);
+  go->FindAll(handlers);
   for (PointerHandler* h : handlers) f(h);
 }
 }  // namespace
@@ -40,19 +40,19 @@ void Input::Deliver(World& world) {
         held_ = true;
         pressed_ = Pick(world, e.position);
         data.pressed = pressed_;
-        if (pressed_ && pressed_->activeInHierarchy())
+        if (pressed_ && pressed_->shownInTree())
           ForHandlers(pressed_, [&](PointerHandler* h) { h->PointerPressed(&data); });
         break;
       }
       case Kind::Up: {
         if (!held_) break;
         held_ = false;
-        GameObject* pressed = pressed_;
+        SceneObject* pressed = pressed_;
         pressed_ = nullptr;
         data.pressed = pressed;
         if (!pressed) break;
         ForHandlers(pressed, [&](PointerHandler* h) { h->PointerReleased(&data); });
-        if (Pick(world, e.position) == pressed && pressed->activeInHierarchy())
+        if (Pick(world, e.position) == pressed && pressed->shownInTree())
           ForHandlers(pressed, [&](PointerHandler* h) { h->PointerClicked(&data); });
         break;
       }

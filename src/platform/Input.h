@@ -11,12 +11,12 @@
 
 namespace hh {
 
-class GameObject;
+class SceneObject;
 class World;
 
 struct PointerData {
   Vec2 position{0};
-  GameObject* pressed = nullptr;
+  SceneObject* pressed = nullptr;
 };
 
 class PointerHandler {
@@ -44,7 +44,7 @@ class Input {
   bool multiTouchEnabled = true;
 
   // Object under a screen point for pointer picking, or nullptr.
-  static GameObject* Pick(World& world, Vec2 screen);
+  static SceneObject* Pick(World& world, Vec2 screen);
   // Input step of one frame.
   void Deliver(World& world);
 
@@ -52,7 +52,7 @@ class Input {
   std::deque<Event> queue_;
   Vec2 position_{0};
   bool held_ = false;
-  GameObject* pressed_ = nullptr;
+  SceneObject* pressed_ = nullptr;
 };
 
 }  // namespace hh

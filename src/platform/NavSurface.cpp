@@ -464,7 +464,7 @@ bool NavSurface::SetDestination(int id, glm::vec3 target) {
   return true;
 }
 
-void NavSurface::ResetPath(int id) {
+void NavSurface::ClearPath(int id) {
   Impl& s = *impl_;
   if (Impl::Agent* a = s.Find(id)) {
     s.DropTarget(*a);
@@ -561,7 +561,7 @@ std::vector<glm::vec3> NavSurface::Corners(int id) const {
   return out;
 }
 
-void NavSurface::Update(float dt) {
+void NavSurface::Step(float dt) {
   Impl& s = *impl_;
   if (!(dt > 0.0f)) return;
   s.acc = std::min(s.acc + static_cast<double>(dt), kMaxCatchUp);

@@ -41,7 +41,7 @@ class NavSurface {
   // Destination snapped to the surface; returns false when nothing walkable is near it.
   bool SetDestination(int id, glm::vec3 target);
   // Forgets the path and the destination; the agent stays where it is.
-  void ResetPath(int id);
+  void ClearPath(int id);
   // A stopped agent keeps its path and stands still.
   void SetStopped(int id, bool stopped);
   bool IsStopped(int id) const;
@@ -58,7 +58,7 @@ class NavSurface {
   std::vector<glm::vec3> Corners(int id) const;
 
   // Advances the crowd by dt seconds (in fixed internal steps).
-  void Update(float dt);
+  void Step(float dt);
 
   // Walkable point nearest to p within the search box, if any.
   std::optional<glm::vec3> NearestPoint(glm::vec3 p) const;

@@ -1,6 +1,6 @@
 #include "platform/Navigation.h"
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 
 namespace hh {
@@ -13,40 +13,40 @@ void Navigation::RebuildIfDirty() {
   if (!dirty_) return;
   dirty_ = false;
   std::vector<glm::vec2> centres;
-  for (NavMeshObstacle* o : obstacles_) {
+  for (NavObstacle* o : obstacles_) {
     if (o->enabled()) continue;
-    const Vec3 p = o->transform().position();
+    const Vec3 p = o->placement().position();
     centres.emplace_back(p.x, p.z);
   }
   surface_.Build(centres, radius_, height_);
   ++rebuilds_;
   // Agents that could not be carried over (no surface before) are placed now.
-  for (NavMeshAgent* a : agents_) a->Refresh();
+  for (NavAgent* a : agents_) a->Refresh();
 }
 
 void Navigation::Step(float dt) {
   RebuildIfDirty();
   if (dt <= 0) return;
-  surface_.Update(dt);
-  for (NavMeshAgent* a : agents_) a->SyncFromCrowd();
+  surface_.Step(dt);
+  for (NavAgent* a : agents_) a->SyncFromCrowd();
 }
 
-NavMeshObstacle::NavMeshObstacle(GameObject* owner) : Component(owner) {
+NavObstacle::NavObstacle(SceneObject* owner) : Component(owner) {
   if (Navigation* n = world().navigation()) n->Register(this);
 }
 
-void NavMeshObstacle::SetEnabled(bool on) {
+void NavObstacle::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
   if (Navigation* n = world().navigation()) n->MarkDirty();
 }
 
-NavMeshAgent::NavMeshAgent(GameObject* owner) : Component(owner) { nav().Register(this); }
+NavAgent::NavAgent(SceneObject* owner) : Component(owner) { nav().Register(this); }
 
-Navigation& NavMeshAgent::nav() const { return *world().navigation(); }
+Navigation& NavAgent::nav() const { return *world().navigation(); }
 
-void NavMeshAgent::Refresh() {
-  const bool want = enabled_ && gameObject->activeInHierarchy();
+void NavAgent::Refresh() {
+  const bool want = enabled_ && object->shownInTree();
   NavSurface& s = nav().surface();
   if (!want) {
     if (id_ >= 0) s.RemoveAgent(id_);
@@ -57,11 +57,11 @@ void NavMeshAgent::Refresh() {
   // The surface follows the obstacles; make sure it is current before placing the agent.
   nav().RebuildIfDirty();
   if (id_ >= 0 && s.IsValid(id_)) return;
-  id_ = s.AddAgent(transform().position(), params);
-  if (id_ >= 0) transform().SetPosition(s.Position(id_));
+  id_ = s.AddAgent(placement().position(), params);
+  if (id_ >= 0) placement().SetPosition(s.Position(id_));
 }
 
-void NavMeshAgent::SetEnabled(bool on) {
+void NavAgent::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
   if (id_ >= 0) {
@@ -71,42 +71,42 @@ void NavMeshAgent::SetEnabled(bool on) {
   Refresh();
 }
 
-void NavMeshAgent::SetSpeed(float sp) {
+void NavAgent::SetSpeed(float sp) {
   params.maxSpeed = sp;
   if (id_ >= 0) nav().surface().SetSpeed(id_, sp);
 }
 
-bool NavMeshAgent::SetDestination(Vec3 target) {
+bool NavAgent::SetDestination(Vec3 target) {
   if (id_ < 0) return false;
   return nav().surface().SetDestination(id_, target);
 }
 
-void NavMeshAgent::Warp(Vec3 position) {
+void NavAgent::Teleport(Vec3 position) {
   if (id_ < 0) {
-    transform().SetPosition(position);
+    placement().SetPosition(position);
     Refresh();
     return;
   }
-  if (nav().surface().Teleport(id_, position)) transform().SetPosition(nav().surface().Position(id_));
+  if (nav().surface().Teleport(id_, position)) placement().SetPosition(nav().surface().Position(id_));
 }
 
-bool NavMeshAgent::isStopped() const { return id_ >= 0 && nav().surface().IsStopped(id_); }
-void NavMeshAgent::SetStopped(bool stopped) {
+bool NavAgent::IsStopped() const { return id_ >= 0 && nav().surface().IsStopped(id_); }
+void NavAgent::SetStopped(bool stopped) {
   if (id_ >= 0) nav().surface().SetStopped(id_, stopped);
 }
-void NavMeshAgent::ResetPath() {
-  if (id_ >= 0) nav().surface().ResetPath(id_);
+void NavAgent::ClearPath() {
+  if (id_ >= 0) nav().surface().ClearPath(id_);
 }
-bool NavMeshAgent::hasPath() const { return id_ >= 0 && nav().surface().HasPath(id_); }
-std::vector<Vec3> NavMeshAgent::Corners() const {
+bool NavAgent::hasPath() const { return id_ >= 0 && nav().surface().HasPath(id_); }
+std::vector<Vec3> NavAgent::Corners() const {
   return id_ >= 0 ? nav().surface().Corners(id_) : std::vector<Vec3>{};
 }
-bool NavMeshAgent::isOnNavMesh() const { return id_ >= 0 && nav().surface().OnSurface(id_); }
-Vec3 NavMeshAgent::velocity() const { return id_ >= 0 ? nav().surface().Velocity(id_) : Vec3(0); }
+bool NavAgent::OnSurface() const { return id_ >= 0 && nav().surface().OnSurface(id_); }
+Vec3 NavAgent::velocity() const { return id_ >= 0 ? nav().surface().Velocity(id_) : Vec3(0); }
 
-void NavMeshAgent::SyncFromCrowd() {
+void NavAgent::SyncFromCrowd() {
   if (id_ < 0 || !nav().surface().IsValid(id_)) return;
-  transform().SetPosition(nav().surface().Position(id_));
+  placement().SetPosition(nav().surface().Position(id_));
 }
 
 }  // namespace hh

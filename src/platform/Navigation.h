@@ -11,8 +11,8 @@
 
 namespace hh {
 
-class NavMeshAgent;
-class NavMeshObstacle;
+class NavAgent;
+class NavObstacle;
 
 class Navigation {
  public:
@@ -26,8 +26,8 @@ class Navigation {
   NavSurface& surface() { return surface_; }
   float walkableHeight() const { return height_; }
 
-  void Register(NavMeshAgent* a) { agents_.push_back(a); }
-  void Register(NavMeshObstacle* o) { obstacles_.push_back(o); }
+  void Register(NavAgent* a) { agents_.push_back(a); }
+  void Register(NavObstacle* o) { obstacles_.push_back(o); }
   int RebuildCount() const { return rebuilds_; }
 
  private:
@@ -36,13 +36,13 @@ class Navigation {
   float height_;
   bool dirty_ = true;
   int rebuilds_ = 0;
-  std::vector<NavMeshAgent*> agents_;
-  std::vector<NavMeshObstacle*> obstacles_;
+  std::vector<NavAgent*> agents_;
+  std::vector<NavObstacle*> obstacles_;
 };
 
-class NavMeshObstacle : public Component {
+class NavObstacle : public Component {
  public:
-  explicit NavMeshObstacle(GameObject* owner);
+  explicit NavObstacle(SceneObject* owner);
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
 
@@ -50,9 +50,9 @@ class NavMeshObstacle : public Component {
   bool enabled_ = true;
 };
 
-class NavMeshAgent : public Component {
+class NavAgent : public Component {
  public:
-  explicit NavMeshAgent(GameObject* owner);
+  explicit NavAgent(SceneObject* owner);
 
   NavAgentParams params;
   bool enabled() const { return enabled_; }
@@ -61,17 +61,17 @@ class NavMeshAgent : public Component {
   float speed() const { return params.maxSpeed; }
   void SetSpeed(float s);
   bool SetDestination(Vec3 target);
-  void Warp(Vec3 position);
-  bool isStopped() const;
+  void Teleport(Vec3 position);
+  bool IsStopped() const;
   void SetStopped(bool stopped);
-  void ResetPath();
+  void ClearPath();
   bool hasPath() const;
   std::vector<Vec3> Corners() const;
-  bool isOnNavMesh() const;
+  bool OnSurface() const;
   Vec3 velocity() const;
 
-  void OnEnable() override { Refresh(); }
-  void OnDisable() override { Refresh(); }
+  void OnShown() override { Refresh(); }
+  void OnHidden() override { Refresh(); }
 
  private:
   friend class Navigation;

@@ -3,37 +3,37 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 
 namespace hh {
 
-GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject : nullptr; }
+SceneObject* RayHit::object() const { return collider ? collider->object : nullptr; }
 
-BoxCollider::BoxCollider(GameObject* owner) : Component(owner) { world().physics().Register(this); }
-BoxCollider::~BoxCollider() { world().physics().Unregister(this); }
+CollisionBox::CollisionBox(SceneObject* owner) : Component(owner) { world().physics().Register(this); }
+CollisionBox::~CollisionBox() { world().physics().Unregister(this); }
 
-bool BoxCollider::IsLive() const { return enabled && gameObject->activeInHierarchy(); }
+bool CollisionBox::IsLive() const { return enabled && object->shownInTree(); }
 
-void BoxCollider::WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const {
-  const Transform& t = gameObject->transform;
+void CollisionBox::WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const {
+  const Placement& t = object->placement;
   const Quat r = t.rotation();
-  const Vec3 scale = t.localScaleWorld();
+  const Vec3 scale = t.worldScale();
   c = t.position() + r * (center * scale);
   half = glm::abs(size * scale) * 0.5f;
   axes = glm::mat3_cast(r);
 }
 
-void PhysicsWorld::Register(BoxCollider* c) { colliders_.push_back(c); }
+void PhysicsWorld::Register(CollisionBox* c) { colliders_.push_back(c); }
 
-void PhysicsWorld::Unregister(BoxCollider* c) {
+void PhysicsWorld::Unregister(CollisionBox* c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
   pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                               [c](const auto& p) { return p.first == c || p.second == c; }),
                pairs_.end());
 }
 
-bool PhysicsWorld::RayBox(const Ray& ray, float maxDistance, const BoxCollider& box, RaycastHit& out) {
+bool PhysicsWorld::RayBox(const Ray& ray, float maxDistance, const CollisionBox& box, RayHit& out) {
   Vec3 c, half;
   glm::mat3 axes;
   box.WorldBox(c, half, axes);
@@ -71,7 +71,7 @@ bool PhysicsWorld::RayBox(const Ray& ray, float maxDistance, const BoxCollider& 
   if (tmin < 0 || enterAxis < 0 || tmin > maxDistance) return false;
   Vec3 nLocal(0);
   nLocal[enterAxis] = enterSign;
-  out.collider = const_cast<BoxCollider*>(&box);
+  out.collider = const_cast<CollisionBox*>(&box);
   out.distance = tmin;
   out.point = ray.origin + dir * tmin;
   out.normal = axes * nLocal;
@@ -79,37 +79,37 @@ bool PhysicsWorld::RayBox(const Ray& ray, float maxDistance, const BoxCollider& 
 }
 
 namespace {
-bool Eligible(const BoxCollider* c, uint32_t mask, bool hitTriggers) {
+bool Eligible(const CollisionBox* c, uint32_t mask, bool hitTriggers) {
   if (!c->IsLive()) return false;
-  if (!(mask & LayerBit(c->gameObject->layer))) return false;
-  if (c->isTrigger && !hitTriggers) return false;
+  if (!(mask & LayerBit(c->object->layer))) return false;
+  if (c->triggerOnly && !hitTriggers) return false;
   return true;
 }
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask,
+std::optional<RayHit> PhysicsWorld::FirstHit(const Ray& ray, float maxDistance, uint32_t layerMask,
                                                 bool hitTriggers) const {
-  std::optional<RaycastHit> best;
-  RaycastHit h;
-  for (BoxCollider* c : colliders_) {
+  std::optional<RayHit> best;
+  RayHit h;
+  for (CollisionBox* c : colliders_) {
     if (!Eligible(c, layerMask, hitTriggers)) continue;
     if (RayBox(ray, maxDistance, *c, h) && (!best || h.distance < best->distance)) best = h;
   }
   return best;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
+std::vector<RayHit> PhysicsWorld::AllHits(const Ray& ray, float maxDistance, uint32_t layerMask,
                                                  bool hitTriggers) const {
-  std::vector<RaycastHit> hits;
-  RaycastHit h;
-  for (BoxCollider* c : colliders_) {
+  std::vector<RayHit> hits;
+  RayHit h;
+  for (CollisionBox* c : colliders_) {
     if (!Eligible(c, layerMask, hitTriggers)) continue;
     if (RayBox(ray, maxDistance, *c, h)) hits.push_back(h);
   }
   return hits;
 }
 
-PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(BoxCollider* c) {
+PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(CollisionBox* c) {
   WorldBoxData w;
   w.collider = c;
   c->WorldBox(w.centre, w.half, w.axes);
@@ -118,8 +118,8 @@ PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(BoxCollider* c) {
   return w;
 }
 
-bool PhysicsWorld::BoxesOverlap(const BoxCollider& a, const BoxCollider& b) {
-  return Overlap(MakeWorldBox(const_cast<BoxCollider*>(&a)), MakeWorldBox(const_cast<BoxCollider*>(&b)));
+bool PhysicsWorld::BoxesOverlap(const CollisionBox& a, const CollisionBox& b) {
+  return Overlap(MakeWorldBox(const_cast<CollisionBox*>(&a)), MakeWorldBox(const_cast<CollisionBox*>(&b)));
 }
 
 bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
@@ -165,17 +165,17 @@ bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
 void PhysicsWorld::StepContacts() {
   struct Event {
     int kind;  // 0 started, 1 kept, 2 ended
-    BoxCollider* self;
-    BoxCollider* other;
+    CollisionBox* self;
+    CollisionBox* other;
   };
   std::vector<Event> events;
-  std::vector<std::pair<BoxCollider*, BoxCollider*>> now;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> now;
   // Split the live colliders into those of listening objects and the rest, once per step.
   std::vector<WorldBoxData> selves, others;
-  for (BoxCollider* c : colliders_) {
+  for (CollisionBox* c : colliders_) {
     if (!c->IsLive()) continue;
     if (c->listenerState == 0) {
-      c->gameObject->GetComponents(c->listeners);
+      c->object->FindAll(c->listeners);
       c->listenerState = c->listeners.empty() ? 2 : 1;
     }
     (c->listenerState == 1 ? selves : others).push_back(MakeWorldBox(c));
@@ -183,8 +183,8 @@ void PhysicsWorld::StepContacts() {
   for (const WorldBoxData& s : selves) {
     for (const WorldBoxData& o : others) {
       if (!Overlap(s, o)) continue;
-      BoxCollider* self = s.collider;
-      BoxCollider* other = o.collider;
+      CollisionBox* self = s.collider;
+      CollisionBox* other = o.collider;
       const auto pair = std::make_pair(self, other);
       const bool had = std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
       events.push_back({had ? 1 : 0, self, other});

@@ -1,7 +1,7 @@
 #pragma once
 // Box colliders, ray casts and trigger contacts.
 // - Boxes are oriented by their object's world rotation; a collider is live while it is enabled and
-//   its object is active.
+//   its object is shown.
 // - Ray casts see colliders as they stand at the moment of the query. A ray that starts inside a box
 //   does not report it. Every-hit results come in the order colliders were made (not by distance).
 // - Contacts: each fixed step, every live collider of an object that has a ContactListener is tested
@@ -17,21 +17,21 @@
 
 namespace hh {
 
-class BoxCollider;
+class CollisionBox;
 class ContactListener;
 
-constexpr int kLayerIgnoreRaycast = 2;
-constexpr uint32_t kDefaultRaycastLayers = ~(1u << kLayerIgnoreRaycast);
+constexpr int kUnpickableLayer = 2;
+constexpr uint32_t kPickableLayers = ~(1u << kUnpickableLayer);
 constexpr uint32_t LayerBit(int layer) { return 1u << layer; }
 
-struct RaycastHit {
-  BoxCollider* collider = nullptr;
+struct RayHit {
+  CollisionBox* collider = nullptr;
   Vec3 point{0};
   Vec3 normal{0};
   float distance = 0;
-  GameObject* gameObject() const;
+  SceneObject* object() const;
   explicit operator bool() const { return collider != nullptr; }
-  bool operator==(const RaycastHit&) const = default;
+  bool operator==(const RayHit&) const = default;
 };
 
 struct Ray {
@@ -40,13 +40,13 @@ struct Ray {
   Vec3 GetPoint(float d) const { return origin + direction * d; }
 };
 
-class BoxCollider : public Component {
+class CollisionBox : public Component {
  public:
-  explicit BoxCollider(GameObject* owner);
-  ~BoxCollider() override;
+  explicit CollisionBox(SceneObject* owner);
+  ~CollisionBox() override;
   Vec3 center{0};
   Vec3 size{1};
-  bool isTrigger = false;
+  bool triggerOnly = false;
   bool enabled = true;
   bool IsLive() const;
   int listenerState = 0;  // 0 unknown, 1 the object listens to contacts, 2 it does not
@@ -59,44 +59,44 @@ class BoxCollider : public Component {
 class ContactListener {
  public:
   virtual ~ContactListener() = default;
-  virtual void ContactStarted(BoxCollider* other) = 0;
-  virtual void ContactKept(BoxCollider* other) = 0;
-  virtual void ContactEnded(BoxCollider* other) = 0;
+  virtual void ContactStarted(CollisionBox* other) = 0;
+  virtual void ContactKept(CollisionBox* other) = 0;
+  virtual void ContactEnded(CollisionBox* other) = 0;
 };
 
 class PhysicsWorld {
  public:
   static constexpr float kFixedStep = 0.02f;
 
-  void Register(BoxCollider* c);
-  void Unregister(BoxCollider* c);
+  void Register(CollisionBox* c);
+  void Unregister(CollisionBox* c);
 
-  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, uint32_t layerMask = kDefaultRaycastLayers,
+  std::optional<RayHit> FirstHit(const Ray& ray, float maxDistance, uint32_t layerMask = kPickableLayers,
                                     bool hitTriggers = true) const;
-  std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask = kDefaultRaycastLayers,
+  std::vector<RayHit> AllHits(const Ray& ray, float maxDistance, uint32_t layerMask = kPickableLayers,
                                      bool hitTriggers = true) const;
   // One fixed step of trigger contacts.
   void StepContacts();
   size_t ContactCount() const { return pairs_.size(); }
-  const std::vector<BoxCollider*>& colliders() const { return colliders_; }
+  const std::vector<CollisionBox*>& colliders() const { return colliders_; }
 
-  static bool RayBox(const Ray& ray, float maxDistance, const BoxCollider& box, RaycastHit& out);
-  static bool BoxesOverlap(const BoxCollider& a, const BoxCollider& b);
+  static bool RayBox(const Ray& ray, float maxDistance, const CollisionBox& box, RayHit& out);
+  static bool BoxesOverlap(const CollisionBox& a, const CollisionBox& b);
 
   // A collider's box in world space, worked out once per step.
   struct WorldBoxData {
-    BoxCollider* collider;
+    CollisionBox* collider;
     Vec3 centre;
     Vec3 half;
     glm::mat3 axes;
     Vec3 extent;  // half size of the world-aligned box around it
   };
-  static WorldBoxData MakeWorldBox(BoxCollider* c);
+  static WorldBoxData MakeWorldBox(CollisionBox* c);
   static bool Overlap(const WorldBoxData& a, const WorldBoxData& b);
 
  private:
-  std::vector<BoxCollider*> colliders_;
-  std::vector<std::pair<BoxCollider*, BoxCollider*>> pairs_;  // (listener's collider, other)
+  std::vector<CollisionBox*> colliders_;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;  // (listener's collider, other)
 };
 
 }  // namespace hh

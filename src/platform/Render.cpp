@@ -1,16 +1,16 @@
 #include "platform/Render.h"
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace hh {
 
-void Animator::SetBool(const std::string& name, bool value) {
-  if (!gameObject->activeInHierarchy()) return;
+void AnimationFlags::SetFlag(const std::string& name, bool value) {
+  if (!object->shownInTree()) return;
   auto it = values_.find(name);
   if (it != values_.end()) it->second = value;
 }
 
-bool Animator::GetBool(const std::string& name) const {
+bool AnimationFlags::Flag(const std::string& name) const {
   auto it = values_.find(name);
   return it != values_.end() && it->second;
 }

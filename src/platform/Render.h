@@ -19,9 +19,9 @@ struct Sprite {
   std::string name;
 };
 
-class MeshRenderer : public Component {
+class ModelLook : public Component {
  public:
-  MeshRenderer(GameObject* owner, std::string meshName, const Material* mat = nullptr)
+  ModelLook(SceneObject* owner, std::string meshName, const Material* mat = nullptr)
       : Component(owner), mesh(std::move(meshName)), material(mat) {}
   std::string mesh;  // procedural mesh the front end draws, e.g. "hex_plain", "boat"
   const Material* material = nullptr;
@@ -29,7 +29,7 @@ class MeshRenderer : public Component {
 };
 
 // A flat picture in the world (lies in its local x-y plane) or on a screen.
-class SpriteRenderer : public Component {
+class FlatPicture : public Component {
  public:
   using Component::Component;
   const Sprite* sprite = nullptr;
@@ -46,13 +46,13 @@ class TextLabel : public Component {
 };
 
 // Boolean animation parameters by name. They return to their defaults whenever the object is shown.
-class Animator : public Component {
+class AnimationFlags : public Component {
  public:
-  Animator(GameObject* owner, std::map<std::string, bool> defaults)
+  AnimationFlags(SceneObject* owner, std::map<std::string, bool> defaults)
       : Component(owner), defaults_(std::move(defaults)), values_(defaults_) {}
-  void SetBool(const std::string& name, bool value);
-  bool GetBool(const std::string& name) const;
-  void OnEnable() override { values_ = defaults_; }
+  void SetFlag(const std::string& name, bool value);
+  bool Flag(const std::string& name) const;
+  void OnShown() override { values_ = defaults_; }
 
  private:
   std::map<std::string, bool> defaults_;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/Random.h"
-#include "platform/Transform.h"
+#include "platform/Placement.h"
 
 namespace hh {
 
@@ -97,7 +97,7 @@ float Tween::Advance(float dt, Random& cosmetic) {
     Apply(1.0f);
     completed = true;
     const float rest = duration <= 0 ? dt : static_cast<float>(elapsed - duration);
-    if (onComplete) onComplete();
+    if (whenDone) whenDone();
     return std::max(0.0f, rest);
   }
   Apply(static_cast<float>(elapsed / duration));
@@ -110,7 +110,7 @@ TweenPtr TweenManager::Add(TweenPtr t) {
   return t;
 }
 
-TweenPtr TweenManager::Move(Transform* t, Vec3 worldTarget, float duration) {
+TweenPtr TweenManager::Move(Placement* t, Vec3 worldTarget, float duration) {
   auto tw = std::make_shared<Tween>();
   tw->kind = Tween::Kind::Move;
   tw->target = t;
@@ -119,7 +119,7 @@ TweenPtr TweenManager::Move(Transform* t, Vec3 worldTarget, float duration) {
   return Add(tw);
 }
 
-TweenPtr TweenManager::MoveY(Transform* t, float worldY, float duration) {
+TweenPtr TweenManager::MoveY(Placement* t, float worldY, float duration) {
   auto tw = std::make_shared<Tween>();
   tw->kind = Tween::Kind::MoveY;
   tw->target = t;
@@ -128,7 +128,7 @@ TweenPtr TweenManager::MoveY(Transform* t, float worldY, float duration) {
   return Add(tw);
 }
 
-TweenPtr TweenManager::ShakePosition(Transform* t, float duration, float strength, int vibrato,
+TweenPtr TweenManager::ShakePosition(Placement* t, float duration, float strength, int vibrato,
                                      float randomness, bool fadeOut) {
   auto tw = std::make_shared<Tween>();
   tw->kind = Tween::Kind::Shake;
@@ -171,7 +171,7 @@ void TweenManager::Step(float dt) {
     if (t->nested || !t->IsActive() || t->createdFrame == frame) continue;
     if (dt <= 0 && t->started) continue;
     t->Advance(dt, *cosmetic_);
-    if (t->kind == Tween::Kind::Sequence && t->completed && t->onComplete) t->onComplete();
+    if (t->kind == Tween::Kind::Sequence && t->completed && t->whenDone) t->whenDone();
   }
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                [](const TweenPtr& t) { return t->nested || !t->IsActive(); }),

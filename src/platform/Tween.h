@@ -1,5 +1,5 @@
 #pragma once
-// Tweens of a transform's world position, run on game time after the sequence step of each frame.
+// Tweens of a placement's world position, run on game time after the sequence step of each frame.
 // A tween takes its start values when it first advances (the frame after it was made) and advances
 // from then on; killing or clearing runs no completion handler.
 #include <functional>
@@ -10,7 +10,7 @@
 
 namespace hh {
 
-class Transform;
+class Placement;
 class Random;
 
 enum class Ease { Linear, OutQuad };
@@ -21,12 +21,12 @@ class Tween : public std::enable_shared_from_this<Tween> {
   enum class Kind { Move, MoveY, Shake, Sequence };
   virtual ~Tween() = default;
 
-  Tween* SetEase(Ease e) {
+  Tween* WithEase(Ease e) {
     ease = e;
     return this;
   }
-  Tween* OnComplete(std::function<void()> fn) {
-    onComplete = std::move(fn);
+  Tween* WhenDone(std::function<void()> fn) {
+    whenDone = std::move(fn);
     return this;
   }
   // Appends a tween to this sequence; it then plays as part of the sequence only.
@@ -36,10 +36,10 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool IsComplete() const { return completed; }
 
   Kind kind = Kind::Move;
-  Transform* target = nullptr;
+  Placement* target = nullptr;
   float duration = 0;
   Ease ease = Ease::OutQuad;
-  std::function<void()> onComplete;
+  std::function<void()> whenDone;
 
   // Move / MoveY
   Vec3 endValue{0};
@@ -75,9 +75,9 @@ class TweenManager {
  public:
   TweenManager(long* frameCounter, Random* cosmetic) : frame_(frameCounter), cosmetic_(cosmetic) {}
 
-  TweenPtr Move(Transform* t, Vec3 worldTarget, float duration);
-  TweenPtr MoveY(Transform* t, float worldY, float duration);
-  TweenPtr ShakePosition(Transform* t, float duration, float strength, int vibrato, float randomness,
+  TweenPtr Move(Placement* t, Vec3 worldTarget, float duration);
+  TweenPtr MoveY(Placement* t, float worldY, float duration);
+  TweenPtr ShakePosition(Placement* t, float duration, float strength, int vibrato, float randomness,
                          bool fadeOut);
   TweenPtr CreateSequence();
 

@@ -1,12 +1,12 @@
 #pragma once
 // The user-interface model: screens, buttons, images, text labels and sliders are scene objects with
-// these components; a screen is shown and hidden through its object's active flag. Positions are in
+// these components; a screen is shown and hidden through its object's shown flag. Positions are in
 // reference screen pixels (1080 x 1920, origin bottom-left, y up).
 #include <string>
 
 #include "platform/Callback.h"
 #include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Render.h"
 
@@ -27,25 +27,25 @@ class ScreenRect : public Component {
 class Button : public Component {
  public:
   using Component::Component;
-  Callback<> onClick;
+  Callback<> clicked;
   bool interactable = true;
-  void RemoveAllListeners() { onClick.Clear(); }
+  void ClearClickHandlers() { clicked.Clear(); }
   // A click on a shown, interactable button.
   bool Click() {
-    if (!interactable || !gameObject->activeInHierarchy()) return false;
-    onClick();
+    if (!interactable || !object->shownInTree()) return false;
+    clicked();
     return true;
   }
 };
 
-class UIImage : public Component {
+class ScreenPicture : public Component {
  public:
   using Component::Component;
   const Sprite* sprite = nullptr;
   Color color;
 };
 
-class UIText : public Component {
+class ScreenText : public Component {
  public:
   using Component::Component;
   std::string text;
@@ -63,9 +63,9 @@ class Slider : public Component {
 
 // An element without a ScreenRect of its own (a panel's label, say) is placed by its nearest
 // ancestor's, so it moves with that ancestor; nullptr when nothing above it has one.
-inline ScreenRect* PlacementOf(const GameObject* object) {
-  for (const Transform* t = object ? &object->transform : nullptr; t; t = t->parent())
-    if (auto* rect = t->gameObject->GetComponent<ScreenRect>()) return rect;
+inline ScreenRect* PlacementOf(const SceneObject* object) {
+  for (const Placement* t = object ? &object->placement : nullptr; t; t = t->parent())
+    if (auto* rect = t->object->Find<ScreenRect>()) return rect;
   return nullptr;
 }
 

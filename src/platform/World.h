@@ -1,14 +1,14 @@
 #pragma once
 // The engine the game runs on: scene objects, the main loop, the game clock and the systems.
 // One frame: deliver input; fixed physics steps of 0.02 s of game time (contacts); start-up of newly
-// active components, then per-frame work; timed sequences; tweens; navigation agents.
+// shown components, then per-frame work; timed sequences; tweens; navigation agents.
 // Game time = real time x time scale. Headless runs use a fixed frame time of 1/60 s.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -38,21 +38,21 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
-  // Calls Awake on every component made since the last call, in the order they were made.
-  void AwakePending();
+  SceneObject* CreateObject(const std::string& name, Placement* parent = nullptr);
+  // Calls WakeUp on every component made since the last call, in the order they were made.
+  void WakeUpPending();
 
   // Runs one frame with the given real frame time.
-  void RunFrame(float realDeltaTime = kHeadlessFrameTime);
-  void RunFrames(int n, float realDeltaTime = kHeadlessFrameTime) {
-    for (int i = 0; i < n; ++i) RunFrame(realDeltaTime);
+  void RunFrame(float realFrameSeconds = kHeadlessFrameTime);
+  void RunFrames(int n, float realFrameSeconds = kHeadlessFrameTime) {
+    for (int i = 0; i < n; ++i) RunFrame(realFrameSeconds);
   }
-  void RunSeconds(double realSeconds, float realDeltaTime = kHeadlessFrameTime);
+  void RunSeconds(double realSeconds, float realFrameSeconds = kHeadlessFrameTime);
 
   // Clock.
   double time() const { return time_; }
-  float deltaTime() const { return deltaTime_; }
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float frameSeconds() const { return frameSeconds_; }
+  float realFrameSeconds() const { return realFrameSeconds_; }
   float timeScale = 1.0f;
   long frameCount() const { return frameCount_; }
 
@@ -74,32 +74,32 @@ class World {
   Resources& resources() const { return *services_.resources; }
   Log& log() const { return *services_.log; }
 
-  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
   template <class T>
-  T* FindObjectOfType() const {
+  T* FindShown() const {
     for (const auto& o : objects_)
-      if (o->activeInHierarchy())
-        if (auto* t = o->GetComponent<T>()) return t;
+      if (o->shownInTree())
+        if (auto* t = o->Find<T>()) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> FindObjectsOfType() const {
+  std::vector<T*> FindAll() const {
     std::vector<T*> out;
-    for (const auto& o : objects_) o->GetComponents(out);
+    for (const auto& o : objects_) o->FindAll(out);
     return out;
   }
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   void OnComponentAdded(Component* c);
-  void StartPending();
-  void UpdateAll();
+  void StartUpPending();
+  void RunEveryFrame();
 
   WorldServices services_;
-  std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> awakePending_;
-  std::vector<Component*> startPending_;
-  std::vector<Component*> updaters_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> wakeUpPending_;
+  std::vector<Component*> startUpPending_;
+  std::vector<Component*> everyFrame_;
   PhysicsWorld physics_;
   Random random_{0};
   Random cosmetic_{12345};
@@ -110,10 +110,10 @@ class World {
   std::unique_ptr<Navigation> navigation_;
   Camera* mainCamera_ = nullptr;
   double time_ = 0;
-  float deltaTime_ = 0;
-  float unscaledDeltaTime_ = 0;
+  float frameSeconds_ = 0;
+  float realFrameSeconds_ = 0;
   double physicsAccumulator_ = 0;
-  bool destroying_ = false;
+  bool removing_ = false;
   bool startCheckNeeded_ = true;  // something was added or shown since the last start-up pass
 };
 

@@ -1,17 +1,17 @@
 #include "presentation/CameraController.h"
 
-#include "platform/Transform.h"
+#include "platform/Placement.h"
 #include "platform/World.h"
 
 namespace hh {
 
-void CameraController::Start() { startCamPos = transform().position(); }
+void CameraController::StartUp() { startCamPos = placement().position(); }
 
 void CameraController::SinkingDelayController(float DurationOfSinking) {
   TweenManager& tweens = world().tweens();
   sinkingSequence = tweens.CreateSequence();
-  TweenPtr sink = tweens.MoveY(&transform(), kSunkHeight, DurationOfSinking);
-  sink->SetEase(Ease::Linear)->OnComplete([this] { IslandSankAction(); });
+  TweenPtr sink = tweens.MoveY(&placement(), kSunkHeight, DurationOfSinking);
+  sink->WithEase(Ease::Linear)->WhenDone([this] { IslandSankAction(); });
   sinkingSequence->Append(sink);
 }
 
@@ -22,7 +22,7 @@ void CameraController::StopSinking() {
 // Every tween of the game ends here, not only the camera's: rings, tiles and characters too.
 void CameraController::ResetCameraAndWatherSinking() {
   world().tweens().KillAll();
-  transform().SetPosition(startCamPos);
+  placement().SetPosition(startCamPos);
 }
 
 }  // namespace hh

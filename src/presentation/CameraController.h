@@ -18,7 +18,7 @@ class CameraController : public Component {
   TweenPtr sinkingSequence;
   Callback<> IslandSankAction;
 
-  void Start() override;
+  void StartUp() override;
   void SinkingDelayController(float DurationOfSinking);
   void StopSinking();
   void ResetCameraAndWatherSinking();

@@ -5,13 +5,13 @@ namespace hh {
 void SoundManager::ChangeBGMMusic(int BGMMusicsListIndex) {
   // With music off the source keeps its clip, which plays again when music is switched back on.
   if (!MusicEnabled) return;
-  const AudioClip* track = BGMMusics.at(static_cast<size_t>(BGMMusicsListIndex));
+  const Sound* track = BGMMusics.at(static_cast<size_t>(BGMMusicsListIndex));
   if (!BGM) return;
   BGM->clip = track;
   BGM->Play();
 }
 
-const AudioClip* SoundManager::ClipOf(SFXEnum whichEnum) const {
+const Sound* SoundManager::ClipOf(SFXEnum whichEnum) const {
   switch (whichEnum) {
     case SFXEnum::FailCase:
       return FailCase;

@@ -13,15 +13,15 @@ class SoundManager : public Component {
   using Component::Component;
 
   // Set up by the scene.
-  AudioSource* BGM = nullptr;
-  AudioSource* SFX = nullptr;
-  std::vector<const AudioClip*> BGMMusics;
-  const AudioClip* FailCase = nullptr;
-  const AudioClip* IslandSinking = nullptr;
-  const AudioClip* IslandSinkingWarning = nullptr;
-  const AudioClip* Replace = nullptr;
-  const AudioClip* ThrowSimit = nullptr;
-  const AudioClip* WinCase = nullptr;
+  SoundChannel* BGM = nullptr;
+  SoundChannel* SFX = nullptr;
+  std::vector<const Sound*> BGMMusics;
+  const Sound* FailCase = nullptr;
+  const Sound* IslandSinking = nullptr;
+  const Sound* IslandSinkingWarning = nullptr;
+  const Sound* Replace = nullptr;
+  const Sound* ThrowSimit = nullptr;
+  const Sound* WinCase = nullptr;
 
   bool SfxEnabled = true;
   bool MusicEnabled = true;
@@ -31,7 +31,7 @@ class SoundManager : public Component {
   void UseSFX(SFXEnum whichEnum);
   void MusicEnabledControl(bool musicEnabled);
 
-  const AudioClip* ClipOf(SFXEnum whichEnum) const;
+  const Sound* ClipOf(SFXEnum whichEnum) const;
 };
 
 }  // namespace hh

@@ -14,8 +14,8 @@ class UIFrameController : public Component {
   Button* Button3 = nullptr;
   Button* Button4 = nullptr;
   Button* Button5 = nullptr;
-  UIText* LevelText = nullptr;
-  UIText* CoinText = nullptr;
+  ScreenText* LevelText = nullptr;
+  ScreenText* CoinText = nullptr;
   Slider* RemaningTimeProgressBar = nullptr;
 
   // The five button slots in order, absent ones included.

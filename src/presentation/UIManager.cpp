@@ -7,7 +7,7 @@
 
 namespace hh {
 
-UIManager::UIManager(GameObject* owner) : Component(owner) { wantsUpdate = true; }
+UIManager::UIManager(SceneObject* owner) : Component(owner) { wantsEveryFrame = true; }
 
 std::pair<bool, bool> UIManager::ReadSetting(const std::string& key) {
   SettingsStore& store = world().settings();
@@ -18,7 +18,7 @@ std::pair<bool, bool> UIManager::ReadSetting(const std::string& key) {
 
 // Runs once the game flow has subscribed (it does so at wake-up), so the stored sound settings
 // reach the sound player through it.
-void UIManager::Start() {
+void UIManager::StartUp() {
   const auto [music, musicStored] = ReadSetting("IsMusicEnabled");
   musicEnabled = music;
   if (musicStored) MusicEnable(musicEnabled);
@@ -30,32 +30,32 @@ void UIManager::Start() {
   if (soundStored) SfxEnable(soundEnabled);
 }
 
-void UIManager::Update() {
+void UIManager::EveryFrame() {
   // The bar holds whenever the game is paused or slowed, so it only runs at the normal pace.
   if (CalculateRemaningTimeProgressBarCountDown && world().timeScale == 1.0f) {
-    remaningTime += world().deltaTime();
+    remaningTime += world().frameSeconds();
     if (currentUIFrameController && currentUIFrameController->RemaningTimeProgressBar)
       currentUIFrameController->RemaningTimeProgressBar->value = remaningTime;
   }
   if (TutorialHandMove && TutorialHand && SimitPos && world().mainCamera()) {
-    const Vec3 screen = world().mainCamera()->WorldToScreenPoint(SimitPos->position());
-    if (auto* rect = TutorialHand->gameObject->GetComponent<ScreenRect>())
+    const Vec3 screen = world().mainCamera()->ToScreen(SimitPos->position());
+    if (auto* rect = TutorialHand->object->Find<ScreenRect>())
       rect->position = Vec2(screen.x, screen.y + kTutorialHandOffsetY);
   }
 }
 
 void UIManager::Bind(Button* button, void (UIManager::*handler)()) {
-  if (button) button->onClick.Add(this, handler);
+  if (button) button->clicked.Add(this, handler);
 }
 
 void UIManager::ReleaseButtons(UIFrameController* screen) {
   for (int slot = 1; slot <= 5; ++slot)
-    if (Button* b = screen->ButtonAt(slot)) b->RemoveAllListeners();
+    if (Button* b = screen->ButtonAt(slot)) b->ClearClickHandlers();
 }
 
 void UIManager::FrameChanger(int frameIndex) {
   if (currentUIFrameController) {
-    currentUIFrameController->gameObject->SetActive(false);
+    currentUIFrameController->object->SetShown(false);
     ReleaseButtons(currentUIFrameController);
   }
   CalculateRemaningTimeProgressBarCountDown = false;
@@ -63,7 +63,7 @@ void UIManager::FrameChanger(int frameIndex) {
   // The scene's screens cover 0 to 4; any other index is a fault of the caller and throws here.
   currentUIFrameController = UIFrameControllers.at(static_cast<size_t>(frameIndex));
   UIFrameController* screen = currentUIFrameController;
-  screen->gameObject->SetActive(true);
+  screen->object->SetShown(true);
 
   auto setLevelAndCoins = [&] {
     if (screen->LevelText) screen->LevelText->text = "Level " + std::to_string(LevelDataCount);
@@ -113,14 +113,14 @@ void UIManager::CoinChanger(int numberOfCoinPrameters) {
 
 void UIManager::HexagonPromotionActivator(HexagonScript* hexagonToBeIntroduced) {
   if (!hexagonToBeIntroduced || !HexagonPromotionLabel) return;
-  Transform* panelTransform = HexagonPromotionLabel->gameObject->transform.parent();
+  Placement* panelTransform = HexagonPromotionLabel->object->placement.parent();
   if (!panelTransform) return;
-  GameObject* panel = panelTransform->gameObject;
+  SceneObject* panel = panelTransform->object;
   if (const Camera* cam = world().mainCamera()) {
-    const Vec3 screen = cam->WorldToScreenPoint(hexagonToBeIntroduced->transform().position());
-    if (auto* rect = panel->GetComponent<ScreenRect>()) rect->position = Vec2(screen.x, screen.y + kPromotionOffsetY);
+    const Vec3 screen = cam->ToScreen(hexagonToBeIntroduced->placement().position());
+    if (auto* rect = panel->Find<ScreenRect>()) rect->position = Vec2(screen.x, screen.y + kPromotionOffsetY);
   }
-  panel->SetActive(true);
+  panel->SetShown(true);
   StartSequence(HexagonPromotionDeactivateDelay(panel));
   switch (hexagonToBeIntroduced->ThisHexagonType) {
     case HexagonTypeEnum::Sand:
@@ -138,16 +138,16 @@ void UIManager::HexagonPromotionActivator(HexagonScript* hexagonToBeIntroduced) 
 }
 
 // Each activation has its own: an earlier one still waiting hides the panel at its own time.
-Sequence UIManager::HexagonPromotionDeactivateDelay(GameObject* panel) {
+Sequence UIManager::HexagonPromotionDeactivateDelay(SceneObject* panel) {
   co_await WaitSeconds{5};
-  panel->SetActive(false);
+  panel->SetShown(false);
   HexagonPromotionLabel->text = "";
 }
 
 void UIManager::ResetUI() {
   if (currentUIFrameController) {
     ReleaseButtons(currentUIFrameController);
-    currentUIFrameController->gameObject->SetActive(false);
+    currentUIFrameController->object->SetShown(false);
     if (Slider* bar = currentUIFrameController->RemaningTimeProgressBar) {
       bar->maxValue = 0;
       bar->value = 0;
@@ -159,7 +159,7 @@ void UIManager::ResetUI() {
   CalculateRemaningTimeProgressBarCountDown = false;
   TutorialHandMove = false;
   // A reset can cut the tutorial's ring flight short, and then nothing else would hide the hand.
-  if (TutorialHand) TutorialHand->gameObject->SetActive(false);
+  if (TutorialHand) TutorialHand->object->SetShown(false);
 }
 
 void UIManager::PlayButtonClicked() { ButtonClickedAction(ButtonEnum::PlayButton); }
@@ -188,12 +188,12 @@ void UIManager::SoundButtonEnableClicked() {
   if (currentUIFrameController) SetToggleImage(currentUIFrameController->Button3, soundEnabled);
 }
 
-void UIManager::ChangeEnableButtonImage(UIImage* image, bool isEnable) {
+void UIManager::ChangeEnableButtonImage(ScreenPicture* image, bool isEnable) {
   if (image) image->sprite = isEnable ? Toggle_On : Toggle_Off;
 }
 
 void UIManager::SetToggleImage(Button* toggle, bool isEnable) {
-  if (toggle) ChangeEnableButtonImage(toggle->gameObject->GetComponent<UIImage>(), isEnable);
+  if (toggle) ChangeEnableButtonImage(toggle->object->Find<ScreenPicture>(), isEnable);
 }
 
 }  // namespace hh

@@ -17,15 +17,15 @@ namespace hh {
 
 class UIFrameController;
 class HexagonScript;
-class Transform;
+class Placement;
 
 class UIManager : public Component {
  public:
-  explicit UIManager(GameObject* owner);
+  explicit UIManager(SceneObject* owner);
 
   // Set up by the scene.
-  UIImage* TutorialHand = nullptr;
-  UIText* HexagonPromotionLabel = nullptr;  // its parent object is the promotion panel
+  ScreenPicture* TutorialHand = nullptr;
+  ScreenText* HexagonPromotionLabel = nullptr;  // its parent object is the promotion panel
   const Sprite* TutorialHandClicked = nullptr;
   const Sprite* TutorialHandNotClicked = nullptr;
   const Sprite* Toggle_On = nullptr;
@@ -36,7 +36,7 @@ class UIManager : public Component {
   int LevelDataCount = 1;
   int NumberOfCoin = 0;
   float RemaningTimeJson = 0;
-  Transform* SimitPos = nullptr;
+  Placement* SimitPos = nullptr;
   bool TutorialHandMove = false;
   float remaningTime = 0;
 
@@ -54,13 +54,13 @@ class UIManager : public Component {
   static constexpr float kTutorialHandOffsetY = -125.0f;
   static constexpr float kPromotionOffsetY = 200.0f;
 
-  void Start() override;
-  void Update() override;
+  void StartUp() override;
+  void EveryFrame() override;
 
   void FrameChanger(int frameIndex);
   void CoinChanger(int numberOfCoinPrameters);
   void HexagonPromotionActivator(HexagonScript* hexagonToBeIntroduced);
-  Sequence HexagonPromotionDeactivateDelay(GameObject* panel);
+  Sequence HexagonPromotionDeactivateDelay(SceneObject* panel);
   void ResetUI();
 
   void PlayButtonClicked();
@@ -71,7 +71,7 @@ class UIManager : public Component {
   void MusicEnableButtonClicked();
   void HapticEnableButtonClicked();
   void SoundButtonEnableClicked();
-  void ChangeEnableButtonImage(UIImage* image, bool isEnable);
+  void ChangeEnableButtonImage(ScreenPicture* image, bool isEnable);
 
  private:
   // Reads a stored setting; when absent, stores it as on. Returns (value, was stored).

@@ -2,22 +2,22 @@
 
 #include "board/HexagonScript.h"
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 
 namespace hh {
 
-DragDrop::DragDrop(GameObject* owner) : Component(owner) { wantsUpdate = true; }
+DragDrop::DragDrop(SceneObject* owner) : Component(owner) { wantsEveryFrame = true; }
 
-void DragDrop::Update() {
+void DragDrop::EveryFrame() {
   // Rings that are not held cost nothing per frame.
   if (!Dragging || !isDragable) return;
 
   if (!IsTutorialActive) {
-    const Ray ray = world().mainCamera()->ScreenPointToRay(world().input().pointerPosition());
+    const Ray ray = world().mainCamera()->RayThrough(world().input().pointerPosition());
     const Vec3 p = ray.GetPoint(distance);
     // Pushed away from the camera by the point's height so the finger does not cover the ring.
-    transform().SetPosition({p.x, kHoldHeight, p.z + (p.y + 0.25f)});
+    placement().SetPosition({p.x, kHoldHeight, p.z + (p.y + 0.25f)});
   }
 
   // One frame in every hundred and one is left unprobed.
@@ -27,14 +27,14 @@ void DragDrop::Update() {
   }
 
   // Towards height 0: down while above it, up while below it (the tutorial's flight starts low).
-  const Vec3 origin = transform().position();
+  const Vec3 origin = placement().position();
   direction = Vec3(origin.x, 0.0f, origin.z) - origin;
-  const auto result = world().physics().Raycast(Ray{origin, direction}, kProbeLength, layerMask);
+  const auto result = world().physics().FirstHit(Ray{origin, direction}, kProbeLength, layerMask);
   hit = result ? *result : emptyHit;
-  if (hit && hit.gameObject() != lastHit.gameObject()) {
-    GameObject* before = lastHit.gameObject();
-    HexagonScript* beforeTile = before ? before->GetComponent<HexagonScript>() : nullptr;
-    LifeSimitHitResultAction(hit.gameObject(), beforeTile);
+  if (hit && hit.object() != lastHit.object()) {
+    SceneObject* before = lastHit.object();
+    HexagonScript* beforeTile = before ? before->Find<HexagonScript>() : nullptr;
+    LifeSimitHitResultAction(hit.object(), beforeTile);
     lastHit = hit;
   }
   ++frameDelayCounter;
@@ -44,7 +44,7 @@ void DragDrop::PointerPressed(const PointerData*) {
   if (!isDragable) return;
   DragingAction();
   if (IsTutorialActive) return;
-  distance = glm::distance(transform().position(), world().mainCamera()->gameObject->transform.position());
+  distance = glm::distance(placement().position(), world().mainCamera()->object->placement.position());
   Dragging = true;
 }
 
@@ -53,7 +53,7 @@ void DragDrop::PointerReleased(const PointerData* data) {
   const bool scriptedRelease = IsTutorialActive && data == nullptr;
   if (!isDragable || !(realRelease || scriptedRelease)) return;
   Dragging = false;
-  TheLifeSimitHasBeenThrownAction(lastHit.gameObject());
+  TheLifeSimitHasBeenThrownAction(lastHit.object());
 }
 
 void DragDrop::ResetDragDrop() {

@@ -12,7 +12,7 @@
 
 namespace hh {
 
-class GameObject;
+class SceneObject;
 class HexagonScript;
 
 class DragDrop : public Component, public PointerHandler {
@@ -23,7 +23,7 @@ class DragDrop : public Component, public PointerHandler {
   static constexpr float kProbeLength = 3.0f;
   static constexpr int kProbedFramesPerSkip = 100;
 
-  explicit DragDrop(GameObject* owner);
+  explicit DragDrop(SceneObject* owner);
 
   bool IsTutorialActive = false;
   bool Dragging = false;
@@ -34,17 +34,17 @@ class DragDrop : public Component, public PointerHandler {
   float distance = 0;
   uint32_t layerMask = LayerBit(kTileLayer) | LayerBit(kSurfaceLayer);
   Vec3 direction{0};
-  RaycastHit hit;
-  RaycastHit lastHit;
-  const RaycastHit emptyHit{};
+  RayHit hit;
+  RayHit lastHit;
+  const RayHit emptyHit{};
 
   // The object now under the ring, and the tile component of the one under it before (or none).
-  Callback<GameObject*, HexagonScript*> LifeSimitHitResultAction;
+  Callback<SceneObject*, HexagonScript*> LifeSimitHitResultAction;
   // The object under the ring when it was let go, or none.
-  Callback<GameObject*> TheLifeSimitHasBeenThrownAction;
+  Callback<SceneObject*> TheLifeSimitHasBeenThrownAction;
   Callback<> DragingAction;
 
-  void Update() override;
+  void EveryFrame() override;
   void PointerPressed(const PointerData* data) override;
   // With no pointer data this is the tutorial's scripted release.
   void PointerReleased(const PointerData* data) override;

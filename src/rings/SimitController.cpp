@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/HexagonScript.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "rings/DragDrop.h"
 
@@ -15,7 +15,7 @@ void SimitController::SimitCreator(int numberOfShellCharacterInSimit, Vec3 hexag
     ring = availableSimits.front();
     availableSimits.pop_front();
   } else {
-    ring = SimitPref.Instantiate(world(), &transform());
+    ring = SimitPref.Copy(world(), &placement());
   }
   editedSimit = ring;
   createdSimits.push_back(ring);
@@ -28,7 +28,7 @@ void SimitController::SimitCreator(int numberOfShellCharacterInSimit, Vec3 hexag
   ring->DragingAction.Add(this, &SimitController::ObjectDraging);
 
   // Rings wait low in the water whatever the height of the tile they were given.
-  ring->transform().SetPosition(
+  ring->placement().SetPosition(
       Vec3(hexagonPositionsAvailableForSimit.x, kCreateHeight, hexagonPositionsAvailableForSimit.z));
   ring->CreateSimit(numberOfShellCharacterInSimit);
 }
@@ -63,10 +63,10 @@ void SimitController::ResetAllSimit() {
   createdSimits.clear();
 }
 
-void SimitController::TheLifeSimitHasBeenThrown(GameObject* theGroundWhereTheLifeSimitIsLeft,
+void SimitController::TheLifeSimitHasBeenThrown(SceneObject* theGroundWhereTheLifeSimitIsLeft,
                                                 SimitScript* SimitThatCannotBeSent,
                                                 int theNumberOfCharactersInLifeSimit) {
-  HexagonScript* tile = theGroundWhereTheLifeSimitIsLeft->GetComponent<HexagonScript>();
+  HexagonScript* tile = theGroundWhereTheLifeSimitIsLeft->Find<HexagonScript>();
   if (!tile) return;
   auto it = std::find(thrownSimits.begin(), thrownSimits.end(), SimitThatCannotBeSent);
   if (it != thrownSimits.end()) thrownSimits.erase(it);

@@ -8,13 +8,13 @@
 #include "platform/Callback.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Template.h"
 #include "platform/Sequence.h"
 #include "rings/SimitScript.h"
 
 namespace hh {
 
-class GameObject;
+class SceneObject;
 class HexagonScript;
 
 class SimitController : public Component {
@@ -24,7 +24,7 @@ class SimitController : public Component {
 
   using Component::Component;
 
-  Prefab<SimitScript> SimitPref;
+  Template<SimitScript> SimitPref;
   std::vector<SimitScript*> createdSimits;
 
   // Working state (kept visible for tests and tools).
@@ -33,7 +33,7 @@ class SimitController : public Component {
   SimitScript* dragingSimit = nullptr;
 
   // Subscribers are copied into each ring as it is set up: subscribe before the first level is built.
-  Callback<GameObject*, HexagonScript*, int> LifeSimitHitResultAction;
+  Callback<SceneObject*, HexagonScript*, int> LifeSimitHitResultAction;
   Callback<HexagonScript*, SimitScript*, int> TheLifeSimitHasBeenThrownAction;
   Callback<> AllSimitsUsed;
   Callback<> TutorialHandDeactivatorAction;
@@ -47,7 +47,7 @@ class SimitController : public Component {
   void ResetAllSimit();
 
   // Handlers subscribed to each ring (public so tests can check the subscriptions).
-  void TheLifeSimitHasBeenThrown(GameObject* theGroundWhereTheLifeSimitIsLeft, SimitScript* SimitThatCannotBeSent,
+  void TheLifeSimitHasBeenThrown(SceneObject* theGroundWhereTheLifeSimitIsLeft, SimitScript* SimitThatCannotBeSent,
                                  int theNumberOfCharactersInLifeSimit);
   void ObjectDraging(SimitScript* dragingObjectParameter);
   void DraggingEnd();

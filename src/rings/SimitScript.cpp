@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Render.h"
 #include "platform/World.h"
 #include "rings/DragDrop.h"
 
 namespace hh {
 
-void SimitScript::Start() {
+void SimitScript::StartUp() {
   // Once per ring: a pooled ring keeps these when it is reused.
   dragDrop->LifeSimitHitResultAction.Add(this, &SimitScript::LifeSimitHitResult);
   dragDrop->TheLifeSimitHasBeenThrownAction.Add(this, &SimitScript::TheLifeSimitHasBeenThrown);
@@ -19,11 +19,11 @@ void SimitScript::Start() {
 void SimitScript::CreateSimit(int numberOfShellCharacterInSimit) {
   // A count beyond the template's figures is a level fault: at() stops here with out_of_range.
   for (int i = 0; i < numberOfShellCharacterInSimit; ++i)
-    Lifesavers.at(static_cast<size_t>(i))->gameObject->SetActive(true);
+    Lifesavers.at(static_cast<size_t>(i))->object->SetShown(true);
   NumberOfShellCharacterInSimit = numberOfShellCharacterInSimit;
   NumberOfShellCharacterInSimitText->text = std::to_string(numberOfShellCharacterInSimit);
-  StartPos = transform().position();
-  gameObject->SetActive(true);
+  StartPos = placement().position();
+  object->SetShown(true);
 }
 
 void SimitScript::TutorialActivateChecker(Vec3 hexagonPos) {
@@ -31,25 +31,25 @@ void SimitScript::TutorialActivateChecker(Vec3 hexagonPos) {
   dragDrop->Dragging = true;
   world()
       .tweens()
-      .Move(&transform(), Vec3(hexagonPos.x, DragDrop::kHoldHeight, hexagonPos.z), 2.0f)
-      ->OnComplete([this] {
+      .Move(&placement(), Vec3(hexagonPos.x, DragDrop::kHoldHeight, hexagonPos.z), 2.0f)
+      ->WhenDone([this] {
         dragDrop->PointerReleased(nullptr);
         dragDrop->Dragging = false;
         TutorialHandDeactivatorAction();
       });
 }
 
-void SimitScript::ToUsedSimit() { gameObject->SetActive(false); }
+void SimitScript::ToUsedSimit() { object->SetShown(false); }
 
 void SimitScript::BackToStart() {
   // The ring is a child of the ring controller; the start is taken relative to it.
-  transform().localPosition = Vec3(StartPos.x, kReturnHeight, StartPos.z);
+  placement().offset = Vec3(StartPos.x, kReturnHeight, StartPos.z);
 }
 
 void SimitScript::ReplaceSimit() {
   BackToStart();
   dragDrop->Dragging = false;
-  gameObject->SetActive(true);
+  object->SetShown(true);
 }
 
 void SimitScript::ResetSimit() {
@@ -57,17 +57,17 @@ void SimitScript::ResetSimit() {
   NumberOfShellCharacterInSimitText->text.clear();
   StartPos = Vec3(0);
   dragDrop->ResetDragDrop();
-  gameObject->SetActive(false);
-  for (Transform* figure : Lifesavers) figure->gameObject->SetActive(false);
+  object->SetShown(false);
+  for (Placement* figure : Lifesavers) figure->object->SetShown(false);
 }
 
-void SimitScript::LifeSimitHitResult(GameObject* hexgonUnderneathTheLifeSimit,
+void SimitScript::LifeSimitHitResult(SceneObject* hexgonUnderneathTheLifeSimit,
                                      HexagonScript* theOldHexagonBelowTheLifeSimit) {
   LifeSimitHitResultAction(hexgonUnderneathTheLifeSimit, theOldHexagonBelowTheLifeSimit,
                            NumberOfShellCharacterInSimit);
 }
 
-void SimitScript::TheLifeSimitHasBeenThrown(GameObject* theGroundWhereTheLifeSimitIsLeft) {
+void SimitScript::TheLifeSimitHasBeenThrown(SceneObject* theGroundWhereTheLifeSimitIsLeft) {
   DraggingEndAction();
   if (!theGroundWhereTheLifeSimitIsLeft || theGroundWhereTheLifeSimitIsLeft->layer != DragDrop::kTileLayer) {
     BackToStart();

@@ -10,10 +10,10 @@
 namespace hh {
 
 class DragDrop;
-class GameObject;
+class SceneObject;
 class HexagonScript;
 class TextLabel;
-class Transform;
+class Placement;
 
 class SimitScript : public Component {
  public:
@@ -25,20 +25,20 @@ class SimitScript : public Component {
   // Set up by the template.
   DragDrop* dragDrop = nullptr;
   TextLabel* NumberOfShellCharacterInSimitText = nullptr;
-  std::vector<Transform*> Lifesavers;
+  std::vector<Placement*> Lifesavers;
 
   int NumberOfShellCharacterInSimit = 0;
   Vec3 StartPos{0};
 
   // Object newly under the dragged ring, the tile under it before (or none), the ring's count.
-  Callback<GameObject*, HexagonScript*, int> LifeSimitHitResultAction;
+  Callback<SceneObject*, HexagonScript*, int> LifeSimitHitResultAction;
   // Released over the tile layer: the object under the ring, the ring, its count.
-  Callback<GameObject*, SimitScript*, int> TheLifeSimitHasBeenThrownAction;
+  Callback<SceneObject*, SimitScript*, int> TheLifeSimitHasBeenThrownAction;
   Callback<> TutorialHandDeactivatorAction;
   Callback<SimitScript*> DragingAction;
   Callback<> DraggingEndAction;
 
-  void Start() override;
+  void StartUp() override;
 
   void CreateSimit(int numberOfShellCharacterInSimit);
   // Flies the ring onto the given tile position and releases it there as if the player had let go.
@@ -48,8 +48,8 @@ class SimitScript : public Component {
   void ResetSimit();
 
   // Handlers of the ring's own input (public so tests can check the subscriptions).
-  void LifeSimitHitResult(GameObject* hexgonUnderneathTheLifeSimit, HexagonScript* theOldHexagonBelowTheLifeSimit);
-  void TheLifeSimitHasBeenThrown(GameObject* theGroundWhereTheLifeSimitIsLeft);
+  void LifeSimitHitResult(SceneObject* hexgonUnderneathTheLifeSimit, HexagonScript* theOldHexagonBelowTheLifeSimit);
+  void TheLifeSimitHasBeenThrown(SceneObject* theGroundWhereTheLifeSimitIsLeft);
   void Draging();
 
  private:

@@ -10,11 +10,11 @@ namespace hh {
 
 namespace {
 
-MeshRenderer* Model(World& world, Transform* parent, const std::string& name, const std::string& mesh,
+ModelLook* Model(World& world, Placement* parent, const std::string& name, const std::string& mesh,
                     const Material* mat) {
-  GameObject* g = world.CreateObject(name, parent);
-  auto* r = g->AddComponent<MeshRenderer>(mesh, mat);
-  g->SetActive(false);
+  SceneObject* g = world.CreateObject(name, parent);
+  auto* r = g->Add<ModelLook>(mesh, mat);
+  g->SetShown(false);
   return r;
 }
 
@@ -40,51 +40,51 @@ HexagonController* BuildBoard(World& world, SceneAssets& a) {
 
   // Water: the visible surface a little below the tiles and a surface the ring probe can hit,
   // under the whole board and around it, below the rings' resting height.
-  GameObject* water = world.CreateObject("Water");
+  SceneObject* water = world.CreateObject("Water");
   water->layer = board::kSurfaceLayer;
-  water->AddComponent<MeshRenderer>("water", a.MakeMaterial("WaterMat", {0.20f, 0.55f, 0.80f, 1}));
-  auto* waterBox = water->AddComponent<BoxCollider>();
+  water->Add<ModelLook>("water", a.MakeMaterial("WaterMat", {0.20f, 0.55f, 0.80f, 1}));
+  auto* waterBox = water->Add<CollisionBox>();
   waterBox->size = {60, 0.6f, 60};
-  water->transform.localPosition = {0, -0.65f, 0};
+  water->placement.offset = {0, -0.65f, 0};
   waterBox->center = {0, -0.35f, 0};  // box from y -1.3 to -0.7
 
-  GameObject* boardObject = world.CreateObject("HexagonController");
-  auto* controller = boardObject->AddComponent<HexagonController>();
+  SceneObject* boardObject = world.CreateObject("HexagonController");
+  auto* controller = boardObject->Add<HexagonController>();
 
   for (int i = 0; i < board::kTileCount; ++i) {
-    GameObject* tile = world.CreateObject("Hexagon_" + std::to_string(i), &boardObject->transform);
+    SceneObject* tile = world.CreateObject("Hexagon_" + std::to_string(i), &boardObject->placement);
     tile->layer = board::kTileLayer;
-    tile->transform.localPosition = board::TileCentre(i);
-    auto* h = tile->AddComponent<HexagonScript>();
-    auto* box = tile->AddComponent<BoxCollider>();
+    tile->placement.offset = board::TileCentre(i);
+    auto* h = tile->Add<HexagonScript>();
+    auto* box = tile->Add<CollisionBox>();
     box->center = {0, 0.05f, 0};
     box->size = {1.0f, 1.1f, board::kRowSpacing};
     box->enabled = false;
     h->HexagonCollider = box;
-    h->navigationObstacle = tile->AddComponent<NavMeshObstacle>();
+    h->navigationObstacle = tile->Add<NavObstacle>();
 
-    GameObject* visual = world.CreateObject("Hexagon", &tile->transform);
+    SceneObject* visual = world.CreateObject("Hexagon", &tile->placement);
     h->Hexagon = visual;
-    h->HexagonRenderer = Model(world, &visual->transform, "Plain", "hex_plain", sand);
-    h->HexagonRenderer->gameObject->SetActive(true);  // shown with the tile; the kind picks its material
-    h->WoodHexagonRenderer = Model(world, &visual->transform, "Wood", "hex_wood", wood);
-    h->BlackModelRenderer = Model(world, &visual->transform, "Black", "hex_black", black);
-    h->BaseHexagonRenderer = Model(world, &visual->transform, "Base", "hex_base", greenBase);
-    h->BoatModelRenderer = Model(world, &visual->transform, "Boat", "boat", greenBoat);
-    h->HighlightRenderer = Model(world, &visual->transform, "Highlight", "hex_highlight", hlBlue);
+    h->HexagonRenderer = Model(world, &visual->placement, "Plain", "hex_plain", sand);
+    h->HexagonRenderer->object->SetShown(true);  // shown with the tile; the kind picks its material
+    h->WoodHexagonRenderer = Model(world, &visual->placement, "Wood", "hex_wood", wood);
+    h->BlackModelRenderer = Model(world, &visual->placement, "Black", "hex_black", black);
+    h->BaseHexagonRenderer = Model(world, &visual->placement, "Base", "hex_base", greenBase);
+    h->BoatModelRenderer = Model(world, &visual->placement, "Boat", "boat", greenBoat);
+    h->HighlightRenderer = Model(world, &visual->placement, "Highlight", "hex_highlight", hlBlue);
 
-    GameObject* counter = world.CreateObject("Counter", &visual->transform);
-    counter->transform.localPosition = {0, 0.9f, 0};
-    h->CounterImage = counter->AddComponent<SpriteRenderer>();
+    SceneObject* counter = world.CreateObject("Counter", &visual->placement);
+    counter->placement.offset = {0, 0.9f, 0};
+    h->CounterImage = counter->Add<FlatPicture>();
     h->CounterImage->size = {0.5f, 0.5f};
-    GameObject* number = world.CreateObject("Number", &visual->transform);
-    number->transform.localPosition = {0, 0.9f, 0};
-    h->HexagonTextOfNumber = number->AddComponent<TextLabel>();
+    SceneObject* number = world.CreateObject("Number", &visual->placement);
+    number->placement.offset = {0, 0.9f, 0};
+    h->HexagonTextOfNumber = number->Add<TextLabel>();
 
     for (int k = 0; k < board::kSpawnPlaces; ++k) {
-      GameObject* spawn = world.CreateObject("Spawn_" + std::to_string(k), &tile->transform);
-      spawn->transform.localPosition = board::SpawnOffset(k);
-      h->CharacterSpawnPositions.push_back(&spawn->transform);
+      SceneObject* spawn = world.CreateObject("Spawn_" + std::to_string(k), &tile->placement);
+      spawn->placement.offset = board::SpawnOffset(k);
+      h->CharacterSpawnPositions.push_back(&spawn->placement);
     }
 
     h->DefaultCounterSprite = counterDefault;
@@ -103,10 +103,10 @@ HexagonController* BuildBoard(World& world, SceneAssets& a) {
     h->BoatPurpleMat = purpleBoat;
 
     // The scene's starting state is the empty grid position that a reset leaves.
-    visual->SetActive(false);
+    visual->SetShown(false);
     h->HexagonTextOfNumber->text = "0";
-    number->SetActive(false);
-    number->transform.SetLocalEulerAngles({30, 30, 0});
+    number->SetShown(false);
+    number->placement.SetOffsetAngles({30, 30, 0});
     h->CounterImage->sprite = counterDefault;
     controller->Hexagons.push_back(h);
   }

@@ -2,7 +2,7 @@
 // The character template: a small figure with a trigger box standing on the walkable top, a
 // navigation agent, a coloured body and the "Run"/"Win" animation flags. Stored hidden.
 #include "characters/CharacterScript.h"
-#include "platform/Prefab.h"
+#include "platform/Template.h"
 #include "scene/SceneAssets.h"
 
 namespace hh {
@@ -16,6 +16,6 @@ constexpr float kCharacterAgentRadius = 0.06f;
 constexpr float kCharacterBoxWidth = 0.25f;
 constexpr float kCharacterBoxHeight = 0.6f;
 
-Prefab<CharacterScript> MakeCharacterTemplate(SceneAssets& assets);
+Template<CharacterScript> MakeCharacterTemplate(SceneAssets& assets);
 
 }  // namespace hh

@@ -25,24 +25,24 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   if (!world.navigation())
     world.SetNavigation(std::make_unique<Navigation>(board::kCircumradius, board::kWalkableHeight));
 
-  // The camera looks down on the island from the near side; it is the transform that sinks.
-  GameObject* camObject = world.CreateObject("Main Camera");
-  camera = camObject->AddComponent<Camera>();
+  // The camera looks down on the island from the near side; it is the placement that sinks.
+  SceneObject* camObject = world.CreateObject("Main Camera");
+  camera = camObject->Add<Camera>();
   // Far enough that the widest rows (x from -3.5 to 4.0) fit the portrait view with a margin.
   camera->fieldOfView = 50.0f;
-  camObject->transform.SetPosition({0.25f, 15.2f, -9.1f});
-  camObject->transform.LookAt({0.25f, 0.0f, -0.4f});
+  camObject->placement.SetPosition({0.25f, 15.2f, -9.1f});
+  camObject->placement.LookAt({0.25f, 0.0f, -0.4f});
   world.SetMainCamera(camera);
-  cameraController = camObject->AddComponent<CameraController>();
+  cameraController = camObject->Add<CameraController>();
 
   hexagonController = BuildBoard(world, assets);
 
-  GameObject* rings = world.CreateObject("SimitController");
-  simitController = rings->AddComponent<SimitController>();
+  SceneObject* rings = world.CreateObject("SimitController");
+  simitController = rings->Add<SimitController>();
   simitController->SimitPref = MakeRingTemplate(assets);
 
-  GameObject* characters = world.CreateObject("CharactersController");
-  charactersController = characters->AddComponent<CharactersController>();
+  SceneObject* characters = world.CreateObject("CharactersController");
+  charactersController = characters->Add<CharactersController>();
   charactersController->CharacterPref = MakeCharacterTemplate(assets);
   charactersController->CharacterSpeed = kCharacterSpeed;
   charactersController->CharacterGreenMaterial = assets.MakeMaterial("CharacterGreen", {0.26f, 0.78f, 0.32f, 1});
@@ -53,8 +53,8 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   soundManager = BuildSound(world, assets);
   if (options.ads && options.adUnits) ads = BuildAds(world, *options.ads, *options.adUnits);
 
-  GameObject* flow = world.CreateObject("GameManager");
-  gameManager = flow->AddComponent<GameManager>();
+  SceneObject* flow = world.CreateObject("GameManager");
+  gameManager = flow->Add<GameManager>();
   gameManager->CameraController = cameraController;
   gameManager->HexagonController = hexagonController;
   gameManager->CharactersController = charactersController;
@@ -63,15 +63,15 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   gameManager->SoundManager = soundManager;
   const Sprite* highlightSprite = assets.MakeSprite("path_highlight");
   for (int i = 0; i < kHighlightCount; ++i) {
-    GameObject* h = world.CreateObject("Highlight_" + std::to_string(i));
-    auto* sprite = h->AddComponent<SpriteRenderer>();
+    SceneObject* h = world.CreateObject("Highlight_" + std::to_string(i));
+    auto* sprite = h->Add<FlatPicture>();
     sprite->sprite = highlightSprite;
     sprite->size = {0.55f, 0.8f};
-    h->SetActive(false);
+    h->SetShown(false);
     gameManager->Highlights.push_back(sprite);
   }
 
-  world.AwakePending();
+  world.WakeUpPending();
 }
 
 }  // namespace hh

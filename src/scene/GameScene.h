@@ -20,7 +20,7 @@ class SoundManager;
 class ServiceAdvertisement;
 class AdsNetwork;
 struct AdUnitIds;
-class SpriteRenderer;
+class FlatPicture;
 
 struct GameSceneOptions {
   AdsNetwork* ads = nullptr;         // no ads service when null

@@ -1,6 +1,6 @@
 #pragma once
 // The life ring template: a pressable ring with its count label and twelve figures.
-#include "platform/Prefab.h"
+#include "platform/Template.h"
 #include "rings/SimitScript.h"
 
 namespace hh {
@@ -10,6 +10,6 @@ class SceneAssets;
 constexpr int kRingFigureCount = 12;  // as many as the largest tile capacity (stone)
 
 // A fresh copy is shown (set up like a ring that waits) with every figure hidden and its input locked.
-Prefab<SimitScript> MakeRingTemplate(SceneAssets& assets);
+Template<SimitScript> MakeRingTemplate(SceneAssets& assets);
 
 }  // namespace hh

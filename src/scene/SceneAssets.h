@@ -8,7 +8,7 @@
 
 namespace hh {
 
-struct AudioClip;
+struct Sound;
 
 class SceneAssets {
  public:

@@ -34,48 +34,48 @@ struct Layout {
   const Sprite* coin;
   const Sprite* timeBar;
 
-  GameObject* Rect(const std::string& name, Transform* parent, Vec2 position, Vec2 size) {
-    GameObject* g = world.CreateObject(name, parent);
-    auto* rect = g->AddComponent<ScreenRect>();
+  SceneObject* Rect(const std::string& name, Placement* parent, Vec2 position, Vec2 size) {
+    SceneObject* g = world.CreateObject(name, parent);
+    auto* rect = g->Add<ScreenRect>();
     rect->position = position;
     rect->size = size;
     return g;
   }
-  UIText* Text(const std::string& name, Transform* parent, Vec2 position, Vec2 size, const std::string& text,
+  ScreenText* Text(const std::string& name, Placement* parent, Vec2 position, Vec2 size, const std::string& text,
                float fontSize, Color color = kWhite) {
-    auto* t = Rect(name, parent, position, size)->AddComponent<UIText>();
+    auto* t = Rect(name, parent, position, size)->Add<ScreenText>();
     t->text = text;
     t->fontSize = fontSize;
     t->color = color;
     return t;
   }
-  Button* MakeButton(const std::string& name, Transform* parent, Vec2 position, Vec2 size, const std::string& caption,
+  Button* MakeButton(const std::string& name, Placement* parent, Vec2 position, Vec2 size, const std::string& caption,
                      Color color, const Sprite* picture = nullptr) {
-    GameObject* g = Rect(name, parent, position, size);
-    auto* image = g->AddComponent<UIImage>();
+    SceneObject* g = Rect(name, parent, position, size);
+    auto* image = g->Add<ScreenPicture>();
     image->sprite = picture ? picture : button;
     image->color = color;
-    auto* text = g->AddComponent<UIText>();
+    auto* text = g->Add<ScreenText>();
     text->text = caption;
     text->fontSize = 56;
-    return g->AddComponent<Button>();
+    return g->Add<Button>();
   }
   // A screen covers the whole reference screen; the dimmed ones lie over the island.
-  UIFrameController* Screen(const std::string& name, Transform* parent, bool dimmed) {
-    GameObject* g = Rect(name, parent, {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight});
+  UIFrameController* Screen(const std::string& name, Placement* parent, bool dimmed) {
+    SceneObject* g = Rect(name, parent, {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight});
     if (dimmed) {
-      auto* image = g->AddComponent<UIImage>();
+      auto* image = g->Add<ScreenPicture>();
       image->sprite = panel;
       image->color = kDim;
     }
-    auto* screen = g->AddComponent<UIFrameController>();
-    g->SetActive(false);
+    auto* screen = g->Add<UIFrameController>();
+    g->SetShown(false);
     return screen;
   }
   // The coin count at the top right, with its coin picture.
-  UIText* CoinCounter(Transform* parent, Vec2 position) {
-    GameObject* icon = Rect("CoinIcon", parent, position - Vec2(120, 0), {72, 72});
-    icon->AddComponent<UIImage>()->sprite = coin;
+  ScreenText* CoinCounter(Placement* parent, Vec2 position) {
+    SceneObject* icon = Rect("CoinIcon", parent, position - Vec2(120, 0), {72, 72});
+    icon->Add<ScreenPicture>()->sprite = coin;
     auto* text = Text("CoinText", parent, position + Vec2(40, 0), {220, 90}, "0", 56);
     return text;
   }
@@ -90,19 +90,19 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
   const Sprite* handIdle = a.MakeSprite("tutorial_hand");
   const Sprite* handPressed = a.MakeSprite("tutorial_hand_clicked");
 
-  GameObject* root = l.Rect("UIManager", nullptr, {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight});
-  auto* ui = root->AddComponent<UIManager>();
+  SceneObject* root = l.Rect("UIManager", nullptr, {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth, kScreenHeight});
+  auto* ui = root->Add<UIManager>();
   ui->Toggle_On = toggleOn;
   ui->Toggle_Off = toggleOff;
   ui->TutorialHandClicked = handPressed;
   ui->TutorialHandNotClicked = handIdle;
-  Transform* canvas = &root->transform;
+  Placement* canvas = &root->placement;
   const float top = kScreenHeight - 110;
 
   // 0: start.
   {
     UIFrameController* s = l.Screen("StartScreen", canvas, false);
-    Transform* t = &s->transform();
+    Placement* t = &s->placement();
     l.Text("Title", t, {540, 1660}, {960, 200}, "Hex Harbor", 120, kWhite);
     s->LevelText = l.Text("LevelText", t, {540, 1500}, {700, 110}, "Level 1", 72);
     s->CoinText = l.CoinCounter(t, {900, top});
@@ -113,45 +113,45 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
   // 1: play.
   {
     UIFrameController* s = l.Screen("PlayScreen", canvas, false);
-    Transform* t = &s->transform();
+    Placement* t = &s->placement();
     s->LevelText = l.Text("LevelText", t, {540, top}, {420, 100}, "Level 1", 64);
     s->CoinText = l.CoinCounter(t, {900, top});
     s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
-    GameObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, top - 120}, {900, 36});
-    auto* barImage = bar->AddComponent<UIImage>();
+    SceneObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, top - 120}, {900, 36});
+    auto* barImage = bar->Add<ScreenPicture>();
     barImage->sprite = l.timeBar;
     barImage->color = {0.30f, 0.75f, 0.95f, 1};
-    s->RemaningTimeProgressBar = bar->AddComponent<Slider>();
+    s->RemaningTimeProgressBar = bar->Add<Slider>();
     s->RemaningTimeProgressBar->maxValue = 0;
     ui->UIFrameControllers.push_back(s);
   }
   // The promotion panel is placed over a tile; its label has no rectangle of its own and so moves
   // with the panel.
   {
-    GameObject* panel = l.Rect("HexagonPromotionPanel", canvas, {540, 960}, {300, 110});
-    auto* image = panel->AddComponent<UIImage>();
+    SceneObject* panel = l.Rect("HexagonPromotionPanel", canvas, {540, 960}, {300, 110});
+    auto* image = panel->Add<ScreenPicture>();
     image->sprite = l.panel;
     image->color = {1, 1, 1, 0.92f};
-    GameObject* label = world.CreateObject("HexagonPromotionLabel", &panel->transform);
-    auto* text = label->AddComponent<UIText>();
+    SceneObject* label = world.CreateObject("HexagonPromotionLabel", &panel->placement);
+    auto* text = label->Add<ScreenText>();
     text->fontSize = 60;
     text->color = kInk;
     ui->HexagonPromotionLabel = text;
-    panel->SetActive(false);
+    panel->SetShown(false);
   }
   // The tutorial hand lies over the start and play screens; the settings, win and fail screens
   // cover it.
   {
-    GameObject* hand = l.Rect("TutorialHand", canvas, {540, 960}, {170, 170});
-    auto* image = hand->AddComponent<UIImage>();
+    SceneObject* hand = l.Rect("TutorialHand", canvas, {540, 960}, {170, 170});
+    auto* image = hand->Add<ScreenPicture>();
     image->sprite = handIdle;
     ui->TutorialHand = image;
-    hand->SetActive(false);
+    hand->SetShown(false);
   }
   // 2: settings. The toggles show their state by picture; the caption names the setting.
   {
     UIFrameController* s = l.Screen("SettingsScreen", canvas, true);
-    Transform* t = &s->transform();
+    Placement* t = &s->placement();
     l.Text("Title", t, {540, 1500}, {800, 150}, "Settings", 96);
     s->Button1 = l.MakeButton("MusicToggle", t, {540, 1260}, {640, 140}, "Music", kWhite, toggleOn);
     s->Button2 = l.MakeButton("HapticToggle", t, {540, 1080}, {640, 140}, "Vibration", kWhite, toggleOn);
@@ -163,11 +163,11 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
   // 3: win. The coin label shows the coins of this level (CoinChanger sets it).
   {
     UIFrameController* s = l.Screen("WinScreen", canvas, true);
-    Transform* t = &s->transform();
+    Placement* t = &s->placement();
     l.Text("Title", t, {540, 1420}, {900, 160}, "Well done!", 104);
     l.Text("CoinsWonCaption", t, {540, 1210}, {700, 90}, "Coins won", 60);
-    GameObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
-    icon->AddComponent<UIImage>()->sprite = l.coin;
+    SceneObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
+    icon->Add<ScreenPicture>()->sprite = l.coin;
     s->CoinText = l.Text("CoinText", t, {590, 1080}, {260, 120}, "0", 88);
     s->Button1 = l.MakeButton("NextLevelButton", t, {540, 640}, {560, 180}, "Next level", kButtonGreen);
     ui->UIFrameControllers.push_back(s);
@@ -175,7 +175,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
   // 4: fail.
   {
     UIFrameController* s = l.Screen("FailScreen", canvas, true);
-    Transform* t = &s->transform();
+    Placement* t = &s->placement();
     l.Text("Title", t, {540, 1380}, {900, 160}, "Level failed", 104);
     s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
     ui->UIFrameControllers.push_back(s);
@@ -185,14 +185,14 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
 }
 
 SoundManager* BuildSound(World& world, SceneAssets&) {
-  GameObject* root = world.CreateObject("SoundManager");
-  auto* bank = root->AddComponent<AudioClipBank>();
-  auto* sound = root->AddComponent<SoundManager>();
+  SceneObject* root = world.CreateObject("SoundManager");
+  auto* bank = root->Add<SoundBank>();
+  auto* sound = root->Add<SoundManager>();
 
-  sound->BGM = world.CreateObject("BGM", &root->transform)->AddComponent<AudioSource>();
+  sound->BGM = world.CreateObject("BGM", &root->placement)->Add<SoundChannel>();
   sound->BGM->loop = true;
   sound->BGM->volume = 0.6f;
-  sound->SFX = world.CreateObject("SFX", &root->transform)->AddComponent<AudioSource>();
+  sound->SFX = world.CreateObject("SFX", &root->placement)->Add<SoundChannel>();
 
   for (int i = 0; i < 3; ++i) sound->BGMMusics.push_back(bank->Make("music_" + std::to_string(i)));
   auto effect = [&](SFXEnum which) { return bank->Make(std::string("sfx_") + ToString(which)); };
@@ -211,16 +211,16 @@ ServiceAdvertisement* BuildAds(World& world, AdsNetwork& network, const AdUnitId
   AdInterstitial::interCooldown = 45;
   AdInterstitial::interTimer = 0;
 
-  GameObject* object = world.CreateObject("ServiceAdvertisement");
-  auto* service = object->AddComponent<ServiceAdvertisement>();
-  object->AddComponent<AdsNetworkPump>(&network);
-  service->adBanner = object->AddComponent<AdBanner>();
+  SceneObject* object = world.CreateObject("ServiceAdvertisement");
+  auto* service = object->Add<ServiceAdvertisement>();
+  object->Add<AdsNetworkPump>(&network);
+  service->adBanner = object->Add<AdBanner>();
   service->adBanner->network = &network;
   service->adBanner->adUnitId = units.banner;
-  service->adInterstitial = object->AddComponent<AdInterstitial>();
+  service->adInterstitial = object->Add<AdInterstitial>();
   service->adInterstitial->network = &network;
   service->adInterstitial->adUnitId = units.interstitial;
-  service->adRewarded = object->AddComponent<AdRewarded>();
+  service->adRewarded = object->Add<AdRewarded>();
   service->adRewarded->network = &network;
   service->adRewarded->adUnitId = units.rewarded;
   return service;

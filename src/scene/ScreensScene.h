@@ -22,7 +22,7 @@ constexpr float kScreenHeight = 1920.0f;
 UIManager* BuildScreens(World& world, SceneAssets& assets);
 
 // The "SoundManager" object: sources "BGM" (looping) and "SFX", clips "music_0".."music_2" and
-// "sfx_<effect>" for each SFXEnum member, kept by an AudioClipBank on the same object.
+// "sfx_<effect>" for each SFXEnum member, kept by an SoundBank on the same object.
 SoundManager* BuildSound(World& world, SceneAssets& assets);
 
 // The "ServiceAdvertisement" object with AdBanner, AdInterstitial, AdRewarded and the network's

@@ -5,16 +5,16 @@
 
 namespace hh {
 
-void AdBanner::Start() { RequestBanner(); }
+void AdBanner::StartUp() { RequestBanner(); }
 
 void AdBanner::RequestBanner() {
   if (!network) return;
-  if (bannerView) {
-    bannerView->OnAdLoaded.Remove(this, &AdBanner::HandleAdLoaded);
-    bannerView->OnAdFailedToLoad.Remove(this, &AdBanner::HandleAdFailedToLoad);
-    bannerView->OnAdOpening.Remove(this, &AdBanner::HandleAdOpened);
-    bannerView->OnAdClosed.Remove(this, &AdBanner::HandleAdClosed);
-    bannerView->Destroy();
+  if (bannerAd) {
+    bannerAd->Loaded.Remove(this, &AdBanner::HandleAdLoaded);
+    bannerAd->LoadFailed.Remove(this, &AdBanner::HandleAdFailedToLoad);
+    bannerAd->Opening.Remove(this, &AdBanner::HandleAdOpened);
+    bannerAd->Closed.Remove(this, &AdBanner::HandleAdClosed);
+    bannerAd->Remove();
   }
   float width = 1080.0f, height = 1920.0f;
   if (const Camera* cam = world().mainCamera()) {
@@ -22,20 +22,20 @@ void AdBanner::RequestBanner() {
     height = cam->screenHeight;
   }
   const ScreenOrientation orientation = width > height ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
-  const AdSize size = network->AnchoredAdaptiveBannerSize(orientation, static_cast<int>(width));
-  bannerView = network->CreateBannerView(adUnitId, size, AdPosition::Bottom);
-  bannerView->OnAdLoaded.Add(this, &AdBanner::HandleAdLoaded);
-  bannerView->OnAdFailedToLoad.Add(this, &AdBanner::HandleAdFailedToLoad);
-  bannerView->OnAdOpening.Add(this, &AdBanner::HandleAdOpened);
-  bannerView->OnAdClosed.Add(this, &AdBanner::HandleAdClosed);
-  bannerView->LoadAd(AdRequest::Empty());
+  const AdSize size = network->BannerSizeForWidth(orientation, static_cast<int>(width));
+  bannerAd = network->CreateBannerAd(adUnitId, size, AdPosition::Bottom);
+  bannerAd->Loaded.Add(this, &AdBanner::HandleAdLoaded);
+  bannerAd->LoadFailed.Add(this, &AdBanner::HandleAdFailedToLoad);
+  bannerAd->Opening.Add(this, &AdBanner::HandleAdOpened);
+  bannerAd->Closed.Add(this, &AdBanner::HandleAdClosed);
+  bannerAd->Load(LoadRequest::Empty());
 }
 
 void AdBanner::HandleAdLoaded() {
   world().log().Write("HandleAdLoaded event received");
-  world().log().Write("Ad Height: " + DefaultNumberText(bannerView->GetHeightInPixels()) +
-                      ", width: " + DefaultNumberText(bannerView->GetWidthInPixels()));
-  bannerView->Hide();
+  world().log().Write("Ad Height: " + DefaultNumberText(bannerAd->HeightPixels()) +
+                      ", width: " + DefaultNumberText(bannerAd->WidthPixels()));
+  bannerAd->Hide();
 }
 
 void AdBanner::HandleAdFailedToLoad(const AdError&) {}

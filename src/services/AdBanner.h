@@ -15,9 +15,9 @@ class AdBanner : public Component {
   AdsNetwork* network = nullptr;
   std::string adUnitId;
 
-  BannerView* bannerView = nullptr;
+  BannerAd* bannerAd = nullptr;
 
-  void Start() override;
+  void StartUp() override;
   void RequestBanner();
 
   void HandleAdLoaded();

@@ -4,7 +4,7 @@
 
 namespace hh {
 
-void AdInterstitial::Start() {
+void AdInterstitial::StartUp() {
   RequestInterstitial();
   interTimer = static_cast<float>(world().time());
 }
@@ -12,13 +12,13 @@ void AdInterstitial::Start() {
 void AdInterstitial::RequestInterstitial() {
   if (!network) return;
   // The earlier ad is left alone: a showing one still reports its close.
-  interstitial = network->CreateInterstitialAd(adUnitId);
-  interstitial->OnAdLoaded.Add(this, &AdInterstitial::HandleOnAdLoaded);
-  interstitial->OnAdFailedToLoad.Add(this, &AdInterstitial::HandleOnAdFailedToLoad);
-  interstitial->OnAdOpening.Add(this, &AdInterstitial::HandleOnAdOpened);
-  interstitial->OnAdClosed.Add(this, &AdInterstitial::HandleOnAdClosed);
-  interstitial->OnAdFailedToShow.Add(this, &AdInterstitial::HandleOnAdFailedToShow);
-  interstitial->LoadAd(AdRequest::Empty());
+  interstitial = network->CreateInterstitial(adUnitId);
+  interstitial->Loaded.Add(this, &AdInterstitial::HandleOnAdLoaded);
+  interstitial->LoadFailed.Add(this, &AdInterstitial::HandleOnAdFailedToLoad);
+  interstitial->Opening.Add(this, &AdInterstitial::HandleOnAdOpened);
+  interstitial->Closed.Add(this, &AdInterstitial::HandleOnAdClosed);
+  interstitial->ShowFailed.Add(this, &AdInterstitial::HandleOnAdFailedToShow);
+  interstitial->Load(LoadRequest::Empty());
 }
 
 bool AdInterstitial::ShowInter() {

@@ -16,7 +16,7 @@ class AdInterstitial : public Component {
   AdsNetwork* network = nullptr;
   std::string adUnitId;
 
-  InterstitialAd* interstitial = nullptr;
+  Interstitial* interstitial = nullptr;
 
   static inline float interCooldown = 45;
   static inline float interTimer = 0;
@@ -26,7 +26,7 @@ class AdInterstitial : public Component {
   float timeScaleBeforeShow = 1.0f;
   bool failedToShow = false;
 
-  void Start() override;
+  void StartUp() override;
   void RequestInterstitial();
   // True if an interstitial was put on the screen.
   bool ShowInter();

@@ -4,20 +4,20 @@
 
 namespace hh {
 
-void AdRewarded::Start() {
+void AdRewarded::StartUp() {
   if (!network) return;
-  rewardedAd = network->CreateRewardedAd(adUnitId);
-  rewardedAd->OnAdLoaded.Add(this, &AdRewarded::HandleRewardedAdLoaded);
-  rewardedAd->OnAdFailedToLoad.Add(this, &AdRewarded::HandleRewardedAdFailedToLoad);
-  rewardedAd->OnAdOpening.Add(this, &AdRewarded::HandleRewardedAdOpening);
-  rewardedAd->OnAdFailedToShow.Add(this, &AdRewarded::HandleRewardedAdFailedToShow);
-  rewardedAd->OnUserEarnedReward.Add(this, &AdRewarded::HandleUserEarnedReward);
-  rewardedAd->OnAdClosed.Add(this, &AdRewarded::HandleRewardedAdClosed);
-  rewardedAd->LoadAd(AdRequest::Empty());
+  rewardVideo = network->CreateRewardVideo(adUnitId);
+  rewardVideo->Loaded.Add(this, &AdRewarded::HandleRewardedAdLoaded);
+  rewardVideo->LoadFailed.Add(this, &AdRewarded::HandleRewardedAdFailedToLoad);
+  rewardVideo->Opening.Add(this, &AdRewarded::HandleRewardedAdOpening);
+  rewardVideo->ShowFailed.Add(this, &AdRewarded::HandleRewardedAdFailedToShow);
+  rewardVideo->RewardEarned.Add(this, &AdRewarded::HandleUserEarnedReward);
+  rewardVideo->Closed.Add(this, &AdRewarded::HandleRewardedAdClosed);
+  rewardVideo->Load(LoadRequest::Empty());
 }
 
 void AdRewarded::ShowRewarded() {
-  if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
+  if (rewardVideo && rewardVideo->IsLoaded()) rewardVideo->Show();
 }
 
 void AdRewarded::HandleRewardedAdLoaded() { world().log().Write("HandleRewardedAdLoaded event received"); }

@@ -15,9 +15,9 @@ class AdRewarded : public Component {
   AdsNetwork* network = nullptr;
   std::string adUnitId;
 
-  RewardedAd* rewardedAd = nullptr;
+  RewardVideo* rewardVideo = nullptr;
 
-  void Start() override;
+  void StartUp() override;
   void ShowRewarded();
 
   void HandleRewardedAdLoaded();

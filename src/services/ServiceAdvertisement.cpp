@@ -4,7 +4,7 @@
 
 namespace hh {
 
-void ServiceAdvertisement::Awake() {
+void ServiceAdvertisement::WakeUp() {
   if (ServiceAdvertisement* instance = Instance(world())) instance->Initialize();
 }
 

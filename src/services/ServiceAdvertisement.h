@@ -17,7 +17,7 @@ class ServiceAdvertisement : public Singleton<ServiceAdvertisement> {
   AdInterstitial* adInterstitial = nullptr;
   AdRewarded* adRewarded = nullptr;
 
-  void Awake() override;
+  void WakeUp() override;
   // Shows an interstitial if one may show now, pausing the game while it is on the screen.
   void ShowInter();
 };

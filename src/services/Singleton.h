@@ -10,7 +10,7 @@
 #include <typeinfo>
 
 #include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 
 namespace hh {
@@ -21,11 +21,11 @@ class SurvivesSceneLoads : public Component {
   using Component::Component;
 };
 
-inline void MarkToSurviveSceneLoads(GameObject* object) {
-  if (!object->GetComponent<SurvivesSceneLoads>()) object->AddComponent<SurvivesSceneLoads>();
+inline void MarkToSurviveSceneLoads(SceneObject* object) {
+  if (!object->Find<SurvivesSceneLoads>()) object->Add<SurvivesSceneLoads>();
 }
-inline bool IsMarkedToSurviveSceneLoads(const GameObject* object) {
-  return object->GetComponent<SurvivesSceneLoads>() != nullptr;
+inline bool IsMarkedToSurviveSceneLoads(const SceneObject* object) {
+  return object->Find<SurvivesSceneLoads>() != nullptr;
 }
 
 // The full name of a type with its namespace, e.g. "hh::ServiceAdvertisement".
@@ -51,14 +51,14 @@ class Singleton : public Component {
     if (applicationIsQuitting) return nullptr;
     std::lock_guard<std::mutex> guard(_lock);
     if (!_instance) {
-      _instance = world.FindObjectOfType<T>();
-      if (world.FindObjectsOfType<T>().size() > 1) return _instance;
+      _instance = world.FindShown<T>();
+      if (world.FindAll<T>().size() > 1) return _instance;
       if (!_instance) {
-        GameObject* object = world.CreateObject("Singleton " + FullTypeName<T>());
-        _instance = object->AddComponent<T>();
+        SceneObject* object = world.CreateObject("Singleton " + FullTypeName<T>());
+        _instance = object->Add<T>();
         MarkToSurviveSceneLoads(object);
       } else {
-        MarkToSurviveSceneLoads(_instance->gameObject);
+        MarkToSurviveSceneLoads(_instance->object);
       }
     }
     return _instance;
@@ -66,7 +66,7 @@ class Singleton : public Component {
 
   virtual void Initialize() {}
 
-  void OnDestroy() override { applicationIsQuitting = true; }
+  void OnRemoved() override { applicationIsQuitting = true; }
 
   // Back to the state of static initialisation, for a new game run in the same process (the
   // scene builder calls it; tests and tools build many worlds one after another).

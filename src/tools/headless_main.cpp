@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       if (IsBoat(h->ThisHexagonType)) cell += std::to_string(h->BoatMaximumCapacity);
       if (IsBase(h->ThisHexagonType)) cell += std::to_string(h->NumberOfBaseCharacters);
       for (SimitScript* r : rings) {
-        const Vec3 p = r->transform().position();
+        const Vec3 p = r->placement().position();
         const Vec3 c = board::TileCentre(index);
         if (std::fabs(p.x - c.x) < 0.01f && std::fabs(p.z - c.z) < 0.01f)
           cell = "(" + std::to_string(r->NumberOfShellCharacterInSimit) + ")";

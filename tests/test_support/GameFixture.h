@@ -72,7 +72,7 @@ class GameFixture : public testing::Test {
     o.levelsDir = levels.path();
     o.initialSettings = std::move(settings);
     host = std::make_unique<GameHost>(o);
-    host->scene->soundManager->SFX->PlayStarted.Add([this](AudioSource* s) {
+    host->scene->soundManager->SFX->PlayStarted.Add([this](SoundChannel* s) {
       sfx.push_back(s->clip ? s->clip->name : "");
     });
     driver = std::make_unique<GameDriver>(*host);

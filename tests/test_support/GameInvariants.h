@@ -40,7 +40,7 @@ long Occurrences(const List& list, const T* item) {
 inline std::vector<std::string> CharacterFaults(const GameHost& host) {
   std::vector<std::string> faults;
   const CharactersController& cc = *host.scene->charactersController;
-  const std::vector<CharacterScript*> all = host.world->FindObjectsOfType<CharacterScript>();
+  const std::vector<CharacterScript*> all = host.world->FindAll<CharacterScript>();
   const std::set<const CharacterScript*> known(all.begin(), all.end());
   const struct {
     const char* name;
@@ -67,15 +67,15 @@ inline std::vector<std::string> CharacterFaults(const GameHost& host) {
       roles += mains[k];
       // A main character is also in its colour's group; every other member is a passenger.
       if (mains[k] > 0 && groups[k] != mains[k])
-        faults.push_back(c->gameObject->name + ": a main character not exactly once in its group");
+        faults.push_back(c->object->name + ": a main character not exactly once in its group");
       roles += std::max(0L, groups[k] - mains[k]);
     }
     if (roles != 1)
-      faults.push_back(c->gameObject->name + " has " + std::to_string(roles) + " places (pool " + std::to_string(pool) +
+      faults.push_back(c->object->name + " has " + std::to_string(roles) + " places (pool " + std::to_string(pool) +
                        ", shell " + std::to_string(shell) + ")");
-    if (pool > 0 && c->gameObject->activeSelf()) faults.push_back(c->gameObject->name + " is in the pool but shown");
+    if (pool > 0 && c->object->shown()) faults.push_back(c->object->name + " is in the pool but shown");
     if (Occurrences(cc.mainCharacters, c) > 0 && mains[0] + mains[1] + mains[2] == 0)
-      faults.push_back(c->gameObject->name + " is in mainCharacters without a colour");
+      faults.push_back(c->object->name + " is in mainCharacters without a colour");
   }
   return faults;
 }
@@ -86,12 +86,12 @@ inline std::vector<std::string> RingFaults(const GameHost& host) {
   std::vector<std::string> faults;
   const SimitController& rc = *host.scene->simitController;
   const GameManager& gm = *host.scene->gameManager;
-  const std::vector<SimitScript*> all = host.world->FindObjectsOfType<SimitScript>();
+  const std::vector<SimitScript*> all = host.world->FindAll<SimitScript>();
   for (const SimitScript* r : all) {
     const long places = Occurrences(rc.createdSimits, r) + Occurrences(rc.availableSimits, r);
-    if (places != 1) faults.push_back(r->gameObject->name + " is in " + std::to_string(places) + " ring lists");
-    if (Occurrences(rc.availableSimits, r) > 0 && r->gameObject->activeSelf())
-      faults.push_back(r->gameObject->name + " is pooled but shown");
+    if (places != 1) faults.push_back(r->object->name + " is in " + std::to_string(places) + " ring lists");
+    if (Occurrences(rc.availableSimits, r) > 0 && r->object->shown())
+      faults.push_back(r->object->name + " is pooled but shown");
   }
   if (rc.createdSimits.size() + rc.availableSimits.size() != all.size())
     faults.push_back("the ring lists hold " + std::to_string(rc.createdSimits.size() + rc.availableSimits.size()) +
@@ -157,7 +157,7 @@ inline Subscribers SubscriberCounts(const GameHost& host) {
     put(kind + "TheHexagonIsBrokenAction", h->TheHexagonIsBrokenAction.Count());
     put(kind + "HexagonReplacementAction", h->HexagonReplacementAction.Count());
   }
-  for (const SimitScript* r : host.world->FindObjectsOfType<SimitScript>()) {
+  for (const SimitScript* r : host.world->FindAll<SimitScript>()) {
     const bool inLevel = std::find(rc.createdSimits.begin(), rc.createdSimits.end(), r) != rc.createdSimits.end();
     const std::string kind = inLevel ? "level ring." : "pooled ring.";
     put(kind + "LifeSimitHitResultAction", r->LifeSimitHitResultAction.Count());
@@ -171,7 +171,7 @@ inline Subscribers SubscriberCounts(const GameHost& host) {
       put(kind + "DragDrop.DragingAction", r->dragDrop->DragingAction.Count());
     }
   }
-  for (const CharacterScript* c : host.world->FindObjectsOfType<CharacterScript>()) {
+  for (const CharacterScript* c : host.world->FindAll<CharacterScript>()) {
     put("character.DetectedHexagonWithShellCharacterAction", c->DetectedHexagonWithShellCharacterAction.Count());
     put("character.EnteredTheBoatAction", c->EnteredTheBoatAction.Count());
     put("character.FallingCharacterAction", c->FallingCharacterAction.Count());
@@ -182,7 +182,7 @@ inline Subscribers SubscriberCounts(const GameHost& host) {
     const UIFrameController* f = ui.UIFrameControllers[i];
     for (int slot = 1; slot <= 5; ++slot)
       if (const Button* b = f->ButtonAt(slot))
-        put("screen " + std::to_string(i) + " Button" + std::to_string(slot), b->onClick.Count());
+        put("screen " + std::to_string(i) + " Button" + std::to_string(slot), b->clicked.Count());
   }
   return s;
 }
@@ -201,8 +201,8 @@ inline Sizes PoolAndListSizes(const GameHost& host) {
   const GameManager& gm = *scene.gameManager;
   const auto n = [](const auto& list) { return static_cast<long>(list.size()); };
 
-  s["characters (objects)"] = n(host.world->FindObjectsOfType<CharacterScript>());
-  s["rings (objects)"] = n(host.world->FindObjectsOfType<SimitScript>());
+  s["characters (objects)"] = n(host.world->FindAll<CharacterScript>());
+  s["rings (objects)"] = n(host.world->FindAll<SimitScript>());
   s["world objects"] = n(host.world->objects());
   s["live sequences"] = host.world->sequences().Count();
   s["live tweens"] = host.world->tweens().ActiveCount();
@@ -248,7 +248,7 @@ inline Sizes PoolAndListSizes(const GameHost& host) {
   s["tiles.addedHits"] = addedHits;
   s["tiles.CharacterSpawnPositions"] = spawns;
   long touching = 0;
-  for (const CharacterScript* c : host.world->FindObjectsOfType<CharacterScript>()) touching += n(c->touchingHexagons);
+  for (const CharacterScript* c : host.world->FindAll<CharacterScript>()) touching += n(c->touchingHexagons);
   s["characters.touchingHexagons"] = touching;
   return s;
 }

@@ -140,9 +140,9 @@ struct Scene {
   std::vector<HexagonScript*> Tiles() { return host.scene->hexagonController->Hexagons; }
   // A sliding path highlight lies over the point.
   bool NearPathHighlight(Vec3 p) {
-    for (const SpriteRenderer* h : host.scene->gameManager->Highlights) {
-      if (!h->gameObject->activeInHierarchy()) continue;
-      const Vec3 q = h->transform().position();
+    for (const FlatPicture* h : host.scene->gameManager->Highlights) {
+      if (!h->object->shownInTree()) continue;
+      const Vec3 q = h->placement().position();
       if (std::hypot(q.x - p.x, q.z - p.z) < 0.75f) return true;
     }
     return false;
@@ -151,10 +151,10 @@ struct Scene {
   std::vector<const ScreenRect*> Overlays() {
     std::vector<const ScreenRect*> out;
     for (const auto& o : host.world->objects()) {
-      const auto* rect = o->GetComponent<ScreenRect>();
-      if (!rect || !o->activeInHierarchy()) continue;
+      const auto* rect = o->Find<ScreenRect>();
+      if (!rect || !o->shownInTree()) continue;
       if (rect->size.x >= 1079 && rect->size.y >= 1919) continue;  // whole screens
-      if (!o->GetComponent<UIImage>() && !o->GetComponent<UIText>() && !o->GetComponent<Button>()) continue;
+      if (!o->Find<ScreenPicture>() && !o->Find<ScreenText>() && !o->Find<Button>()) continue;
       out.push_back(rect);
     }
     return out;
@@ -193,13 +193,13 @@ int CheckGroundTiles(const Picture& pic, Scene& scene, const ScreenFit& fit) {
         kind != HexagonTypeEnum::Black)
       continue;
     if (!tile->ShellCharactersThatTheHexagonHas.empty()) continue;
-    const Vec3 top = tile->transform().position() + Vec3(0, 0.25f, 0);
+    const Vec3 top = tile->placement().position() + Vec3(0, 0.25f, 0);
     if (scene.NearPathHighlight(top)) continue;
-    const Vec3 s = scene.camera().WorldToScreenPoint(top);
+    const Vec3 s = scene.camera().ToScreen(top);
     if (UnderOverlay(overlays, {s.x, s.y}, 30)) continue;
     const Vec2 px = fit.ToPixel({s.x, s.y});
     const Rgb c = pic.Mean(px, 3);
-    EXPECT_TRUE(LooksLike(kind, c)) << "tile " << tile->gameObject->name << " of kind " << static_cast<int>(kind)
+    EXPECT_TRUE(LooksLike(kind, c)) << "tile " << tile->object->name << " of kind " << static_cast<int>(kind)
                                     << " at pixel (" << px.x << ", " << px.y << ") is " << Describe(c);
     ++checked;
   }
@@ -209,8 +209,8 @@ int CheckGroundTiles(const Picture& pic, Scene& scene, const ScreenFit& fit) {
 // The face of a button (away from its icon and caption) has the button's colour.
 void CheckButton(const Picture& pic, const ScreenFit& fit, Button* button, const char* what) {
   ASSERT_NE(button, nullptr) << what;
-  const auto* rect = button->gameObject->GetComponent<ScreenRect>();
-  const auto* image = button->gameObject->GetComponent<UIImage>();
+  const auto* rect = button->object->Find<ScreenRect>();
+  const auto* image = button->object->Find<ScreenPicture>();
   ASSERT_TRUE(rect && image) << what;
   const Vec2 probe = rect->position + Vec2(-rect->size.x * 0.4f, rect->size.y * 0.1f);
   const Rgb c = pic.Mean(fit.ToPixel(probe), 2);
@@ -222,12 +222,12 @@ void CheckButton(const Picture& pic, const ScreenFit& fit, Button* button, const
 }
 
 // A label is not blank: its box holds light letters and their dark rim.
-void CheckLabel(const Picture& pic, const ScreenFit& fit, const UIText* text, const char* what) {
+void CheckLabel(const Picture& pic, const ScreenFit& fit, const ScreenText* text, const char* what) {
   ASSERT_NE(text, nullptr) << what;
   ASSERT_FALSE(text->text.empty()) << what;
   const ScreenRect* rect = nullptr;
-  for (const Transform* t = &text->gameObject->transform; t && !rect; t = t->parent())
-    rect = t->gameObject->GetComponent<ScreenRect>();
+  for (const Placement* t = &text->object->placement; t && !rect; t = t->parent())
+    rect = t->object->Find<ScreenRect>();
   ASSERT_NE(rect, nullptr) << what;
   float bright = 0, dark = 0;
   const Vec2 half(std::min(rect->size.x, text->fontSize * 0.6f * static_cast<float>(text->text.size())) * 0.5f,
@@ -277,9 +277,9 @@ TEST(Screens, WideWindowKeepsTheIslandInSight) {
   EXPECT_GE(CheckGroundTiles(pic, scene, fit), 5);
   for (HexagonScript* tile : scene.Tiles()) {
     if (tile->ThisHexagonType == HexagonTypeEnum::none) continue;
-    const Vec3 s = scene.camera().WorldToScreenPoint(tile->transform().position());
+    const Vec3 s = scene.camera().ToScreen(tile->placement().position());
     const Vec2 px = fit.ToPixel({s.x, s.y});
-    EXPECT_TRUE(px.x > 0 && px.y > 0 && px.x < 960 && px.y < 540) << tile->gameObject->name << " out of sight";
+    EXPECT_TRUE(px.x > 0 && px.y > 0 && px.x < 960 && px.y < 540) << tile->object->name << " out of sight";
   }
   // The widened margins are water, not bars.
   EXPECT_TRUE(IsWater(pic.Mean({20, 270}, 4))) << Describe(pic.Mean({20, 270}, 4));
@@ -326,20 +326,20 @@ TEST(Screens, HeldRingLightsItsTileAndTheHudShows) {
   ASSERT_TRUE(pic.Load(file));
   const ScreenFit fit(540, 960);
   HexagonScript* lit = scene.Tiles()[static_cast<size_t>(tile)];
-  ASSERT_TRUE(lit->HighlightRenderer->gameObject->activeInHierarchy()) << "the headless game lights the tile";
+  ASSERT_TRUE(lit->HighlightRenderer->object->shownInTree()) << "the headless game lights the tile";
 
   // Points of the tile's top that the floating ring does not hide are blue.
   SimitScript* ring = scene.driver.held();
   ASSERT_NE(ring, nullptr);
-  const Vec3 rs = scene.camera().WorldToScreenPoint(ring->transform().position());
-  const Vec3 edge = scene.camera().WorldToScreenPoint(ring->transform().position() + Vec3(0.5f, 0, 0));
+  const Vec3 rs = scene.camera().ToScreen(ring->placement().position());
+  const Vec3 edge = scene.camera().ToScreen(ring->placement().position() + Vec3(0.5f, 0, 0));
   const float ringRadius = std::fabs(edge.x - rs.x) + 10;
   int blue = 0, seen = 0;
   for (int k = 0; k < 12; ++k) {
     const float a = static_cast<float>(k) * 3.14159265f / 6;
     for (float r : {0.2f, 0.33f}) {
-      const Vec3 p = lit->transform().position() + Vec3(r * std::cos(a), 0.26f, r * std::sin(a));
-      const Vec3 s = scene.camera().WorldToScreenPoint(p);
+      const Vec3 p = lit->placement().position() + Vec3(r * std::cos(a), 0.26f, r * std::sin(a));
+      const Vec3 s = scene.camera().ToScreen(p);
       if (glm::length(Vec2(s.x - rs.x, s.y - rs.y)) < ringRadius) continue;
       const Rgb c = pic.Mean(fit.ToPixel({s.x, s.y}), 1);
       ++seen;
@@ -357,12 +357,12 @@ TEST(Screens, HeldRingLightsItsTileAndTheHudShows) {
   CheckLabel(pic, fit, hud->CoinText, "coin label");
   CheckButton(pic, fit, scene.driver.FindButton("Settings"), "Settings");
   // The water bar has begun to fill from its left end.
-  const auto* bar = hud->RemaningTimeProgressBar->gameObject->GetComponent<ScreenRect>();
+  const auto* bar = hud->RemaningTimeProgressBar->object->Find<ScreenRect>();
   ASSERT_GT(hud->RemaningTimeProgressBar->value, 0.0f);
   const Rgb fill = pic.Mean(fit.ToPixel(bar->position - Vec2(bar->size.x * 0.5f - 30, 0)), 1);
   EXPECT_TRUE(fill.b > fill.r + 40) << "bar fill " << Describe(fill);
   // The held ring's number is on it.
-  const Vec3 label = scene.camera().WorldToScreenPoint(ring->NumberOfShellCharacterInSimitText->transform().position());
+  const Vec3 label = scene.camera().ToScreen(ring->NumberOfShellCharacterInSimitText->placement().position());
   float bright = 0, dark = 0;
   pic.Ink(fit.ToPixel({label.x, label.y}), Vec2(12, 12), bright, dark);
   EXPECT_GT(bright, 0.05f) << "ring label";
@@ -389,10 +389,10 @@ TEST(Screens, WalkAndWinScreens) {
   ASSERT_TRUE(pic.Load(walk));
   int walkers = 0, green = 0;
   for (const auto& o : scene.host.world->objects()) {
-    const auto* c = o->GetComponent<CharacterScript>();
-    if (!c || !o->activeInHierarchy() || c->whoIsThis == WhoIsThisCharacterEnum::ShellCharacter) continue;
+    const auto* c = o->Find<CharacterScript>();
+    if (!c || !o->shownInTree() || c->whoIsThis == WhoIsThisCharacterEnum::ShellCharacter) continue;
     ++walkers;
-    const Vec3 s = scene.camera().WorldToScreenPoint(o->transform.position() + Vec3(0, 0.3f, 0));
+    const Vec3 s = scene.camera().ToScreen(o->placement.position() + Vec3(0, 0.3f, 0));
     // A small figure seen from afar: any green pixel within a few pixels of its projected body.
     const Vec2 at = fit.ToPixel({s.x, s.y});
     bool seen = false;

@@ -50,7 +50,7 @@ void PrintTo(const FitCase& c, std::ostream* os) { *os << c.width << "x" << c.he
 
 class ScreenFitTest : public ::testing::TestWithParam<FitCase> {};
 
-// The picture and the picking must agree: the GL transform of a world point lands on the pixel that
+// The picture and the picking must agree: the GL placement of a world point lands on the pixel that
 // the core's camera mapping names, for windows of every shape.
 TEST_P(ScreenFitTest, ProjectionLandsWhereTheCameraSays) {
   GameHost host;
@@ -65,7 +65,7 @@ TEST_P(ScreenFitTest, ProjectionLandsWhereTheCameraSays) {
     ASSERT_GT(clip.w, 0.0f);
     const Vec2 pixel((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(fit.pixelWidth()),
                      (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(fit.pixelHeight()));
-    const Vec3 screen = cam.WorldToScreenPoint(p);
+    const Vec3 screen = cam.ToScreen(p);
     const Vec2 expected = fit.ToPixel({screen.x, screen.y});
     EXPECT_NEAR(pixel.x, expected.x, 0.05f) << "point " << i;
     EXPECT_NEAR(pixel.y, expected.y, 0.05f) << "point " << i;
@@ -80,12 +80,12 @@ TEST_P(ScreenFitTest, WindowPointMapsBackToTheSameRay) {
   Camera& cam = *host.world->mainCamera();
   const ScreenFit fit(GetParam().width, GetParam().height, cam.screenWidth, cam.screenHeight);
   const Vec3 tile(1.5f, 0.25f, -0.866f);
-  const Vec3 s = cam.WorldToScreenPoint(tile);
+  const Vec3 s = cam.ToScreen(tile);
   const Vec2 pixel = fit.ToPixel({s.x, s.y});
   // As a window event: origin top-left, in points of a window half the drawable's size (high DPI).
   const Vec2 windowPoint(pixel.x * 0.5f, (static_cast<float>(fit.pixelHeight()) - pixel.y) * 0.5f);
   const Vec2 back = fit.WindowToReference(windowPoint, fit.pixelWidth() / 2, fit.pixelHeight() / 2);
-  const Ray ray = cam.ScreenPointToRay(back);
+  const Ray ray = cam.RayThrough(back);
   const Vec3 toTile = glm::normalize(tile - ray.origin);
   EXPECT_GT(glm::dot(toTile, ray.direction), 0.99999f);
 }
@@ -234,9 +234,9 @@ TEST(Meshes, EverySceneMeshHasAModel) {
     driver.Frames(2);
     int meshes = 0;
     for (const auto& object : host.world->objects()) {
-      std::vector<MeshRenderer*> renderers;
-      object->GetComponents(renderers);
-      for (const MeshRenderer* r : renderers) {
+      std::vector<ModelLook*> renderers;
+      object->FindAll(renderers);
+      for (const ModelLook* r : renderers) {
         ++meshes;
         EXPECT_TRUE(IsKnownMesh(r->mesh)) << "level " << level << ": " << object->name << " uses \"" << r->mesh << "\"";
       }
@@ -273,7 +273,7 @@ class PointerRouting : public ::testing::Test {
   GameDriver driver;
   PointerRouter router;
 
-  Vec2 CentreOf(Button* b) { return b->gameObject->GetComponent<ScreenRect>()->position; }
+  Vec2 CentreOf(Button* b) { return b->object->Find<ScreenRect>()->position; }
 };
 
 TEST_F(PointerRouting, PressAndReleaseOnAButtonClicksIt) {
@@ -303,7 +303,7 @@ TEST_F(PointerRouting, ReleaseAwayFromTheButtonCancelsTheClick) {
 TEST_F(PointerRouting, PressesOffTheButtonsReachTheWorld) {
   ASSERT_TRUE(driver.Click("Play"));
   driver.Frames(200);  // past the tutorial's opening moves
-  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->transform().position());
+  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->placement().position());
   ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
   router.Down(*host.world, tile);
   EXPECT_TRUE(router.worldHeld());
@@ -331,14 +331,14 @@ class RingDrag : public ::testing::Test {
         break;
       }
     }
-    Vec2 pointer = driver.ScreenPoint(ring->transform().position());
+    Vec2 pointer = driver.ScreenPoint(ring->placement().position());
     router.Down(*host.world, pointer);
     Step(1);
     // Steer by the ring's real place (it floats at height 1) until it is over the tile.
-    const Vec3 c = tile->transform().position();
+    const Vec3 c = tile->placement().position();
     const Vec3 target(c.x, 1.0f, c.z);
     for (int i = 0; i < 40; ++i) {
-      const Vec3 at = ring->transform().position();
+      const Vec3 at = ring->placement().position();
       pointer += driver.ScreenPoint(target) - driver.ScreenPoint({at.x, 1.0f, at.z});
       router.Move(*host.world, pointer);
       Step(1);
@@ -365,23 +365,23 @@ class RingDrag : public ::testing::Test {
 
 TEST_F(RingDrag, ReleaseOverATileThrowsTheRing) {
   ASSERT_NE(tile, nullptr);
-  ASSERT_TRUE(tile->HighlightRenderer->gameObject->activeInHierarchy()) << "the ring hovers over the tile";
-  router.Up(*host.world, driver.ScreenPoint(tile->transform().position()));
+  ASSERT_TRUE(tile->HighlightRenderer->object->shownInTree()) << "the ring hovers over the tile";
+  router.Up(*host.world, driver.ScreenPoint(tile->placement().position()));
   Step(5);
   EXPECT_EQ(static_cast<int>(tile->ShellCharactersThatTheHexagonHas.size()), ring->NumberOfShellCharacterInSimit);
 }
 
 TEST_F(RingDrag, LosingTheWindowPutsTheHeldRingBack) {
   ASSERT_NE(tile, nullptr);
-  ASSERT_TRUE(tile->HighlightRenderer->gameObject->activeInHierarchy()) << "the ring hovers over the tile";
+  ASSERT_TRUE(tile->HighlightRenderer->object->shownInTree()) << "the ring hovers over the tile";
   router.Cancel(*host.world);
   // The player's own release, arriving late, changes nothing.
-  router.Up(*host.world, driver.ScreenPoint(tile->transform().position()));
+  router.Up(*host.world, driver.ScreenPoint(tile->placement().position()));
   Step(120);
   EXPECT_FALSE(router.worldHeld());
   EXPECT_TRUE(tile->ShellCharactersThatTheHexagonHas.empty());
-  EXPECT_TRUE(ring->gameObject->activeInHierarchy()) << "the ring is still to be placed";
-  const Vec3 at = ring->transform().position();
+  EXPECT_TRUE(ring->object->shownInTree()) << "the ring is still to be placed";
+  const Vec3 at = ring->placement().position();
   EXPECT_LT(std::hypot(at.x - ring->StartPos.x, at.z - ring->StartPos.z), 0.05f) << "and back where it waited";
 }
 
@@ -390,7 +390,7 @@ TEST_F(PointerRouting, DimmedScreenKeepsPressesFromTheIsland) {
   driver.Frames(5);
   ASSERT_TRUE(driver.Click("Settings"));
   driver.Frames(1);
-  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->transform().position());
+  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->placement().position());
   ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
   EXPECT_TRUE(PointerRouter::BlockedByModal(*host.world, tile));
   router.Down(*host.world, tile);
@@ -545,7 +545,7 @@ TEST(AudioOutput, ChannelsFollowTheSoundManagersSources) {
   EXPECT_FALSE(player.IsSounding(sound.BGM)) << "nothing sounds before the clips exist";
   for (int i = 0; i < 3000 && !player.ready(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    player.Update();
+    player.Pump();
   }
   ASSERT_TRUE(player.ready());
   EXPECT_TRUE(player.IsSounding(sound.BGM)) << "music that waited for its clip starts when it is made";

@@ -64,7 +64,7 @@ bool GameDriver::Click(const std::string& name) {
 }
 
 Vec2 GameDriver::ScreenPoint(Vec3 p) const {
-  const Vec3 s = world.mainCamera()->WorldToScreenPoint(p);
+  const Vec3 s = world.mainCamera()->ToScreen(p);
   return {s.x, s.y};
 }
 
@@ -77,7 +77,7 @@ SimitScript* GameDriver::Ring(int index) const {
 bool GameDriver::Press(int index) {
   SimitScript* ring = Ring(index);
   if (!ring) return false;
-  pointer_ = ScreenPoint(ring->transform().position());
+  pointer_ = ScreenPoint(ring->placement().position());
   world.input().PointerDown(pointer_);
   held_ = ring;
   Step();
@@ -91,7 +91,7 @@ bool GameDriver::Drag(int tile) {
   bool arrived = false;
   // Feedback on the ring's real position: the pointer moves by the screen distance that is left.
   for (int i = 0; i < 120 && !arrived; ++i) {
-    const Vec3 at = held_->transform().position();
+    const Vec3 at = held_->placement().position();
     const Vec3 flatAt(at.x, 1.0f, at.z);
     if (i > 0 && glm::distance(flatAt, target) < 0.03f) {
       arrived = true;

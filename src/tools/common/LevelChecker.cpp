@@ -204,7 +204,7 @@ Poly Hexagon(P2 c, float scale = 1.0f, float grow = 0.0f) {
 
 // The rectangle a tile's box cuts at the ray's height; empty when the box does not reach it.
 // `grow` moves every side out (or in, when negative) by that distance.
-Poly BoxAt(const BoxCollider& box, float height, float grow = 0.0f) {
+Poly BoxAt(const CollisionBox& box, float height, float grow = 0.0f) {
   Vec3 c, half;
   glm::mat3 axes;
   box.WorldBox(c, half, axes);
@@ -499,12 +499,12 @@ void ReadGame(Game& g, LevelReport& r) {
 void CheckGeometry(Game& g, LevelReport& r, const Add& add) {
   HexagonController& hc = *g.scene().hexagonController;
   const auto& tiles = hc.Hexagons;
-  auto centre = [&](int i) { return XZ(tiles[static_cast<size_t>(i)]->transform().position()); };
+  auto centre = [&](int i) { return XZ(tiles[static_cast<size_t>(i)]->placement().position()); };
 
   // Edges of the walkable union that face water.
   std::vector<P2> walkable;
   for (HexagonScript* h : tiles)
-    if (h->navigationObstacle && !h->navigationObstacle->enabled()) walkable.push_back(XZ(h->transform().position()));
+    if (h->navigationObstacle && !h->navigationObstacle->enabled()) walkable.push_back(XZ(h->placement().position()));
   std::vector<std::pair<P2, P2>> shore;
   for (P2 c : walkable) {
     const Poly hex = Hexagon(c);
@@ -580,7 +580,7 @@ void CheckGeometry(Game& g, LevelReport& r, const Add& add) {
 
     // The boat sails to a fixed point 15 units out along its heading; it must not sail over the island.
     HexagonScript* boat = tiles[static_cast<size_t>(col.boat)];
-    const Vec3 f = boat->transform().forward();
+    const Vec3 f = boat->placement().forward();
     P2 heading(f.x, f.z);
     if (glm::length(heading) > 1e-6f) heading = glm::normalize(heading);
     const P2 target = heading * 15.0f;
@@ -604,11 +604,11 @@ void CheckGeometry(Game& g, LevelReport& r, const Add& add) {
   // water time has run.
   Camera* cam = g.world().mainCamera();
   if (!cam) return;
-  Transform& eye = cam->transform();
+  Placement& eye = cam->placement();
   const Vec3 start = eye.position();
   const float margin = 40.0f;
   auto onScreen = [&](Vec3 p) {
-    const Vec3 s = cam->WorldToScreenPoint(p);
+    const Vec3 s = cam->ToScreen(p);
     return s.z > 0 && s.x >= margin && s.x <= cam->screenWidth - margin && s.y >= margin &&
            s.y <= cam->screenHeight - margin;
   };
@@ -618,12 +618,12 @@ void CheckGeometry(Game& g, LevelReport& r, const Add& add) {
     eye.SetPosition({start.x, start.y + (CameraController::kSunkHeight - start.y) * f, start.z});
     const std::string when = f == 0.0f ? " lies off the screen" : " leaves the screen before half the water time has run";
     for (const TileInfo& t : r.tiles)
-      if (!tileOff.count(t.index) && !onScreen(tiles[static_cast<size_t>(t.index)]->transform().position())) {
+      if (!tileOff.count(t.index) && !onScreen(tiles[static_cast<size_t>(t.index)]->placement().position())) {
         tileOff.insert(t.index);
         add("board", TileName(t.index, &r) + when);
       }
     for (size_t i = 0; i < rings.size(); ++i)
-      if (!ringOff.count(static_cast<int>(i)) && !onScreen(rings[i]->transform().position())) {
+      if (!ringOff.count(static_cast<int>(i)) && !onScreen(rings[i]->placement().position())) {
         ringOff.insert(static_cast<int>(i));
         add("rings", "ring " + std::to_string(i) + when);
       }
@@ -848,7 +848,7 @@ PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
   };
   std::vector<Watch> watches;
   for (int c = 0; c < 3; ++c)
-    if (HexagonScript* boat = BoatOf(hc, c)) watches.push_back({c, boat, boat->transform().position()});
+    if (HexagonScript* boat = BoatOf(hc, c)) watches.push_back({c, boat, boat->placement().position()});
   auto resolved = [&] {
     for (Watch& wa : watches) {
       if (wa.outcome != "waiting") continue;
@@ -880,7 +880,7 @@ PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
     BoatOutcome b;
     b.colour = wa.colour;
     b.outcome = wa.outcome;
-    b.moved = glm::length(wa.boat->transform().position() - wa.from);
+    b.moved = glm::length(wa.boat->placement().position() - wa.from);
     out.boats.push_back(b);
     const int picked = static_cast<int>(groups[wa.colour]->size() - mains[wa.colour]->size());
     const std::string detail = " (capacity " + std::to_string(wa.boat->BoatMaximumCapacity) + ", " +

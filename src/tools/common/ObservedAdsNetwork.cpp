@@ -19,40 +19,40 @@ using Report = std::function<void(const std::string&, const std::string&)>;
 // Passes the events every ad format has from the wrapped ad to the observer, reporting each.
 template <class AdT>
 void RelayCommonEvents(AdT* inner, std::type_identity_t<AdT>* outer, const Report& report) {
-  inner->OnAdLoaded.Add([outer, report] {
+  inner->Loaded.Add([outer, report] {
     report("loaded", "");
-    outer->OnAdLoaded();
+    outer->Loaded();
   });
-  inner->OnAdFailedToLoad.Add([outer, report](const AdError& e) {
+  inner->LoadFailed.Add([outer, report](const AdError& e) {
     report("failed", e.message);
-    outer->OnAdFailedToLoad(e);
+    outer->LoadFailed(e);
   });
-  inner->OnAdOpening.Add([outer, report] {
+  inner->Opening.Add([outer, report] {
     report("shown", "");
-    outer->OnAdOpening();
+    outer->Opening();
   });
-  inner->OnAdClosed.Add([outer, report] {
+  inner->Closed.Add([outer, report] {
     report("closed", "");
-    outer->OnAdClosed();
+    outer->Closed();
   });
 }
 
-class ObservedBanner : public BannerView, public ObservedAdsNetwork::Ad {
+class ObservedBanner : public BannerAd, public ObservedAdsNetwork::Ad {
  public:
-  ObservedBanner(BannerView* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
+  ObservedBanner(BannerAd* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
     RelayCommonEvents(inner_, this, report_);
   }
-  void LoadAd(const AdRequest& request) override {
+  void Load(const LoadRequest& request) override {
     report_("request", "");
-    inner_->LoadAd(request);
+    inner_->Load(request);
   }
   void Hide() override { inner_->Hide(); }
-  void Destroy() override { inner_->Destroy(); }
-  float GetHeightInPixels() const override { return inner_->GetHeightInPixels(); }
-  float GetWidthInPixels() const override { return inner_->GetWidthInPixels(); }
+  void Remove() override { inner_->Remove(); }
+  float HeightPixels() const override { return inner_->HeightPixels(); }
+  float WidthPixels() const override { return inner_->WidthPixels(); }
 
  private:
-  BannerView* inner_;
+  BannerAd* inner_;
   Report report_;
 };
 
@@ -62,14 +62,14 @@ class ObservedFullScreen : public AdT, public ObservedAdsNetwork::Ad {
  public:
   ObservedFullScreen(AdT* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
     RelayCommonEvents(inner_, this, report_);
-    inner_->OnAdFailedToShow.Add([this](const AdError& e) {
+    inner_->ShowFailed.Add([this](const AdError& e) {
       report_("failed", e.message);
-      this->OnAdFailedToShow(e);
+      this->ShowFailed(e);
     });
   }
-  void LoadAd(const AdRequest& request) override {
+  void Load(const LoadRequest& request) override {
     report_("request", "");
-    inner_->LoadAd(request);
+    inner_->Load(request);
   }
   bool IsLoaded() const override { return inner_->IsLoaded(); }
   void Show() override { inner_->Show(); }
@@ -79,12 +79,12 @@ class ObservedFullScreen : public AdT, public ObservedAdsNetwork::Ad {
   Report report_;
 };
 
-using ObservedInterstitial = ObservedFullScreen<InterstitialAd>;
+using ObservedInterstitial = ObservedFullScreen<Interstitial>;
 
-class ObservedRewarded : public ObservedFullScreen<RewardedAd> {
+class ObservedRewarded : public ObservedFullScreen<RewardVideo> {
  public:
-  ObservedRewarded(RewardedAd* wrapped, Report report) : ObservedFullScreen(wrapped, std::move(report)) {
-    inner_->OnUserEarnedReward.Add([this](const Reward& r) { OnUserEarnedReward(r); });
+  ObservedRewarded(RewardVideo* wrapped, Report report) : ObservedFullScreen(wrapped, std::move(report)) {
+    inner_->RewardEarned.Add([this](const Reward& r) { RewardEarned(r); });
   }
 };
 
@@ -104,20 +104,20 @@ Wrapper* ObservedAdsNetwork::Keep(std::unique_ptr<Wrapper> ad) {
   return kept;
 }
 
-BannerView* ObservedAdsNetwork::CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
-  return Keep(std::make_unique<ObservedBanner>(inner.CreateBannerView(adUnitId, size, position), ReporterFor("banner")));
+BannerAd* ObservedAdsNetwork::CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) {
+  return Keep(std::make_unique<ObservedBanner>(inner.CreateBannerAd(adUnitId, size, position), ReporterFor("banner")));
 }
 
-InterstitialAd* ObservedAdsNetwork::CreateInterstitialAd(const std::string& adUnitId) {
-  return Keep(std::make_unique<ObservedInterstitial>(inner.CreateInterstitialAd(adUnitId), ReporterFor("interstitial")));
+Interstitial* ObservedAdsNetwork::CreateInterstitial(const std::string& adUnitId) {
+  return Keep(std::make_unique<ObservedInterstitial>(inner.CreateInterstitial(adUnitId), ReporterFor("interstitial")));
 }
 
-RewardedAd* ObservedAdsNetwork::CreateRewardedAd(const std::string& adUnitId) {
-  return Keep(std::make_unique<ObservedRewarded>(inner.CreateRewardedAd(adUnitId), ReporterFor("rewarded")));
+RewardVideo* ObservedAdsNetwork::CreateRewardVideo(const std::string& adUnitId) {
+  return Keep(std::make_unique<ObservedRewarded>(inner.CreateRewardVideo(adUnitId), ReporterFor("rewarded")));
 }
 
-AdSize ObservedAdsNetwork::AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int width) const {
-  return inner.AnchoredAdaptiveBannerSize(orientation, width);
+AdSize ObservedAdsNetwork::BannerSizeForWidth(ScreenOrientation orientation, int width) const {
+  return inner.BannerSizeForWidth(orientation, width);
 }
 
 void ObservedAdsNetwork::Pump(double gameTime) { inner.Pump(gameTime); }

@@ -21,10 +21,10 @@ class ObservedAdsNetwork : public AdsNetwork {
   // "closed"; detail: the error message of a failure, else "".
   Callback<const std::string&, const std::string&, const std::string&> Event;
 
-  BannerView* CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
-  InterstitialAd* CreateInterstitialAd(const std::string& adUnitId) override;
-  RewardedAd* CreateRewardedAd(const std::string& adUnitId) override;
-  AdSize AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int width) const override;
+  BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  Interstitial* CreateInterstitial(const std::string& adUnitId) override;
+  RewardVideo* CreateRewardVideo(const std::string& adUnitId) override;
+  AdSize BannerSizeForWidth(ScreenOrientation orientation, int width) const override;
   void Pump(double gameTime) override;
 
   AdsNetwork& inner;

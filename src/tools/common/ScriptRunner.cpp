@@ -12,7 +12,7 @@
 #include "game_flow/GameManager.h"
 #include "platform/AnalyticsEvents.h"
 #include "platform/Audio.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RecordingAnalytics.h"
 #include "platform/RecordingPublisherSdk.h"
 #include "platform/World.h"
@@ -34,8 +34,8 @@ namespace hh {
 // the "screen" object comes in order with the sounds and coins of the same frame.
 class ScreenWatch : public Component {
  public:
-  ScreenWatch(GameObject* owner, int index) : Component(owner), screenIndex(index) {}
-  void OnEnable() override {
+  ScreenWatch(SceneObject* owner, int index) : Component(owner), screenIndex(index) {}
+  void OnShown() override {
     if (shown) shown(screenIndex);
   }
   int screenIndex;
@@ -144,7 +144,7 @@ ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
 
   if (SoundManager* sound = scene.soundManager) {
     if (sound->SFX)
-      Subscribe(unsubscribe_, sound->SFX->PlayStarted, [this, sound](AudioSource* s) {
+      Subscribe(unsubscribe_, sound->SFX->PlayStarted, [this, sound](SoundChannel* s) {
         Json j = Line("sfx");
         j["name"] = s->clip ? s->clip->name : "";
         for (SFXEnum e : {SFXEnum::FailCase, SFXEnum::IslandSinking, SFXEnum::IslandSinkingWarning, SFXEnum::Replace,
@@ -153,21 +153,21 @@ ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
         Send(j);
       });
     if (sound->BGM) {
-      Subscribe(unsubscribe_, sound->BGM->PlayStarted, [this, sound](AudioSource* s) {
+      Subscribe(unsubscribe_, sound->BGM->PlayStarted, [this, sound](SoundChannel* s) {
         Json j = Line("music");
         const auto& tracks = sound->BGMMusics;
         const auto it = std::find(tracks.begin(), tracks.end(), s->clip);
         j["index"] = it == tracks.end() ? -1 : static_cast<int>(it - tracks.begin());
         Send(j);
       });
-      Subscribe(unsubscribe_, sound->BGM->PlayStopped, [this](AudioSource*) { Send(Line("music_stop")); });
+      Subscribe(unsubscribe_, sound->BGM->PlayStopped, [this](SoundChannel*) { Send(Line("music_stop")); });
     }
   }
 
   const auto& screens = scene.uiManager->UIFrameControllers;
   for (size_t i = 0; i < screens.size(); ++i) {
     if (!screens[i]) continue;
-    auto* watch = screens[i]->gameObject->AddComponent<ScreenWatch>(static_cast<int>(i));
+    auto* watch = screens[i]->object->Add<ScreenWatch>(static_cast<int>(i));
     watch->shown = [this](int index) {
       Json j = Line("screen");
       j["index"] = index;
@@ -326,7 +326,7 @@ bool ScriptRunner::RunLine(int lineNumber, const std::string& line) {
       Fail(lineNumber, command + ": a ring is held already (release it first)");
       return false;
     }
-    if (!driver_->Ring(ring)->gameObject->activeInHierarchy()) {
+    if (!driver_->Ring(ring)->object->shownInTree()) {
       Fail(lineNumber, command + ": ring " + text + " is not on the screen (it has been placed)");
       return false;
     }
@@ -443,7 +443,7 @@ ScriptRunner::Json ScriptRunner::State() const {
     o["index"] = static_cast<int>(it - hc.Hexagons.begin());
     o["kind"] = ToString(h->ThisHexagonType);
     o["shell"] = static_cast<int>(h->ShellCharactersThatTheHexagonHas.size());
-    if (h->HexagonTextOfNumber && h->HexagonTextOfNumber->gameObject->activeInHierarchy())
+    if (h->HexagonTextOfNumber && h->HexagonTextOfNumber->object->shownInTree())
       o["label"] = h->HexagonTextOfNumber->text;
     else
       o["label"] = nullptr;

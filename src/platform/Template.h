@@ -7,16 +7,16 @@
 namespace hh {
 
 template <class T>
-class Prefab {
+class Template {
  public:
-  using Builder = std::function<T*(World&, Transform* parent)>;
-  Prefab() = default;
-  explicit Prefab(Builder b) : build_(std::move(b)) {}
+  using Builder = std::function<T*(World&, Placement* parent)>;
+  Template() = default;
+  explicit Template(Builder b) : build_(std::move(b)) {}
   explicit operator bool() const { return static_cast<bool>(build_); }
   // Builds a copy as a child of `parent` and wakes its components.
-  T* Instantiate(World& world, Transform* parent) const {
+  T* Copy(World& world, Placement* parent) const {
     T* t = build_(world, parent);
-    world.AwakePending();
+    world.WakeUpPending();
     return t;
   }
 

@@ -1,69 +1,69 @@
 #pragma once
-// A scene object: name, active flag, layer, transform and components.
+// A scene object: name, shown flag, layer, placement and components.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Transform.h"
+#include "platform/Placement.h"
 
 namespace hh {
 
 class World;
 
-class GameObject {
+class SceneObject {
  public:
-  GameObject(World* world, std::string name);
-  GameObject(const GameObject&) = delete;
-  GameObject& operator=(const GameObject&) = delete;
+  SceneObject(World* world, std::string name);
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
 
   std::string name;
   int layer = 0;
-  Transform transform{this};
+  Placement placement{this};
 
   World& world() const { return *world_; }
 
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
-  void SetActive(bool active);
+  bool shown() const { return shown_; }
+  bool shownInTree() const;
+  void SetShown(bool on);
 
   template <class T, class... A>
-  T* AddComponent(A&&... args);
+  T* Add(A&&... args);
   template <class T>
-  T* GetComponent() const {
+  T* Find() const {
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
   template <class T>
-  T* GetComponentInChildren() const {
-    if (auto* t = GetComponent<T>()) return t;
-    for (Transform* child : transform.children())
-      if (auto* t = child->gameObject->GetComponentInChildren<T>()) return t;
+  T* FindInTree() const {
+    if (auto* t = Find<T>()) return t;
+    for (Placement* child : placement.children())
+      if (auto* t = child->object->FindInTree<T>()) return t;
     return nullptr;
   }
   template <class T>
-  void GetComponents(std::vector<T*>& out) const {
+  void FindAll(std::vector<T*>& out) const {
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Finds a direct or deeper child by name; nullptr if none.
-  GameObject* FindChild(const std::string& childName) const;
+  SceneObject* FindChild(const std::string& childName) const;
 
  private:
   friend class World;
-  void PropagateActiveChange(bool wasActive);
+  void PropagateShownChange(bool wasShown);
   void RegisterComponent(Component* c);
 
   World* world_;
-  bool activeSelf_ = true;
+  bool shown_ = true;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
 template <class T, class... A>
-T* GameObject::AddComponent(A&&... args) {
+T* SceneObject::Add(A&&... args) {
   auto owned = std::make_unique<T>(this, std::forward<A>(args)...);
   T* raw = owned.get();
   components_.push_back(std::move(owned));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Math.h"
-#include "platform/Transform.h"
+#include "platform/Placement.h"
 #include "test_support/Near.h"
 
 using namespace hh;
@@ -30,51 +30,51 @@ TEST(Rotation, EulerReadsBackInRange) {
 }
 
 TEST(Rotation, LookAtKeepsWorldUpAndPointsForward) {
-  Transform t(nullptr);
-  t.localPosition = {1, 0, 1};
+  Placement t(nullptr);
+  t.offset = {1, 0, 1};
   t.LookAt({1, 0, 5});
   ExpectNear(t.forward(), {0, 0, 1});
   t.LookAt({3, 0, 1});
   ExpectNear(t.forward(), {1, 0, 0});
-  EXPECT_NEAR(t.eulerAngles().y, 90, 1e-3);
+  EXPECT_NEAR(t.angles().y, 90, 1e-3);
   t.LookAt({1, 0, -3});
-  EXPECT_NEAR(t.eulerAngles().y, 180, 1e-3);
+  EXPECT_NEAR(t.angles().y, 180, 1e-3);
   t.LookAt({1, 2, 3});  // up and ahead: pitch negative (nose up), no roll
   ExpectNear(t.up().y > 0 ? 1.0f : 0.0f, 1.0f);
-  EXPECT_NEAR(t.eulerAngles().z, 0, 1e-3);
+  EXPECT_NEAR(t.angles().z, 0, 1e-3);
 }
 
 TEST(TransformTree, WorldAndLocalPlacement) {
-  Transform parent(nullptr), child(nullptr);
-  parent.localPosition = {10, 0, 0};
-  parent.SetEulerAngles({0, 90, 0});
+  Placement parent(nullptr), child(nullptr);
+  parent.offset = {10, 0, 0};
+  parent.SetAngles({0, 90, 0});
   child.SetParent(&parent, false);
-  child.localPosition = {0, 0, 1};  // one step along the parent's forward (+x in the world)
+  child.offset = {0, 0, 1};  // one step along the parent's forward (+x in the world)
   ExpectNear(child.position(), {11, 0, 0});
   child.SetPosition({10, 5, -2});
   ExpectNear(child.position(), {10, 5, -2});
-  ExpectNear(child.localPosition, {2, 5, 0});
-  EXPECT_NEAR(child.eulerAngles().y, 90, 1e-3);
-  child.SetEulerAngles({0, 0, 0});
-  EXPECT_NEAR(child.localEulerAngles().y, 270, 1e-3);
+  ExpectNear(child.offset, {2, 5, 0});
+  EXPECT_NEAR(child.angles().y, 90, 1e-3);
+  child.SetAngles({0, 0, 0});
+  EXPECT_NEAR(child.offsetAngles().y, 270, 1e-3);
 }
 
 TEST(TransformTree, ReparentingKeepsWorldPlacement) {
-  Transform a(nullptr), b(nullptr), c(nullptr);
-  a.localPosition = {1, 2, 3};
-  b.localPosition = {-4, 0, 2};
-  b.SetEulerAngles({0, 45, 0});
+  Placement a(nullptr), b(nullptr), c(nullptr);
+  a.offset = {1, 2, 3};
+  b.offset = {-4, 0, 2};
+  b.SetAngles({0, 45, 0});
   c.SetParent(&a, false);
-  c.localPosition = {0, 1, 0};
-  c.SetLocalEulerAngles({0, 30, 0});
+  c.offset = {0, 1, 0};
+  c.SetOffsetAngles({0, 30, 0});
   const Vec3 before = c.position();
-  const Vec3 eulerBefore = c.eulerAngles();
+  const Vec3 eulerBefore = c.angles();
   c.SetParent(&b, true);
   ExpectNear(c.position(), before);
-  ExpectNear(c.eulerAngles(), eulerBefore, 1e-3f);
+  ExpectNear(c.angles(), eulerBefore, 1e-3f);
   EXPECT_EQ(c.parent(), &b);
   EXPECT_TRUE(a.children().empty());
   // Without keeping, the local values stay and the world placement follows the new parent.
   c.SetParent(&a, false);
-  ExpectNear(c.position(), a.TransformPoint(c.localPosition));
+  ExpectNear(c.position(), a.ToWorld(c.offset));
 }
