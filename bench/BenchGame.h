@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "board/HexagonController.h"
+#include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
 #include "scene/GameHost.h"
-#include "tools/common/GameDriver.h"
-#include "tools/common/WinningThrows.h"
+#include "tools/checker/WinningThrows.h"
 
 namespace hh::bench {
 

@@ -9,9 +9,9 @@
 
 #include "board/HexagonScript.h"
 #include "characters/CharactersController.h"
-#include "platform/SceneObject.h"
-#include "platform/Navigation.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/navigation/Navigation.h"
 #include "scene/CharacterTemplate.h"
 #include "scene/SceneAssets.h"
 

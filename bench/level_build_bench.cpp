@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchGame.h"
-#include "platform/Navigation.h"
+#include "platform/navigation/Navigation.h"
 
 using namespace hh;
 using namespace hh::bench;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "BenchGame.h"
-#include "tools/common/GameDriver.h"
+#include "driver/GameDriver.h"
 
 using namespace hh;
 using namespace hh::bench;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/NavSurface.h"
+#include "platform/navigation/NavSurface.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/MemorySettingsStore.h"
-#include "platform/Services.h"
-#include "platform/SqliteSettingsStore.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/Services.h"
+#include "platform/services/SqliteSettingsStore.h"
 
 namespace {
 

@@ -11,19 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Ads.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/services/Ads.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
 #include "scene/ScreensScene.h"
 #include "services/AdBanner.h"
 #include "services/AdInterstitial.h"
 #include "services/AdRewarded.h"
 #include "services/ServiceAdvertisement.h"
 #include "services/Singleton.h"
-#include "test_support/TestServices.h"
 #include "test_support/TempDir.h"
+#include "test_support/TestServices.h"
 
 using namespace hh;
 using testing::ElementsAre;

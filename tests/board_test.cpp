@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardLayout.h"
 #include "board/HexagonController.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/Navigation.h"
-#include "platform/World.h"
-#include "scene/BoardLayout.h"
+#include "platform/core/World.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/services/MemorySettingsStore.h"
 #include "scene/BoardScene.h"
 #include "test_support/Near.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "board/HexagonController.h"
+#include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/SqliteSettingsStore.h"
+#include "platform/services/SqliteSettingsStore.h"
 #include "scene/GameHost.h"
 #include "test_support/TempDir.h"
-#include "tools/common/GameDriver.h"
 
 using namespace hh;
 namespace fs = std::filesystem;

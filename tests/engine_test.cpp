@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Callback.h"
-#include "platform/SceneObject.h"
-#include "platform/Template.h"
-#include "platform/World.h"
+#include "platform/core/Callback.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Template.h"
+#include "platform/core/World.h"
 #include "test_support/Near.h"
 
 using namespace hh;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Camera.h"
-#include "platform/Random.h"
-#include "platform/UI.h"
+#include "platform/core/Random.h"
+#include "platform/media/Camera.h"
+#include "platform/media/UI.h"
 #include "presentation/CameraController.h"
 #include "rings/DragDrop.h"
 #include "test_support/GameFixture.h"

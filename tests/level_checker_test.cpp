@@ -12,8 +12,8 @@
 
 #include "test_support/GameFixture.h"
 #include "test_support/TempDir.h"
-#include "tools/common/LevelChecker.h"
-#include "tools/common/Solver.h"
+#include "tools/checker/LevelChecker.h"
+#include "tools/checker/Solver.h"
 
 using namespace hh;
 using namespace hh::levels;
@@ -424,7 +424,7 @@ TEST_F(GroupHandover, ABoardedGroupLeavingATileDoesNotMakeTheNextGroupSkipIt) {
 TEST(ShippedLevels, EveryLevelPassesTheChecks) {
   const auto sources = ShippedSources();
   EXPECT_TRUE(CheckLevelSet(sources).empty());
-  ASSERT_EQ(sources.size(), static_cast<size_t>(kLevelFiles));
+  ASSERT_EQ(sources.size(), static_cast<size_t>(kLevelFileCount));
   for (const LevelSource& s : sources) {
     const LevelReport r = CheckLevel(s);
     EXPECT_TRUE(r.ok()) << s.name << Problems(r);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/services/RecordingPublisherSdk.h"
 #include "test_support/Autoplay.h"
 #include "test_support/GameInvariants.h"
 

@@ -1,4 +1,4 @@
-#include "platform/NavSurface.h"
+#include "platform/navigation/NavSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/Input.h"
+#include "platform/physics/Physics.h"
 #include "test_support/Near.h"
 
 using namespace hh;

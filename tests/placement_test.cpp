@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Math.h"
-#include "platform/Placement.h"
+#include "platform/core/Math.h"
+#include "platform/core/Placement.h"
 #include "test_support/Near.h"
 
 using namespace hh;

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "board/HexagonScript.h"
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/UI.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Audio.h"
+#include "platform/media/Camera.h"
+#include "platform/media/UI.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
 #include "presentation/CameraController.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
 #include "scene/ScreensScene.h"
-#include "test_support/TestServices.h"
 #include "test_support/Near.h"
+#include "test_support/TestServices.h"
 
 using namespace hh;
 using testing::ElementsAre;

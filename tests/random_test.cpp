@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 using namespace hh;
 

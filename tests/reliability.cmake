@@ -3,7 +3,7 @@
 # CMakeLists after the test program is defined.
 
 add_executable(hexharbor_progress_child ${CMAKE_SOURCE_DIR}/tests/reliability/progress_child.cpp)
-target_link_libraries(hexharbor_progress_child PRIVATE hexharbor_tools_common)
+target_link_libraries(hexharbor_progress_child PRIVATE hh_tools)
 target_include_directories(hexharbor_progress_child PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(hexharbor_progress_child PRIVATE ${HH_WARNINGS})
 

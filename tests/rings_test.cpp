@@ -12,21 +12,21 @@
 #include <vector>
 
 #include "board/HexagonScript.h"
-#include "platform/Camera.h"
-#include "platform/SceneObject.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/Physics.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/Render.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/RingTemplate.h"
 #include "scene/SceneAssets.h"
-#include "test_support/TestServices.h"
 #include "test_support/Near.h"
+#include "test_support/TestServices.h"
 
 using namespace hh;
 

@@ -14,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Ads.h"
-#include "platform/SqliteSettingsStore.h"
+#include "driver/ObservedAdsNetwork.h"
+#include "driver/ScriptRunner.h"
+#include "platform/services/Ads.h"
+#include "platform/services/SqliteSettingsStore.h"
 #include "test_support/GameFixture.h"
-#include "tools/common/ObservedAdsNetwork.h"
-#include "tools/common/ScriptRunner.h"
 
 using namespace hh;
 using namespace hh::test;

@@ -1,4 +1,4 @@
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnalyticsEvents.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/JsonLinesFile.h"
-#include "platform/LocalAnalytics.h"
-#include "platform/LocalPublisherSdk.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
+#include "platform/services/AnalyticsEvents.h"
+#include "platform/services/EmbeddedResources.h"
+#include "platform/services/JsonLinesFile.h"
+#include "platform/services/LocalAnalytics.h"
+#include "platform/services/LocalPublisherSdk.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
 #include "test_support/TempDir.h"
 
 using namespace hh;

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/MemorySettingsStore.h"
-#include "platform/Services.h"
-#include "platform/SqliteSettingsStore.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/Services.h"
+#include "platform/services/SqliteSettingsStore.h"
 #include "test_support/TempDir.h"
 
 using namespace hh;

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "platform/Audio.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Audio.h"
 
 namespace hh::app {
 

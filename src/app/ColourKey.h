@@ -3,7 +3,7 @@
 // sprite name, or by the nearest hue. Each carries its own symbol so no rule is told by colour alone.
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace hh::app {
 

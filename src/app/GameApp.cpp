@@ -15,13 +15,14 @@
 
 #include "app/DataFolder.h"
 #include "app/FrameStats.h"
-#include "platform/Ads.h"
-#include "platform/Camera.h"
-#include "platform/World.h"
+#include "driver/GameDriver.h"
+#include "driver/ScriptRunner.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/services/Ads.h"
+#include "presentation/ScreenButtons.h"
 #include "presentation/UIManager.h"
 #include "scene/GameHost.h"
-#include "tools/common/GameDriver.h"
-#include "tools/common/ScriptRunner.h"
 
 namespace hh::app {
 
@@ -354,7 +355,7 @@ void GameApp::PressEscape() {
     ads_->CloseFullScreenAd();
     return;
   }
-  if (Button* b = EscapeButton(*driver_)) b->Click();
+  if (Button* b = EscapeButton(*host_->scene->uiManager)) b->Click();
 }
 
 void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {

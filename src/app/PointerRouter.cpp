@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "app/UiRenderer.h"
-#include "platform/UI.h"
-#include "platform/World.h"
-#include "tools/common/GameDriver.h"
+#include "platform/core/World.h"
+#include "platform/media/UI.h"
 
 namespace hh::app {
 
@@ -74,11 +73,6 @@ void PointerRouter::AfterFrame(World& world) {
   if (cancelFrames_ == 0 || --cancelFrames_ > 0) return;
   worldHeld_ = false;
   world.input().PointerUp(pressedAt_);
-}
-
-Button* EscapeButton(const GameDriver& driver) {
-  if (Button* settings = driver.FindButton("Settings")) return settings;
-  return driver.FindButton("Resume");
 }
 
 }  // namespace hh::app

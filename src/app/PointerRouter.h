@@ -3,12 +3,12 @@
 // A press on a shown button is held by that button and clicks it when released over it; a press
 // anywhere else goes to the core's pointer input (picking 3D colliders). A modal layer (a dimmed
 // full-screen panel) keeps presses from reaching the world under it. Points are reference pixels.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace hh {
 class World;
 class Button;
-class GameDriver;
+
 }  // namespace hh
 
 namespace hh::app {
@@ -40,9 +40,5 @@ class PointerRouter {
   Vec2 pressedAt_{0};
   int cancelFrames_ = 0;
 };
-
-// The button that Esc presses on the current screen: Settings on the start and play screens,
-// Resume on the settings screen; nullptr elsewhere.
-Button* EscapeButton(const GameDriver& driver);
 
 }  // namespace hh::app

@@ -9,19 +9,18 @@
 
 #include "app/Artwork.h"
 #include "app/Shaders.h"
-#include "platform/Camera.h"
-#include "platform/SceneObject.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "model/GameConstants.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/Render.h"
+#include "platform/physics/Physics.h"
 
 namespace hh::app {
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kTileLayer = 7;
-constexpr int kSurfaceLayer = 8;
 
 enum class MeshKind { Unknown, Tile, Wood, Black, Base, Boat, Highlight, Water, Ring, Figure, Character };
 

@@ -6,7 +6,7 @@
 // they lie in the widened margins, and the camera's own screen-to-ray mapping extends to them.
 #include <glm/glm.hpp>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace hh {
 class Camera;

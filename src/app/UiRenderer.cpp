@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "app/Shaders.h"
-#include "platform/SceneObject.h"
-#include "platform/UI.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/UI.h"
 
 namespace hh::app {
 

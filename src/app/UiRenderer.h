@@ -13,7 +13,7 @@
 #include "app/FontAtlas.h"
 #include "app/Gl.h"
 #include "app/ScreenFit.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace hh {
 class World;

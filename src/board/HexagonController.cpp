@@ -4,8 +4,8 @@
 #include <string>
 
 #include "model/LevelData.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 
 namespace hh {
 

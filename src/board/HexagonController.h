@@ -5,9 +5,9 @@
 
 #include "board/HexagonScript.h"
 #include "model/Enums.h"
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Sequence.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Sequence.h"
 
 namespace hh {
 

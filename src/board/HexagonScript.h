@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "model/Enums.h"
-#include "platform/Callback.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/Sequence.h"
-#include "platform/Tween.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Tween.h"
+#include "platform/media/Input.h"
+#include "platform/media/Render.h"
+#include "platform/physics/Physics.h"
 
 namespace hh {
 

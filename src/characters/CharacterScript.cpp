@@ -4,9 +4,9 @@
 #include <string>
 
 #include "board/HexagonScript.h"
-#include "platform/SceneObject.h"
-#include "platform/Navigation.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/navigation/Navigation.h"
 
 namespace hh {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "board/HexagonScript.h"
-#include "platform/SceneObject.h"
-#include "platform/Navigation.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/navigation/Navigation.h"
 
 namespace hh {
 

@@ -7,11 +7,11 @@
 
 #include "characters/CharacterScript.h"
 #include "model/Enums.h"
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Template.h"
-#include "platform/Render.h"
-#include "platform/Sequence.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Template.h"
+#include "platform/media/Render.h"
 
 namespace hh {
 

@@ -4,27 +4,25 @@
 #include <cmath>
 #include <cstdio>
 
+#include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "characters/CharacterScript.h"
 #include "characters/CharactersController.h"
-#include "platform/Camera.h"
-#include "platform/SceneObject.h"
-#include "platform/UI.h"
-#include "platform/World.h"
+#include "model/GameConstants.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/UI.h"
 #include "presentation/CameraController.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
-#include "scene/BoardLayout.h"
 
 namespace hh {
 
 namespace {
-constexpr int kLastLevelFile = 25;
-constexpr int kTutorialTile = 31;
-constexpr int kRingFigures = 12;
 
 bool Contains(const std::vector<HexagonScript*>& list, const HexagonScript* h) {
   return std::find(list.begin(), list.end(), h) != list.end();
@@ -75,7 +73,7 @@ void GameManager::StartUp() {
     UIManager->LevelDataCount = store.GetInt("ShowingLevelDataCount", 0);
     // No level file 0 exists: a damaged store would otherwise keep the game from ever starting.
     if (levelDataCount < 1) levelDataCount = 1;
-    if (levelDataCount > kLastLevelFile) {
+    if (levelDataCount > kLevelFileCount) {
       world().random().InitState(levelDataCount);
       levelDataCount = world().random().Range(5, 25);
       store.SetInt("LevelDataCount", levelDataCount);
@@ -100,7 +98,7 @@ bool GameManager::LoadLevel() {
   } else {
     try {
       Properties p = jsonModel.DeserializeJson(*text);
-      ValidateLevel(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures, board::kSpawnPlaces);
+      ValidateLevel(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures, kSpawnPlaces);
       listOfHexagonProperties = p.ListOfHexagonProperties;
       listOfSimitProperties = p.ListOfSimitProperties;
       jsonProperties = std::move(p);
@@ -370,7 +368,7 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       world().analytics().DesignEvent(name, static_cast<float>(UIManager->NumberOfCoin));
       levelDataCount += 1;
       UIManager->LevelDataCount += 1;
-      if (levelDataCount > kLastLevelFile) {
+      if (levelDataCount > kLevelFileCount) {
         world().random().InitState(levelDataCount);
         levelDataCount = world().random().Range(5, 25);
       }

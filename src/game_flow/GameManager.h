@@ -10,11 +10,11 @@
 
 #include "model/Enums.h"
 #include "model/LevelData.h"
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Render.h"
-#include "platform/Sequence.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Sequence.h"
+#include "platform/media/Render.h"
 
 namespace hh {
 

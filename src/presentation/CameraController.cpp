@@ -1,7 +1,7 @@
 #include "presentation/CameraController.h"
 
-#include "platform/Placement.h"
-#include "platform/World.h"
+#include "platform/core/Placement.h"
+#include "platform/core/World.h"
 
 namespace hh {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The camera's one movement: it sinks to a fixed height over the level's water time, which shows the
 // island going under and times the water; completing it raises IslandSankAction.
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Tween.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Tween.h"
 
 namespace hh {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "model/Enums.h"
-#include "platform/Audio.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
+#include "platform/media/Audio.h"
 
 namespace hh {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One screen: references to its controls, any of which a screen may lack (nullptr).
-#include "platform/Component.h"
-#include "platform/UI.h"
+#include "platform/core/Component.h"
+#include "platform/media/UI.h"
 
 namespace hh {
 

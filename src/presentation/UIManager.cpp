@@ -1,8 +1,8 @@
 #include "presentation/UIManager.h"
 
 #include "board/HexagonScript.h"
-#include "platform/Camera.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
 #include "presentation/UIFrameController.h"
 
 namespace hh {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "model/Enums.h"
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Render.h"
-#include "platform/Sequence.h"
-#include "platform/UI.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Sequence.h"
+#include "platform/media/Render.h"
+#include "platform/media/UI.h"
 
 namespace hh {
 

@@ -1,9 +1,9 @@
 #include "rings/DragDrop.h"
 
 #include "board/HexagonScript.h"
-#include "platform/Camera.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
 
 namespace hh {
 

@@ -4,11 +4,12 @@
 // component of the object that was under the ring before.
 #include <cstdint>
 
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Input.h"
-#include "platform/Math.h"
-#include "platform/Physics.h"
+#include "model/GameConstants.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/media/Input.h"
+#include "platform/physics/Physics.h"
 
 namespace hh {
 
@@ -17,8 +18,6 @@ class HexagonScript;
 
 class DragDrop : public Component, public PointerHandler {
  public:
-  static constexpr int kTileLayer = 7;
-  static constexpr int kSurfaceLayer = 8;
   static constexpr float kHoldHeight = 1.0f;
   static constexpr float kProbeLength = 3.0f;
   static constexpr int kProbedFramesPerSkip = 100;

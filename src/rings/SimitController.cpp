@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "board/HexagonScript.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 #include "rings/DragDrop.h"
 
 namespace hh {

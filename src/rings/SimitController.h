@@ -5,11 +5,11 @@
 #include <deque>
 #include <vector>
 
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Template.h"
-#include "platform/Sequence.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Template.h"
 #include "rings/SimitScript.h"
 
 namespace hh {

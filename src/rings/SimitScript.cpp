@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/SceneObject.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Render.h"
 #include "rings/DragDrop.h"
 
 namespace hh {
@@ -69,7 +69,7 @@ void SimitScript::LifeSimitHitResult(SceneObject* hexgonUnderneathTheLifeSimit,
 
 void SimitScript::TheLifeSimitHasBeenThrown(SceneObject* theGroundWhereTheLifeSimitIsLeft) {
   DraggingEndAction();
-  if (!theGroundWhereTheLifeSimitIsLeft || theGroundWhereTheLifeSimitIsLeft->layer != DragDrop::kTileLayer) {
+  if (!theGroundWhereTheLifeSimitIsLeft || theGroundWhereTheLifeSimitIsLeft->layer != kTileLayer) {
     BackToStart();
     return;
   }

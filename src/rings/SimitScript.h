@@ -3,9 +3,9 @@
 // decides whether a release landed on the tile layer, and goes back to its start when it did not.
 #include <vector>
 
-#include "platform/Callback.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace hh {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Navigation.h"
-#include "platform/World.h"
-#include "scene/BoardLayout.h"
+#include "board/BoardLayout.h"
+#include "platform/core/World.h"
+#include "platform/navigation/Navigation.h"
 
 namespace hh {
 
@@ -41,7 +41,7 @@ HexagonController* BuildBoard(World& world, SceneAssets& a) {
   // Water: the visible surface a little below the tiles and a surface the ring probe can hit,
   // under the whole board and around it, below the rings' resting height.
   SceneObject* water = world.CreateObject("Water");
-  water->layer = board::kSurfaceLayer;
+  water->layer = kSurfaceLayer;
   water->Add<ModelLook>("water", a.MakeMaterial("WaterMat", {0.20f, 0.55f, 0.80f, 1}));
   auto* waterBox = water->Add<CollisionBox>();
   waterBox->size = {60, 0.6f, 60};
@@ -53,7 +53,7 @@ HexagonController* BuildBoard(World& world, SceneAssets& a) {
 
   for (int i = 0; i < board::kTileCount; ++i) {
     SceneObject* tile = world.CreateObject("Hexagon_" + std::to_string(i), &boardObject->placement);
-    tile->layer = board::kTileLayer;
+    tile->layer = kTileLayer;
     tile->placement.offset = board::TileCentre(i);
     auto* h = tile->Add<HexagonScript>();
     auto* box = tile->Add<CollisionBox>();
@@ -81,7 +81,7 @@ HexagonController* BuildBoard(World& world, SceneAssets& a) {
     number->placement.offset = {0, 0.9f, 0};
     h->HexagonTextOfNumber = number->Add<TextLabel>();
 
-    for (int k = 0; k < board::kSpawnPlaces; ++k) {
+    for (int k = 0; k < kSpawnPlaces; ++k) {
       SceneObject* spawn = world.CreateObject("Spawn_" + std::to_string(k), &tile->placement);
       spawn->placement.offset = board::SpawnOffset(k);
       h->CharacterSpawnPositions.push_back(&spawn->placement);

@@ -3,11 +3,11 @@
 #include <map>
 #include <string>
 
-#include "platform/SceneObject.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Render.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/Physics.h"
 
 namespace hh {
 

@@ -2,16 +2,16 @@
 
 #include <map>
 
-#include "platform/Ads.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/JsonLinesFile.h"
-#include "platform/LocalAnalytics.h"
-#include "platform/LocalPublisherSdk.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/SqliteSettingsStore.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/services/Ads.h"
+#include "platform/services/EmbeddedResources.h"
+#include "platform/services/JsonLinesFile.h"
+#include "platform/services/LocalAnalytics.h"
+#include "platform/services/LocalPublisherSdk.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/services/SqliteSettingsStore.h"
 
 namespace hh {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 #include "scene/GameScene.h"
 
 namespace hh {

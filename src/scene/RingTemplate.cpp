@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/SceneObject.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Render.h"
+#include "platform/physics/Physics.h"
 #include "rings/DragDrop.h"
 #include "scene/SceneAssets.h"
 
@@ -44,11 +44,11 @@ Template<SimitScript> MakeRingTemplate(SceneAssets& assets) {
 
     // Figures sit around the ring, starting at its far side and going clockwise seen from above.
     constexpr float kFigureRadius = 0.32f;
-    for (int i = 0; i < kRingFigureCount; ++i) {
+    for (int i = 0; i < kRingFigures; ++i) {
       SceneObject* figure = world.CreateObject("Lifesaver " + std::to_string(i + 1), &ring->placement);
-      const float angle = static_cast<float>(i) * (360.0f / kRingFigureCount) * kDegToRad;
+      const float angle = static_cast<float>(i) * (360.0f / kRingFigures) * kDegToRad;
       figure->placement.offset = Vec3(std::sin(angle) * kFigureRadius, 0.1f, std::cos(angle) * kFigureRadius);
-      figure->placement.SetOffsetAngles(Vec3(0.0f, static_cast<float>(i) * (360.0f / kRingFigureCount), 0.0f));
+      figure->placement.SetOffsetAngles(Vec3(0.0f, static_cast<float>(i) * (360.0f / kRingFigures), 0.0f));
       figure->placement.offsetScale = Vec3(0.35f);
       figure->Add<ModelLook>("figure", figureMat);
       figure->SetShown(false);

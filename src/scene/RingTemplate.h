@@ -1,13 +1,14 @@
 #pragma once
 // The life ring template: a pressable ring with its count label and twelve figures.
-#include "platform/Template.h"
+#include "model/GameConstants.h"
+#include "platform/core/Template.h"
 #include "rings/SimitScript.h"
 
 namespace hh {
 
 class SceneAssets;
 
-constexpr int kRingFigureCount = 12;  // as many as the largest tile capacity (stone)
+
 
 // A fresh copy is shown (set up like a ring that waits) with every figure hidden and its input locked.
 Template<SimitScript> MakeRingTemplate(SceneAssets& assets);

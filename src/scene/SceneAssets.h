@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/Render.h"
+#include "platform/media/Render.h"
 
 namespace hh {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "model/Enums.h"
-#include "platform/Ads.h"
-#include "platform/Audio.h"
-#include "platform/UI.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Audio.h"
+#include "platform/media/UI.h"
+#include "platform/services/Ads.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"

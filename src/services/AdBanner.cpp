@@ -1,7 +1,7 @@
 #include "services/AdBanner.h"
 
-#include "platform/Camera.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
 
 namespace hh {
 

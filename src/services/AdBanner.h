@@ -2,8 +2,8 @@
 // The banner: requested when the component first becomes active, hidden as soon as it has loaded.
 #include <string>
 
-#include "platform/Ads.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
+#include "platform/services/Ads.h"
 
 namespace hh {
 

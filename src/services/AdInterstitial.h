@@ -3,8 +3,8 @@
 // cooldown, measured in game time from the last close (or from start-up).
 #include <string>
 
-#include "platform/Ads.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
+#include "platform/services/Ads.h"
 
 namespace hh {
 

@@ -1,6 +1,6 @@
 #include "services/AdRewarded.h"
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace hh {
 

@@ -2,8 +2,8 @@
 // The rewarded ad: requested once when the component first becomes active, shown at most once.
 #include <string>
 
-#include "platform/Ads.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
+#include "platform/services/Ads.h"
 
 namespace hh {
 

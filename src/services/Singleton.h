@@ -9,9 +9,9 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/Component.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 
 namespace hh {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "game_flow/GameManager.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
-#include "scene/BoardLayout.h"
 #include "scene/GameHost.h"
 
 using namespace hh;

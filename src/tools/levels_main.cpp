@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/LevelChecker.h"
+#include "tools/checker/LevelChecker.h"
 
 using namespace hh::levels;
 namespace fs = std::filesystem;

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Ads.h"
+#include "driver/ObservedAdsNetwork.h"
+#include "driver/ScriptRunner.h"
+#include "platform/services/Ads.h"
 #include "scene/GameHost.h"
-#include "tools/common/ObservedAdsNetwork.h"
-#include "tools/common/ScriptRunner.h"
 
 using namespace hh;
 

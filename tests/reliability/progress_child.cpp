@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Services.h"
+#include "driver/GameDriver.h"
+#include "platform/services/Services.h"
 #include "scene/GameHost.h"
 #include "test_support/Autoplay.h"
-#include "tools/common/GameDriver.h"
 
 using namespace hh;
 

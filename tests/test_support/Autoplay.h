@@ -7,10 +7,10 @@
 
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
+#include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
 #include "scene/GameHost.h"
-#include "tools/common/GameDriver.h"
-#include "tools/common/WinningThrows.h"
+#include "tools/checker/WinningThrows.h"
 
 namespace hh::test {
 

@@ -14,18 +14,18 @@
 
 #include "board/HexagonController.h"
 #include "characters/CharactersController.h"
+#include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/Audio.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Audio.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 #include "test_support/TempDir.h"
-#include "tools/common/GameDriver.h"
 
 namespace hh::test {
 

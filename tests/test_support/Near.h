@@ -1,7 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 inline void ExpectNear(hh::Vec3 a, hh::Vec3 b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps) << "x";

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/MemorySettingsStore.h"
-#include "platform/RecordingAnalytics.h"
-#include "platform/RecordingPublisherSdk.h"
-#include "platform/Services.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/services/Services.h"
 
 namespace hh::test {
 

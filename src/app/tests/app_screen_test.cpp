@@ -30,17 +30,17 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "characters/CharacterScript.h"
+#include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/Camera.h"
-#include "platform/SqliteSettingsStore.h"
-#include "platform/UI.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/UI.h"
+#include "platform/services/SqliteSettingsStore.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
-#include "tools/common/GameDriver.h"
 
 using namespace hh;
 using namespace hh::app;

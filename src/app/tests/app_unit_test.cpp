@@ -25,16 +25,17 @@
 #include "app/SoundSynth.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
-#include "platform/Camera.h"
-#include "platform/Render.h"
+#include "driver/GameDriver.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/Render.h"
+#include "platform/media/UI.h"
+#include "presentation/ScreenButtons.h"
 #include "presentation/SoundManager.h"
-#include "platform/UI.h"
-#include "platform/World.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
-#include "tools/common/GameDriver.h"
 
 using namespace hh;
 using namespace hh::app;
@@ -398,19 +399,19 @@ TEST_F(PointerRouting, DimmedScreenKeepsPressesFromTheIsland) {
 }
 
 TEST_F(PointerRouting, EscapeOpensSettingsAndResumes) {
-  Button* b = EscapeButton(driver);
+  Button* b = EscapeButton(*host.scene->uiManager);
   ASSERT_NE(b, nullptr);
   b->Click();
   driver.Frames(1);
   EXPECT_EQ(driver.CurrentScreen(), 2);
-  Button* resume = EscapeButton(driver);
+  Button* resume = EscapeButton(*host.scene->uiManager);
   ASSERT_EQ(resume, driver.FindButton("Resume"));
   resume->Click();
   driver.Frames(1);
   EXPECT_EQ(driver.CurrentScreen(), 0) << "back to the screen it came from";
   ASSERT_TRUE(driver.Click("Play"));
   driver.Frames(1);
-  ASSERT_EQ(EscapeButton(driver), driver.FindButton("Settings"));
+  ASSERT_EQ(EscapeButton(*host.scene->uiManager), driver.FindButton("Settings"));
 }
 
 // ---- Sound ---------------------------------------------------------------------------------------

@@ -1,0 +1,63 @@
+#pragma once
+// Plays the headless game the way a player would: screen buttons by name, presses and drags of
+// rings and taps on tiles through real pointer events and the camera. Used by the tests, the
+// scenario driver and the level checker.
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+
+namespace hh {
+
+class GameHost;
+class World;
+class GameScene;
+class SimitScript;
+class Button;
+
+class GameDriver {
+ public:
+  explicit GameDriver(GameHost& host);
+
+  World& world;
+  GameScene& scene;
+  // Called after every frame the driver runs: the scenario driver watches the game through it, and
+  // a front end can draw.
+  std::function<void()> afterFrame;
+
+  // Runs the first frame (wake-up has happened when the scene was built).
+  void Start();
+  void Frames(int n);
+  // Frames for that many seconds of real time at 60 frames a second (rounded to whole frames).
+  void Seconds(double realSeconds);
+
+  // The current screen's button of that name: Play, Settings, Resume, Restart, NextLevel, Music,
+  // Haptic, Sound; nullptr when the current screen has none.
+  Button* FindButton(const std::string& name) const;
+  // Clicks it; false when the current screen has no such button.
+  bool Click(const std::string& name);
+  int CurrentScreen() const;
+
+  Vec2 ScreenPoint(Vec3 worldPoint) const;
+  SimitScript* Ring(int index) const;
+  // Pointer down on ring `index` of the level and one frame; false when there is no such ring.
+  bool Press(int index);
+  // Moves the held pointer until the held ring floats over tile `tile`'s centre, then 3 more frames.
+  // False if it could not get there.
+  bool Drag(int tile);
+  // Pointer up where the pointer is, and one frame.
+  void Release();
+  bool Throw(int ring, int tile);
+  // Pointer down and up on a tile, and one frame.
+  void Tap(int tile);
+  // The ring pressed and not yet released, or nullptr.
+  SimitScript* held() const { return held_; }
+
+ private:
+  void Step();
+
+  SimitScript* held_ = nullptr;
+  Vec2 pointer_{0};
+};
+
+}  // namespace hh

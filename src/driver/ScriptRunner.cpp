@@ -1,0 +1,473 @@
+#include "driver/ScriptRunner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "board/BoardLayout.h"
+#include "board/HexagonController.h"
+#include "board/HexagonScript.h"
+#include "characters/CharactersController.h"
+#include "driver/GameDriver.h"
+#include "driver/ObservedAdsNetwork.h"
+#include "game_flow/GameManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Audio.h"
+#include "platform/services/AnalyticsEvents.h"
+#include "platform/services/RecordingAnalytics.h"
+#include "platform/services/RecordingPublisherSdk.h"
+#include "presentation/CameraController.h"
+#include "presentation/SoundManager.h"
+#include "presentation/UIFrameController.h"
+#include "presentation/UIManager.h"
+#include "rings/DragDrop.h"
+#include "rings/SimitController.h"
+#include "rings/SimitScript.h"
+#include "scene/GameHost.h"
+
+namespace hh {
+
+// Sits on a screen object and reports each time the screen is shown, at the moment it happens, so
+// the "screen" object comes in order with the sounds and coins of the same frame.
+class ScreenWatch : public Component {
+ public:
+  ScreenWatch(SceneObject* owner, int index) : Component(owner), screenIndex(index) {}
+  void OnShown() override {
+    if (shown) shown(screenIndex);
+  }
+  int screenIndex;
+  std::function<void(int)> shown;
+};
+
+namespace {
+
+const char* const kButtonNames[] = {"Play", "Settings", "Resume", "Restart", "NextLevel", "Music", "Haptic", "Sound"};
+const char* const kColours[] = {"green", "red", "purple"};
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line.substr(0, line.find('#')));
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool ParseInt(const std::string& text, int& out) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
+}
+
+template <class F>
+void Subscribe(std::vector<std::function<void()>>& undo, F& callback, typename F::Fn fn) {
+  const HandlerKey key = callback.Add(std::move(fn));
+  undo.push_back([&callback, key] { callback.Remove(key); });
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
+    : host_(host), emit_(std::move(emit)), ads_(ads), driver_(std::make_unique<GameDriver>(host)) {
+  GameScene& scene = *host_.scene;
+  lastCoins_ = host_.settings->GetInt("CoinCount", 0);
+
+  for (const std::string& line : host_.log.lines) {
+    Json j = Line("log");
+    j["message"] = line;
+    Send(j);
+  }
+  Subscribe(unsubscribe_, host_.log.Line, [this](const std::string& message) {
+    Json j = Line("log");
+    j["message"] = message;
+    Send(j);
+  });
+
+  Subscribe(unsubscribe_, host_.settings->Written, [this](const std::string& key, int value) {
+    Json j = Line("store");
+    j["key"] = key;
+    j["value"] = value;
+    Send(j);
+    // Only the coin label's own write changes the coins once the game runs.
+    if (key == "CoinCount") {
+      if (started_) {
+        Json c = Line("coins");
+        c["added"] = static_cast<long long>(value) - lastCoins_;
+        c["total"] = value;
+        Send(c);
+      }
+      lastCoins_ = value;
+    }
+  });
+
+  if (host_.recordedAnalytics)
+    Subscribe(unsubscribe_, host_.recordedAnalytics->Recorded, [this](const AnalyticsEvent& e) {
+      if (e.kind == AnalyticsEvent::Kind::Initialize) return;
+      Json j = Line("analytics");
+      if (e.kind == AnalyticsEvent::Kind::Progression) {
+        j["kind"] = "progression";
+        j["status"] = ToString(e.status);
+        j["name"] = e.name;
+      } else {
+        j["kind"] = "design";
+        j["name"] = e.name;
+        if (e.value) j["value"] = *e.value;
+        else j["value"] = nullptr;
+      }
+      Send(j);
+    });
+  if (host_.recordedPublisher)
+    Subscribe(unsubscribe_, host_.recordedPublisher->Recorded, [this](const PublisherEvent& e) {
+      Json j = Line("publisher");
+      switch (e.kind) {
+        case PublisherEvent::Kind::LevelStarted:
+          j["kind"] = "started";
+          break;
+        case PublisherEvent::Kind::LevelCompleted:
+          j["kind"] = "completed";
+          break;
+        case PublisherEvent::Kind::LevelFailed:
+          j["kind"] = "failed";
+          break;
+      }
+      j["level"] = e.level;
+      Send(j);
+    });
+
+  if (SoundManager* sound = scene.soundManager) {
+    if (sound->SFX)
+      Subscribe(unsubscribe_, sound->SFX->PlayStarted, [this, sound](SoundChannel* s) {
+        Json j = Line("sfx");
+        j["name"] = s->clip ? s->clip->name : "";
+        for (SFXEnum e : {SFXEnum::FailCase, SFXEnum::IslandSinking, SFXEnum::IslandSinkingWarning, SFXEnum::Replace,
+                          SFXEnum::ThrowSimit, SFXEnum::WinCase})
+          if (s->clip && sound->ClipOf(e) == s->clip) j["name"] = ToString(e);
+        Send(j);
+      });
+    if (sound->BGM) {
+      Subscribe(unsubscribe_, sound->BGM->PlayStarted, [this, sound](SoundChannel* s) {
+        Json j = Line("music");
+        const auto& tracks = sound->BGMMusics;
+        const auto it = std::find(tracks.begin(), tracks.end(), s->clip);
+        j["index"] = it == tracks.end() ? -1 : static_cast<int>(it - tracks.begin());
+        Send(j);
+      });
+      Subscribe(unsubscribe_, sound->BGM->PlayStopped, [this](SoundChannel*) { Send(Line("music_stop")); });
+    }
+  }
+
+  const auto& screens = scene.uiManager->UIFrameControllers;
+  for (size_t i = 0; i < screens.size(); ++i) {
+    if (!screens[i]) continue;
+    auto* watch = screens[i]->object->Add<ScreenWatch>(static_cast<int>(i));
+    watch->shown = [this](int index) {
+      Json j = Line("screen");
+      j["index"] = index;
+      Send(j);
+    };
+    screenWatches_.push_back(watch);
+  }
+
+  Subscribe(unsubscribe_, scene.gameManager->DecisionTaken, [this](bool won) { ReportDecision(won); });
+  Subscribe(unsubscribe_, scene.cameraController->IslandSankAction, [this] {
+    // The game flow has handled it first: only a timer end before the decision sinks the island.
+    if (host_.scene->gameManager->islandSankThisLevel) Send(Line("island_sank"));
+  });
+  Subscribe(unsubscribe_, scene.charactersController->BoatFullAction, [this](HexagonScript*, bool) { CheckBoats(); });
+  Subscribe(unsubscribe_, scene.hexagonController->TheBoatHasMoved, [this] { CheckBoats(); });
+
+  if (ads_)
+    Subscribe(unsubscribe_, ads_->Event,
+              [this](const std::string& format, const std::string& what, const std::string& detail) {
+                Json j = Line("ad");
+                j["format"] = format;
+                j["what"] = what;
+                if (!detail.empty()) j["message"] = detail;
+                Send(j);
+              });
+
+  driver_->afterFrame = [this] {
+    CheckBoats();
+    if (afterFrame) afterFrame();
+  };
+}
+
+ScriptRunner::~ScriptRunner() {
+  for (ScreenWatch* w : screenWatches_) w->shown = nullptr;
+  for (auto it = unsubscribe_.rbegin(); it != unsubscribe_.rend(); ++it) (*it)();
+}
+
+ScriptRunner::Json ScriptRunner::Line(const char* event) const {
+  Json j;
+  j["frame"] = host_.world->frameCount() + 1;
+  j["time"] = host_.world->time();
+  j["event"] = event;
+  return j;
+}
+
+bool ScriptRunner::Fail(int lineNumber, const std::string& message) {
+  ReportError(lineNumber, message);
+  return false;
+}
+
+void ScriptRunner::ReportError(int lineNumber, const std::string& message) {
+  ++errors_;
+  Json j = Line("error");
+  j["line"] = lineNumber;
+  j["message"] = message;
+  Send(j);
+}
+
+void ScriptRunner::ReportDecision(bool won) {
+  GameManager& gm = *host_.scene->gameManager;
+  const hh::HexagonController& hc = *host_.scene->hexagonController;
+  HexagonScript* bases[3] = {hc.GreenBase, hc.RedBase, hc.PurpleBase};
+  HexagonScript* boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
+  Json j = Line("decision");
+  j["won"] = won;
+  for (int c = 0; c < 3; ++c) {
+    // A colour the level does not use counts 0 against 0, as the game counts it.
+    const int count = bases[c] ? gm.CharactersCountOnTheRoad(bases[c]) : 0;
+    const int capacity = bases[c] && boats[c] ? boats[c]->BoatMaximumCapacity : 0;
+    j[kColours[c]] = Json{{"count", count}, {"capacity", capacity}};
+  }
+  Send(j);
+}
+
+void ScriptRunner::CheckBoats() {
+  const hh::HexagonController& hc = *host_.scene->hexagonController;
+  HexagonScript* boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
+  for (int c = 0; c < 3; ++c) {
+    HexagonScript* boat = boats[c];
+    const bool sank = boat && boat->IsTheBroken;
+    const bool sailed = boat && !sank && boat->BoatMoveSequence;
+    if (!sank && !sailed) {
+      // A fresh level (or none): the next outcome of this colour is news again.
+      reportedBoat_[c] = nullptr;
+      continue;
+    }
+    if (reportedBoat_[c] == boat) continue;
+    reportedBoat_[c] = boat;
+    Json j = Line("boat");
+    j["colour"] = kColours[c];
+    j["outcome"] = sank ? "sink" : "sail";
+    Send(j);
+  }
+}
+
+int ScriptRunner::Run(const std::string& scriptText) {
+  std::istringstream in(scriptText);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) RunLine(++number, line);
+  return errors_;
+}
+
+bool ScriptRunner::RunLine(int lineNumber, const std::string& line) {
+  const std::vector<std::string> w = Words(line);
+  if (w.empty()) return true;
+  const std::string& command = w[0];
+  const size_t args = w.size() - 1;
+  const auto usage = [&](const char* form) { return Fail(lineNumber, std::string("usage: ") + form); };
+  GameScene& scene = *host_.scene;
+  SimitController& rings = *scene.simitController;
+
+  if (command == "set") {
+    if (args != 2) return usage("set KEY VALUE");
+    int value = 0;
+    if (!ParseInt(w[2], value)) return Fail(lineNumber, "set: \"" + w[2] + "\" is not a 32-bit integer");
+    if (started_) return Fail(lineNumber, "set comes before start: the game has read its settings already");
+    host_.settings->SetInt(w[1], value);
+    return true;
+  }
+  if (command == "dump") {
+    if (args != 0) return usage("dump");
+    Send(State());
+    return true;
+  }
+  if (command == "start") {
+    if (args != 0) return usage("start");
+    if (started_) return Fail(lineNumber, "the game has started already");
+    started_ = true;
+    driver_->Start();
+    return true;
+  }
+
+  static const char* const kCommands[] = {"frames", "wait", "click", "press", "drag", "release", "throw", "tap"};
+  if (std::find_if(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return command == c; }) ==
+      std::end(kCommands))
+    return Fail(lineNumber, "unknown command \"" + command + "\"");
+  if (!started_) return Fail(lineNumber, command + ": the game has not started (start comes first)");
+
+  const auto tileArg = [&](const std::string& text, int& tile) {
+    if (!ParseInt(text, tile) || tile < 0 || tile >= board::kTileCount) {
+      Fail(lineNumber, command + ": tile \"" + text + "\" is not a tile index from 0 to " +
+                           std::to_string(board::kTileCount - 1));
+      return false;
+    }
+    return true;
+  };
+  // Checks that ring `text` can be pressed now.
+  const auto ringArg = [&](const std::string& text, int& ring) {
+    const int count = static_cast<int>(rings.createdSimits.size());
+    if (!ParseInt(text, ring) || ring < 0 || ring >= count) {
+      Fail(lineNumber, command + ": no ring \"" + text + "\" (the level has " + std::to_string(count) +
+                           (count == 1 ? " ring)" : " rings)"));
+      return false;
+    }
+    if (driver_->held()) {
+      Fail(lineNumber, command + ": a ring is held already (release it first)");
+      return false;
+    }
+    if (!driver_->Ring(ring)->object->shownInTree()) {
+      Fail(lineNumber, command + ": ring " + text + " is not on the screen (it has been placed)");
+      return false;
+    }
+    return true;
+  };
+  const auto dragTo = [&](int tile) {
+    SimitScript* ring = driver_->held();
+    const int index = static_cast<int>(std::find(rings.createdSimits.begin(), rings.createdSimits.end(), ring) -
+                                       rings.createdSimits.begin());
+    if (driver_->Drag(tile)) return true;
+    std::string why = ring->dragDrop->isDragable ? "" : " (rings cannot be dragged now)";
+    return Fail(lineNumber, command + ": ring " + std::to_string(index) + " did not get over tile " +
+                                std::to_string(tile) + why);
+  };
+
+  bool ok = true;
+  if (command == "frames") {
+    int n = 0;
+    if (args != 1) return usage("frames N");
+    if (!ParseInt(w[1], n) || n < 0) return Fail(lineNumber, "frames: \"" + w[1] + "\" is not a frame count");
+    driver_->Frames(n);
+  } else if (command == "wait") {
+    double s = 0;
+    if (args != 1) return usage("wait SECONDS");
+    if (!ParseSeconds(w[1], s)) return Fail(lineNumber, "wait: \"" + w[1] + "\" is not a number of seconds");
+    driver_->Seconds(s);
+  } else if (command == "click") {
+    if (args != 1) return usage("click NAME");
+    const std::string& name = w[1];
+    if (std::find_if(std::begin(kButtonNames), std::end(kButtonNames), [&](const char* b) { return name == b; }) ==
+        std::end(kButtonNames)) {
+      std::string all;
+      for (const char* b : kButtonNames) all += std::string(all.empty() ? "" : ", ") + b;
+      return Fail(lineNumber, "click: unknown button \"" + name + "\" (one of " + all + ")");
+    }
+    const int screen = driver_->CurrentScreen();
+    if (screen < 0) return Fail(lineNumber, "click " + name + ": no screen is shown");
+    if (!driver_->FindButton(name))
+      return Fail(lineNumber, "click " + name + ": screen " + std::to_string(screen) + " has no " + name + " button");
+    if (!driver_->Click(name))
+      return Fail(lineNumber, "click " + name + ": the button on screen " + std::to_string(screen) +
+                                  " cannot be clicked");
+  } else if (command == "press") {
+    int ring = 0;
+    if (args != 1) return usage("press RING");
+    if (!ringArg(w[1], ring)) return false;
+    driver_->Press(ring);
+  } else if (command == "drag") {
+    int tile = 0;
+    if (args != 1) return usage("drag TILE");
+    if (!tileArg(w[1], tile)) return false;
+    if (!driver_->held()) return Fail(lineNumber, "drag: no ring is held (press one first)");
+    ok = dragTo(tile);
+  } else if (command == "release") {
+    if (args != 0) return usage("release");
+    if (!driver_->held()) return Fail(lineNumber, "release: no ring is held");
+    driver_->Release();
+  } else if (command == "throw") {
+    int ring = 0, tile = 0;
+    if (args != 2) return usage("throw RING TILE");
+    if (!ringArg(w[1], ring) || !tileArg(w[2], tile)) return false;
+    driver_->Press(ring);
+    ok = dragTo(tile);
+    driver_->Release();
+    driver_->Frames(1);
+  } else if (command == "tap") {
+    int tile = 0;
+    if (args != 1) return usage("tap TILE");
+    if (!tileArg(w[1], tile)) return false;
+    driver_->Tap(tile);
+  }
+  // A click decides outside any frame (a reset, say).
+  CheckBoats();
+  return ok;
+}
+
+ScriptRunner::Json ScriptRunner::State() const {
+  const GameScene& scene = *host_.scene;
+  const GameManager& gm = *scene.gameManager;
+  const UIManager& ui = *scene.uiManager;
+  const hh::HexagonController& hc = *scene.hexagonController;
+  const SimitController& rings = *scene.simitController;
+
+  Json j = Line("state");
+  j["screen"] = driver_->CurrentScreen();
+  j["level_data"] = gm.levelDataCount;
+  j["shown_level"] = ui.LevelDataCount;
+  j["coins"] = ui.NumberOfCoin;
+  j["time_scale"] = host_.world->timeScale;
+  j["startedGame"] = gm.startedGame;
+
+  Json ringList = Json::array();
+  for (size_t i = 0; i < rings.createdSimits.size(); ++i) {
+    SimitScript* r = rings.createdSimits[i];
+    Json o;
+    o["index"] = static_cast<int>(i);
+    o["count"] = r->NumberOfShellCharacterInSimit;
+    const bool waiting = std::find(rings.thrownSimits.begin(), rings.thrownSimits.end(), r) != rings.thrownSimits.end();
+    o["state"] = r == rings.dragingSimit ? "held" : waiting ? "waiting" : "placed";
+    // The tile that took the ring holds its shell characters; one that gave it back holds none.
+    const auto count = static_cast<size_t>(r->NumberOfShellCharacterInSimit);
+    if (!waiting)
+      for (size_t t = 0; t < hc.Hexagons.size(); ++t)
+        if (hc.Hexagons[t]->ThrownSimit == r && hc.Hexagons[t]->ShellCharactersThatTheHexagonHas.size() == count)
+          o["tile"] = static_cast<int>(t);
+    ringList.push_back(o);
+  }
+  j["rings"] = Json{{"count", static_cast<int>(rings.createdSimits.size())}, {"list", ringList}};
+
+  Json tiles = Json::array();
+  for (HexagonScript* h : hc.createdHexagons) {
+    Json o;
+    const auto it = std::find(hc.Hexagons.begin(), hc.Hexagons.end(), h);
+    o["index"] = static_cast<int>(it - hc.Hexagons.begin());
+    o["kind"] = ToString(h->ThisHexagonType);
+    o["shell"] = static_cast<int>(h->ShellCharactersThatTheHexagonHas.size());
+    if (h->HexagonTextOfNumber && h->HexagonTextOfNumber->object->shownInTree())
+      o["label"] = h->HexagonTextOfNumber->text;
+    else
+      o["label"] = nullptr;
+    tiles.push_back(o);
+  }
+  j["tiles"] = tiles;
+
+  Json boats = Json::array();
+  HexagonScript* boatTiles[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
+  for (int c = 0; c < 3; ++c) {
+    HexagonScript* b = boatTiles[c];
+    if (!b) continue;
+    const auto it = std::find(hc.Hexagons.begin(), hc.Hexagons.end(), b);
+    boats.push_back(Json{{"colour", kColours[c]},
+                         {"tile", static_cast<int>(it - hc.Hexagons.begin())},
+                         {"free", b->NumberOfCharactersBoatHexagonHas},
+                         {"capacity", b->BoatMaximumCapacity}});
+  }
+  j["boats"] = boats;
+
+  Json store = Json::object();
+  for (const auto& [key, value] : host_.settings->All()) store[key] = value;
+  j["store"] = store;
+  return j;
+}
+
+}  // namespace hh

@@ -1,0 +1,54 @@
+#pragma once
+// Placement of a scene object: local position and rotation relative to its parent, with world-space
+// accessors. Scale is carried for rendering; colliders and navigation assume a scale of one.
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace hh {
+
+class SceneObject;
+
+class Placement {
+ public:
+  explicit Placement(SceneObject* owner) : object(owner) {}
+  Placement(const Placement&) = delete;
+  Placement& operator=(const Placement&) = delete;
+
+  SceneObject* const object;
+
+  Vec3 offset{0.0f};
+  Quat offsetRotation{1, 0, 0, 0};
+  Vec3 offsetScale{1.0f};
+
+  Placement* parent() const { return parent_; }
+  const std::vector<Placement*>& children() const { return children_; }
+  // Re-parents; with keepWorld the world position and rotation are kept.
+  void SetParent(Placement* newParent, bool keepWorld = true);
+
+  Vec3 position() const;
+  void SetPosition(Vec3 world);
+  Quat rotation() const;
+  void SetRotation(Quat world);
+  Vec3 angles() const;
+  void SetAngles(Vec3 degrees);
+  Vec3 offsetAngles() const;
+  void SetOffsetAngles(Vec3 degrees);
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+  // Turns the placement so that its forward axis points at `target`, world up kept up.
+  void LookAt(Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
+
+  Vec3 ToWorld(Vec3 local) const;
+  Vec3 ToLocal(Vec3 world) const;
+  glm::mat4 WorldMatrix() const;
+  // Product of the scales of this placement and its parents.
+  Vec3 worldScale() const;
+
+ private:
+  Placement* parent_ = nullptr;
+  std::vector<Placement*> children_;
+};
+
+}  // namespace hh

@@ -1,0 +1,63 @@
+#include "platform/media/Input.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/physics/Physics.h"
+
+namespace hh {
+
+SceneObject* Input::Pick(World& world, Vec2 screen) {
+  Camera* cam = world.mainCamera();
+  if (!cam) return nullptr;
+  const Ray ray = cam->RayThrough(screen);
+  auto hit = world.physics().FirstHit(ray, cam->farClip, kPickableLayers, false);
+  return hit ? hit->object() : nullptr;
+}
+
+namespace {
+template <class F>
+void ForHandlers(SceneObject* go, F&& f) {
+  if (!go) return;
+  std::vector<PointerHandler*> handlers;
+  go->FindAll(handlers);
+  for (PointerHandler* h : handlers) f(h);
+}
+}  // namespace
+
+void Input::Deliver(World& world) {
+  while (!queue_.empty()) {
+    const Event e = queue_.front();
+    queue_.pop_front();
+    position_ = e.position;
+    PointerData data;
+    data.position = e.position;
+    switch (e.kind) {
+      case Kind::Move:
+        break;
+      case Kind::Down: {
+        if (held_) break;  // one tracked touch
+        held_ = true;
+        pressed_ = Pick(world, e.position);
+        data.pressed = pressed_;
+        if (pressed_ && pressed_->shownInTree())
+          ForHandlers(pressed_, [&](PointerHandler* h) { h->PointerPressed(&data); });
+        break;
+      }
+      case Kind::Up: {
+        if (!held_) break;
+        held_ = false;
+        SceneObject* pressed = pressed_;
+        pressed_ = nullptr;
+        data.pressed = pressed;
+        if (!pressed) break;
+        ForHandlers(pressed, [&](PointerHandler* h) { h->PointerReleased(&data); });
+        if (Pick(world, e.position) == pressed && pressed->shownInTree())
+          ForHandlers(pressed, [&](PointerHandler* h) { h->PointerClicked(&data); });
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace hh

@@ -1,0 +1,208 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+
+namespace hh {
+
+SceneObject* RayHit::object() const { return collider ? collider->object : nullptr; }
+
+CollisionBox::CollisionBox(SceneObject* owner) : Component(owner) { world().physics().Register(this); }
+CollisionBox::~CollisionBox() { world().physics().Unregister(this); }
+
+bool CollisionBox::IsLive() const { return enabled && object->shownInTree(); }
+
+void CollisionBox::WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const {
+  const Placement& t = object->placement;
+  const Quat r = t.rotation();
+  const Vec3 scale = t.worldScale();
+  c = t.position() + r * (center * scale);
+  half = glm::abs(size * scale) * 0.5f;
+  axes = glm::mat3_cast(r);
+}
+
+void PhysicsWorld::Register(CollisionBox* c) { colliders_.push_back(c); }
+
+void PhysicsWorld::Unregister(CollisionBox* c) {
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                              [c](const auto& p) { return p.first == c || p.second == c; }),
+               pairs_.end());
+}
+
+bool PhysicsWorld::RayBox(const Ray& ray, float maxDistance, const CollisionBox& box, RayHit& out) {
+  Vec3 c, half;
+  glm::mat3 axes;
+  box.WorldBox(c, half, axes);
+  const float len = glm::length(ray.direction);
+  if (len < 1e-9f) return false;
+  const Vec3 dir = ray.direction / len;
+  // Into the box's frame.
+  const glm::mat3 inv = glm::transpose(axes);
+  const Vec3 o = inv * (ray.origin - c);
+  const Vec3 d = inv * dir;
+  float tmin = -INFINITY, tmax = INFINITY;
+  int enterAxis = -1;
+  float enterSign = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (o[i] < -half[i] || o[i] > half[i]) return false;
+      continue;
+    }
+    float t1 = (-half[i] - o[i]) / d[i];
+    float t2 = (half[i] - o[i]) / d[i];
+    float sign = -1;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      sign = 1;
+    }
+    if (t1 > tmin) {
+      tmin = t1;
+      enterAxis = i;
+      enterSign = sign;
+    }
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
+  }
+  // Starting inside (or on the far side) reports nothing.
+  if (tmin < 0 || enterAxis < 0 || tmin > maxDistance) return false;
+  Vec3 nLocal(0);
+  nLocal[enterAxis] = enterSign;
+  out.collider = const_cast<CollisionBox*>(&box);
+  out.distance = tmin;
+  out.point = ray.origin + dir * tmin;
+  out.normal = axes * nLocal;
+  return true;
+}
+
+namespace {
+bool Eligible(const CollisionBox* c, uint32_t mask, bool hitTriggers) {
+  if (!c->IsLive()) return false;
+  if (!(mask & LayerBit(c->object->layer))) return false;
+  if (c->triggerOnly && !hitTriggers) return false;
+  return true;
+}
+}  // namespace
+
+std::optional<RayHit> PhysicsWorld::FirstHit(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                                bool hitTriggers) const {
+  std::optional<RayHit> best;
+  RayHit h;
+  for (CollisionBox* c : colliders_) {
+    if (!Eligible(c, layerMask, hitTriggers)) continue;
+    if (RayBox(ray, maxDistance, *c, h) && (!best || h.distance < best->distance)) best = h;
+  }
+  return best;
+}
+
+std::vector<RayHit> PhysicsWorld::AllHits(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                                 bool hitTriggers) const {
+  std::vector<RayHit> hits;
+  RayHit h;
+  for (CollisionBox* c : colliders_) {
+    if (!Eligible(c, layerMask, hitTriggers)) continue;
+    if (RayBox(ray, maxDistance, *c, h)) hits.push_back(h);
+  }
+  return hits;
+}
+
+PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(CollisionBox* c) {
+  WorldBoxData w;
+  w.collider = c;
+  c->WorldBox(w.centre, w.half, w.axes);
+  const glm::mat3& a = w.axes;
+  w.extent = glm::abs(a[0]) * w.half.x + glm::abs(a[1]) * w.half.y + glm::abs(a[2]) * w.half.z;
+  return w;
+}
+
+bool PhysicsWorld::BoxesOverlap(const CollisionBox& a, const CollisionBox& b) {
+  return Overlap(MakeWorldBox(const_cast<CollisionBox*>(&a)), MakeWorldBox(const_cast<CollisionBox*>(&b)));
+}
+
+bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
+  const Vec3 d = b.centre - a.centre;
+  // The world-aligned boxes first: most neighbours part there.
+  if (std::fabs(d.x) > a.extent.x + b.extent.x || std::fabs(d.y) > a.extent.y + b.extent.y ||
+      std::fabs(d.z) > a.extent.z + b.extent.z)
+    return false;
+  const Vec3& ha = a.half;
+  const Vec3& hb = b.half;
+  const glm::mat3& A = a.axes;
+  const glm::mat3& B = b.axes;
+  // Separating axis test over the 15 axes.
+  glm::mat3 R, AbsR;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      R[i][j] = glm::dot(A[i], B[j]);
+      AbsR[i][j] = std::fabs(R[i][j]) + 1e-6f;
+    }
+  const Vec3 t(glm::dot(d, A[0]), glm::dot(d, A[1]), glm::dot(d, A[2]));
+  for (int i = 0; i < 3; ++i) {
+    const float rB = hb[0] * AbsR[i][0] + hb[1] * AbsR[i][1] + hb[2] * AbsR[i][2];
+    if (std::fabs(t[i]) > ha[i] + rB) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const float rA = ha[0] * AbsR[0][j] + ha[1] * AbsR[1][j] + ha[2] * AbsR[2][j];
+    const float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+    if (std::fabs(tj) > rA + hb[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const float rA = ha[i1] * AbsR[i2][j] + ha[i2] * AbsR[i1][j];
+      const float rB = hb[j1] * AbsR[i][j2] + hb[j2] * AbsR[i][j1];
+      const float tt = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+      if (std::fabs(tt) > rA + rB) return false;
+    }
+  }
+  return true;
+}
+
+void PhysicsWorld::StepContacts() {
+  struct Event {
+    int kind;  // 0 started, 1 kept, 2 ended
+    CollisionBox* self;
+    CollisionBox* other;
+  };
+  std::vector<Event> events;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> now;
+  // Split the live colliders into those of listening objects and the rest, once per step.
+  std::vector<WorldBoxData> selves, others;
+  for (CollisionBox* c : colliders_) {
+    if (!c->IsLive()) continue;
+    if (c->listenerState == 0) {
+      c->object->FindAll(c->listeners);
+      c->listenerState = c->listeners.empty() ? 2 : 1;
+    }
+    (c->listenerState == 1 ? selves : others).push_back(MakeWorldBox(c));
+  }
+  for (const WorldBoxData& s : selves) {
+    for (const WorldBoxData& o : others) {
+      if (!Overlap(s, o)) continue;
+      CollisionBox* self = s.collider;
+      CollisionBox* other = o.collider;
+      const auto pair = std::make_pair(self, other);
+      const bool had = std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
+      events.push_back({had ? 1 : 0, self, other});
+      now.push_back(pair);
+    }
+  }
+  for (const auto& p : pairs_) {
+    if (!p.first->IsLive() || !p.second->IsLive()) continue;  // dropped without an end
+    if (std::find(now.begin(), now.end(), p) == now.end()) events.push_back({2, p.first, p.second});
+  }
+  pairs_ = std::move(now);
+  for (const Event& e : events) {
+    for (ContactListener* l : e.self->listeners) {
+      if (e.kind == 0) l->ContactStarted(e.other);
+      else if (e.kind == 1) l->ContactKept(e.other);
+      else l->ContactEnded(e.other);
+    }
+  }
+}
+
+}  // namespace hh

@@ -1,0 +1,102 @@
+#pragma once
+// Box colliders, ray casts and trigger contacts.
+// - Boxes are oriented by their object's world rotation; a collider is live while it is enabled and
+//   its object is shown.
+// - Ray casts see colliders as they stand at the moment of the query. A ray that starts inside a box
+//   does not report it. Every-hit results come in the order colliders were made (not by distance).
+// - Contacts: each fixed step, every live collider of an object that has a ContactListener is tested
+//   against every other live collider; pairs start, are kept (every step, also at rest) and end.
+//   A pair whose collider is disabled or whose object is hidden is dropped without an end.
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace hh {
+
+class CollisionBox;
+class ContactListener;
+
+constexpr int kUnpickableLayer = 2;
+constexpr uint32_t kPickableLayers = ~(1u << kUnpickableLayer);
+constexpr uint32_t LayerBit(int layer) { return 1u << layer; }
+
+struct RayHit {
+  CollisionBox* collider = nullptr;
+  Vec3 point{0};
+  Vec3 normal{0};
+  float distance = 0;
+  SceneObject* object() const;
+  explicit operator bool() const { return collider != nullptr; }
+  bool operator==(const RayHit&) const = default;
+};
+
+struct Ray {
+  Vec3 origin{0};
+  Vec3 direction{0, 0, 1};
+  Vec3 GetPoint(float d) const { return origin + direction * d; }
+};
+
+class CollisionBox : public Component {
+ public:
+  explicit CollisionBox(SceneObject* owner);
+  ~CollisionBox() override;
+  Vec3 center{0};
+  Vec3 size{1};
+  bool triggerOnly = false;
+  bool enabled = true;
+  bool IsLive() const;
+  int listenerState = 0;  // 0 unknown, 1 the object listens to contacts, 2 it does not
+  std::vector<ContactListener*> listeners;  // the object's listeners, found once
+  // World-space centre, half extents and axes.
+  void WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const;
+};
+
+// Implemented by components that react to the contacts of their object's colliders.
+class ContactListener {
+ public:
+  virtual ~ContactListener() = default;
+  virtual void ContactStarted(CollisionBox* other) = 0;
+  virtual void ContactKept(CollisionBox* other) = 0;
+  virtual void ContactEnded(CollisionBox* other) = 0;
+};
+
+class PhysicsWorld {
+ public:
+  static constexpr float kFixedStep = 0.02f;
+
+  void Register(CollisionBox* c);
+  void Unregister(CollisionBox* c);
+
+  std::optional<RayHit> FirstHit(const Ray& ray, float maxDistance, uint32_t layerMask = kPickableLayers,
+                                    bool hitTriggers = true) const;
+  std::vector<RayHit> AllHits(const Ray& ray, float maxDistance, uint32_t layerMask = kPickableLayers,
+                                     bool hitTriggers = true) const;
+  // One fixed step of trigger contacts.
+  void StepContacts();
+  size_t ContactCount() const { return pairs_.size(); }
+  const std::vector<CollisionBox*>& colliders() const { return colliders_; }
+
+  static bool RayBox(const Ray& ray, float maxDistance, const CollisionBox& box, RayHit& out);
+  static bool BoxesOverlap(const CollisionBox& a, const CollisionBox& b);
+
+  // A collider's box in world space, worked out once per step.
+  struct WorldBoxData {
+    CollisionBox* collider;
+    Vec3 centre;
+    Vec3 half;
+    glm::mat3 axes;
+    Vec3 extent;  // half size of the world-aligned box around it
+  };
+  static WorldBoxData MakeWorldBox(CollisionBox* c);
+  static bool Overlap(const WorldBoxData& a, const WorldBoxData& b);
+
+ private:
+  std::vector<CollisionBox*> colliders_;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;  // (listener's collider, other)
+};
+
+}  // namespace hh

@@ -1,0 +1,63 @@
+#pragma once
+// Interfaces to what lies outside the game core: stored settings, analytics, the publisher's SDK,
+// the log and the text resources. Implementations live in their own files.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Callback.h"
+
+namespace hh {
+
+// Integer key-value settings. Every write is durable once SetInt returns.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual bool HasKey(const std::string& key) const = 0;
+  virtual int GetInt(const std::string& key, int defaultValue = 0) const = 0;
+  virtual void SetInt(const std::string& key, int value) = 0;
+  virtual std::vector<std::pair<std::string, int>> All() const = 0;
+  // Raised after every write, with the key and the value.
+  Callback<const std::string&, int> Written;
+};
+
+enum class ProgressionStatus { Start, Complete, Fail };
+const char* ToString(ProgressionStatus s);
+
+class Analytics {
+ public:
+  virtual ~Analytics() = default;
+  virtual void Initialize() = 0;
+  virtual void ProgressionEvent(ProgressionStatus status, const std::string& name) = 0;
+  virtual void DesignEvent(const std::string& name, std::optional<float> value = std::nullopt) = 0;
+};
+
+class PublisherSdk {
+ public:
+  virtual ~PublisherSdk() = default;
+  virtual void LevelStarted(int level) = 0;
+  virtual void LevelCompleted(int level) = 0;
+  virtual void LevelFailed(int level) = 0;
+};
+
+// The engine's log: plain lines without levels.
+class Log {
+ public:
+  void Write(const std::string& line);
+  Callback<const std::string&> Line;
+  bool echoToStderr = false;
+  std::vector<std::string> lines;  // kept for tests and tools; capped
+};
+
+// Text resources by name, e.g. "LevelDatas/LevelData_7".
+class Resources {
+ public:
+  virtual ~Resources() = default;
+  virtual std::optional<std::string> LoadText(const std::string& name) const = 0;
+  // Where a name is looked up, for messages.
+  virtual std::string Describe(const std::string& name) const = 0;
+};
+
+}  // namespace hh

@@ -1,0 +1,218 @@
+#include "tools/checker/Solver.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace hh::levels {
+
+namespace {
+
+int HighestBit(unsigned mask) {
+  int b = -1;
+  for (int i = 0; mask; ++i, mask >>= 1)
+    if (mask & 1u) b = i;
+  return b;
+}
+
+// Depth-first over the path tiles: each one stays empty or takes one of the ring counts still free.
+// Off-path tiles are not searched; at a leaf the rings left over only have to fit them.
+struct Search {
+  Solution& out;
+  long long budget = 0;
+  std::vector<int> values;  // distinct free ring counts, largest first
+  std::vector<int> left;    // free rings of each count
+  std::vector<int> total;
+  std::vector<const PuzzleTile*> pathTiles;
+  std::vector<std::vector<int>> slotsFrom;  // [pos][colour]: path tiles of that colour at pos or later
+  std::vector<int> offCaps;                 // capacities of the free off-path tiles, largest first
+  std::vector<int> need;
+  std::vector<int> choice;
+  std::vector<int> firstChoice;
+  bool found = false;
+  bool stopped = false;
+
+  // Ways to put the leftover rings, told apart, onto distinct off-path tiles that take them. Taken
+  // largest first, each ring fits a superset of the tiles the rings before it fit.
+  long double OffWays() const {
+    long double ways = 1;
+    int placed = 0;
+    for (size_t j = 0; j < values.size(); ++j) {
+      const int fit = static_cast<int>(
+          std::upper_bound(offCaps.begin(), offCaps.end(), values[j], std::greater<int>()) - offCaps.begin());
+      for (int i = 0; i < left[j]; ++i, ++placed) {
+        const int free = fit - placed;
+        if (free <= 0) return 0;
+        ways *= free;
+      }
+    }
+    return ways;
+  }
+
+  bool CanStillReach(size_t pos) const {
+    for (size_t c = 0; c < need.size(); ++c) {
+      if (need[c] <= 0) continue;
+      int slots = slotsFrom[pos][c];
+      int best = 0;
+      for (size_t j = 0; j < values.size() && slots > 0; ++j) {
+        const int take = std::min(slots, left[j]);
+        best += take * values[j];
+        slots -= take;
+      }
+      if (best < need[c]) return false;
+    }
+    return true;
+  }
+
+  void Leaf() {
+    for (int n : need)
+      if (n != 0) return;
+    const long double off = OffWays();
+    if (off == 0) return;
+    long double pick = 1;  // which of the equal rings lie on the path tiles
+    for (size_t j = 0; j < values.size(); ++j)
+      for (int k = 0; k < total[j] - left[j]; ++k) pick *= total[j] - k;
+    ++out.layouts;
+    out.winningPlacements += pick * off;
+    if (!found) firstChoice = choice, found = true;
+  }
+
+  void Dfs(size_t pos) {
+    if (stopped) return;
+    if (++out.nodes > budget) {
+      stopped = true;
+      out.complete = false;
+      return;
+    }
+    if (pos == pathTiles.size()) {
+      Leaf();
+      return;
+    }
+    if (!CanStillReach(pos)) return;
+    const PuzzleTile& t = *pathTiles[pos];
+    choice[pos] = -1;
+    Dfs(pos + 1);
+    for (size_t j = 0; j < values.size(); ++j) {
+      if (left[j] == 0 || values[j] > t.capacity) continue;
+      bool fits = true;
+      for (size_t c = 0; c < need.size(); ++c)
+        if ((t.paths >> c & 1u) && need[c] < values[j]) fits = false;
+      if (!fits) continue;
+      for (size_t c = 0; c < need.size(); ++c)
+        if (t.paths >> c & 1u) need[c] -= values[j];
+      --left[j];
+      choice[pos] = static_cast<int>(j);
+      Dfs(pos + 1);
+      ++left[j];
+      for (size_t c = 0; c < need.size(); ++c)
+        if (t.paths >> c & 1u) need[c] += values[j];
+    }
+    choice[pos] = -1;
+  }
+};
+
+}  // namespace
+
+Solution Solve(const Puzzle& p, long long nodeBudget) {
+  Solution s;
+  const size_t colours = p.boats.size();
+  std::vector<int> need = p.boats;
+  std::vector<bool> ringTaken(p.rings.size(), false), tileTaken(p.tiles.size(), false);
+  std::vector<int> layout(p.rings.size(), -1);
+
+  for (const auto& [ring, tile] : p.pinned) {
+    if (ring < 0 || ring >= static_cast<int>(p.rings.size()) || ringTaken[static_cast<size_t>(ring)]) return s;
+    size_t t = 0;
+    while (t < p.tiles.size() && (p.tiles[t].tile != tile || tileTaken[t])) ++t;
+    if (t == p.tiles.size() || p.rings[static_cast<size_t>(ring)] > p.tiles[t].capacity) return s;
+    ringTaken[static_cast<size_t>(ring)] = true;
+    tileTaken[t] = true;
+    layout[static_cast<size_t>(ring)] = tile;
+    for (size_t c = 0; c < colours; ++c)
+      if (p.tiles[t].paths >> c & 1u) need[c] -= p.rings[static_cast<size_t>(ring)];
+  }
+
+  std::vector<int> freeRings;
+  for (size_t r = 0; r < p.rings.size(); ++r)
+    if (!ringTaken[r]) freeRings.push_back(p.rings[r]);
+  std::sort(freeRings.begin(), freeRings.end(), std::greater<int>());
+  std::vector<int> freeCaps;
+  for (size_t t = 0; t < p.tiles.size(); ++t)
+    if (!tileTaken[t]) freeCaps.push_back(p.tiles[t].capacity);
+  std::sort(freeCaps.begin(), freeCaps.end(), std::greater<int>());
+  s.allPlacements = 1;
+  for (size_t k = 0; k < freeRings.size(); ++k) {
+    const int fit = static_cast<int>(
+        std::upper_bound(freeCaps.begin(), freeCaps.end(), freeRings[k], std::greater<int>()) - freeCaps.begin());
+    const int free = fit - static_cast<int>(k);
+    s.allPlacements *= free > 0 ? free : 0;
+  }
+  for (int n : need)
+    if (n < 0) return s;
+
+  Search search{s};
+  search.budget = nodeBudget;
+  for (int v : freeRings) {
+    if (search.values.empty() || search.values.back() != v) {
+      search.values.push_back(v);
+      search.left.push_back(0);
+    }
+    ++search.left.back();
+  }
+  search.total = search.left;
+  for (size_t t = 0; t < p.tiles.size(); ++t) {
+    if (tileTaken[t]) continue;
+    if (p.tiles[t].paths & ((1u << colours) - 1u)) search.pathTiles.push_back(&p.tiles[t]);
+    else search.offCaps.push_back(p.tiles[t].capacity);
+  }
+  std::sort(search.offCaps.begin(), search.offCaps.end(), std::greater<int>());
+  // Tiles of the first colour first, so that a colour's sum is settled early and pruned hard.
+  std::stable_sort(search.pathTiles.begin(), search.pathTiles.end(), [](const PuzzleTile* a, const PuzzleTile* b) {
+    const int ha = HighestBit(a->paths), hb = HighestBit(b->paths);
+    if (ha != hb) return ha < hb;
+    return a->paths < b->paths;
+  });
+  search.slotsFrom.assign(search.pathTiles.size() + 1, std::vector<int>(colours, 0));
+  for (size_t pos = search.pathTiles.size(); pos-- > 0;)
+    for (size_t c = 0; c < colours; ++c)
+      search.slotsFrom[pos][c] = search.slotsFrom[pos + 1][c] + ((search.pathTiles[pos]->paths >> c & 1u) ? 1 : 0);
+  search.need = need;
+  search.choice.assign(search.pathTiles.size(), -1);
+  search.Dfs(0);
+
+  if (!search.found) return s;
+  // Turn the first layout found into ring indexes: path tiles first, then the leftover rings onto the
+  // smallest off-path tiles that take them, largest ring first.
+  std::vector<std::vector<int>> ringsOfValue(search.values.size());
+  for (size_t r = p.rings.size(); r-- > 0;) {
+    if (ringTaken[r]) continue;
+    const auto it = std::find(search.values.begin(), search.values.end(), p.rings[r]);
+    ringsOfValue[static_cast<size_t>(it - search.values.begin())].push_back(static_cast<int>(r));
+  }
+  std::vector<bool> used(p.tiles.size(), false);
+  for (size_t pos = 0; pos < search.pathTiles.size(); ++pos) {
+    const int j = search.firstChoice[pos];
+    if (j < 0) continue;
+    const int ring = ringsOfValue[static_cast<size_t>(j)].back();
+    ringsOfValue[static_cast<size_t>(j)].pop_back();
+    layout[static_cast<size_t>(ring)] = search.pathTiles[pos]->tile;
+  }
+  std::vector<size_t> offTiles;
+  for (size_t t = 0; t < p.tiles.size(); ++t)
+    if (!tileTaken[t] && !(p.tiles[t].paths & ((1u << colours) - 1u))) offTiles.push_back(t);
+  std::stable_sort(offTiles.begin(), offTiles.end(),
+                   [&](size_t a, size_t b) { return p.tiles[a].capacity < p.tiles[b].capacity; });
+  for (size_t j = 0; j < search.values.size(); ++j) {
+    for (int ring : ringsOfValue[j]) {
+      for (size_t t : offTiles) {
+        if (used[t] || p.tiles[t].capacity < search.values[j]) continue;
+        used[t] = true;
+        layout[static_cast<size_t>(ring)] = p.tiles[t].tile;
+        break;
+      }
+    }
+  }
+  s.layout = layout;
+  return s;
+}
+
+}  // namespace hh::levels
