@@ -270,134 +270,164 @@ int ScriptRunner::Run(const std::string& scriptText) {
   return errors_;
 }
 
+struct ScriptRunner::Command {
+  const char* name;
+  size_t args;
+  const char* usage;
+  // Needs a started game; that is checked before the argument count.
+  bool inGame;
+  bool (ScriptRunner::*run)(const Call&);
+};
+
+const ScriptRunner::Command* ScriptRunner::FindCommand(const std::string& name) {
+  static const Command kCommands[] = {
+      {"set", 2, "set KEY VALUE", false, &ScriptRunner::RunSet},
+      {"dump", 0, "dump", false, &ScriptRunner::RunDump},
+      {"start", 0, "start", false, &ScriptRunner::RunStart},
+      {"frames", 1, "frames N", true, &ScriptRunner::RunFrames},
+      {"wait", 1, "wait SECONDS", true, &ScriptRunner::RunWait},
+      {"click", 1, "click NAME", true, &ScriptRunner::RunClick},
+      {"press", 1, "press RING", true, &ScriptRunner::RunPress},
+      {"drag", 1, "drag TILE", true, &ScriptRunner::RunDrag},
+      {"release", 0, "release", true, &ScriptRunner::RunRelease},
+      {"throw", 2, "throw RING TILE", true, &ScriptRunner::RunThrow},
+      {"tap", 1, "tap TILE", true, &ScriptRunner::RunTap},
+  };
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
 bool ScriptRunner::RunLine(int lineNumber, const std::string& line) {
   const std::vector<std::string> w = Words(line);
   if (w.empty()) return true;
-  const std::string& command = w[0];
-  const size_t args = w.size() - 1;
-  const auto usage = [&](const char* form) { return Fail(lineNumber, std::string("usage: ") + form); };
-  GameScene& scene = *host_.scene;
-  SimitController& rings = *scene.simitController;
+  const std::string& name = w[0];
+  const Command* command = FindCommand(name);
+  if (!command) return Fail(lineNumber, "unknown command \"" + name + "\"");
+  if (command->inGame && !started_) return Fail(lineNumber, name + ": the game has not started (start comes first)");
+  if (w.size() - 1 != command->args) return Fail(lineNumber, std::string("usage: ") + command->usage);
+  return (this->*command->run)(Call{lineNumber, w});
+}
 
-  if (command == "set") {
-    if (args != 2) return usage("set KEY VALUE");
-    int value = 0;
-    if (!ParseInt(w[2], value)) return Fail(lineNumber, "set: \"" + w[2] + "\" is not a 32-bit integer");
-    if (started_) return Fail(lineNumber, "set comes before start: the game has read its settings already");
-    host_.settings->SetInt(w[1], value);
-    return true;
-  }
-  if (command == "dump") {
-    if (args != 0) return usage("dump");
-    Send(State());
-    return true;
-  }
-  if (command == "start") {
-    if (args != 0) return usage("start");
-    if (started_) return Fail(lineNumber, "the game has started already");
-    started_ = true;
-    driver_->Start();
-    return true;
-  }
+bool ScriptRunner::RunSet(const Call& c) {
+  int value = 0;
+  if (!ParseInt(c.words[2], value)) return Fail(c.line, "set: \"" + c.words[2] + "\" is not a 32-bit integer");
+  if (started_) return Fail(c.line, "set comes before start: the game has read its settings already");
+  host_.settings->SetInt(c.words[1], value);
+  return true;
+}
 
-  static const char* const kCommands[] = {"frames", "wait", "click", "press", "drag", "release", "throw", "tap"};
-  if (std::find_if(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return command == c; }) ==
-      std::end(kCommands))
-    return Fail(lineNumber, "unknown command \"" + command + "\"");
-  if (!started_) return Fail(lineNumber, command + ": the game has not started (start comes first)");
+bool ScriptRunner::RunDump(const Call&) {
+  Send(State());
+  return true;
+}
 
-  const auto tileArg = [&](const std::string& text, int& tile) {
-    if (!ParseInt(text, tile) || tile < 0 || tile >= board::kTileCount) {
-      Fail(lineNumber, command + ": tile \"" + text + "\" is not a tile index from 0 to " +
-                           std::to_string(board::kTileCount - 1));
-      return false;
-    }
-    return true;
-  };
-  // Checks that ring `text` can be pressed now.
-  const auto ringArg = [&](const std::string& text, int& ring) {
-    const int count = static_cast<int>(rings.createdSimits.size());
-    if (!ParseInt(text, ring) || ring < 0 || ring >= count) {
-      Fail(lineNumber, command + ": no ring \"" + text + "\" (the level has " + std::to_string(count) +
-                           (count == 1 ? " ring)" : " rings)"));
-      return false;
-    }
-    if (driver_->held()) {
-      Fail(lineNumber, command + ": a ring is held already (release it first)");
-      return false;
-    }
-    if (!driver_->Ring(ring)->object->shownInTree()) {
-      Fail(lineNumber, command + ": ring " + text + " is not on the screen (it has been placed)");
-      return false;
-    }
-    return true;
-  };
-  const auto dragTo = [&](int tile) {
-    SimitScript* ring = driver_->held();
-    const int index = static_cast<int>(std::find(rings.createdSimits.begin(), rings.createdSimits.end(), ring) -
-                                       rings.createdSimits.begin());
-    if (driver_->Drag(tile)) return true;
-    std::string why = ring->dragDrop->isDragable ? "" : " (rings cannot be dragged now)";
-    return Fail(lineNumber, command + ": ring " + std::to_string(index) + " did not get over tile " +
-                                std::to_string(tile) + why);
-  };
+bool ScriptRunner::RunStart(const Call& c) {
+  if (started_) return Fail(c.line, "the game has started already");
+  started_ = true;
+  driver_->Start();
+  return true;
+}
 
-  bool ok = true;
-  if (command == "frames") {
-    int n = 0;
-    if (args != 1) return usage("frames N");
-    if (!ParseInt(w[1], n) || n < 0) return Fail(lineNumber, "frames: \"" + w[1] + "\" is not a frame count");
-    driver_->Frames(n);
-  } else if (command == "wait") {
-    double s = 0;
-    if (args != 1) return usage("wait SECONDS");
-    if (!ParseSeconds(w[1], s)) return Fail(lineNumber, "wait: \"" + w[1] + "\" is not a number of seconds");
-    driver_->Seconds(s);
-  } else if (command == "click") {
-    if (args != 1) return usage("click NAME");
-    const std::string& name = w[1];
-    if (std::find_if(std::begin(kButtonNames), std::end(kButtonNames), [&](const char* b) { return name == b; }) ==
-        std::end(kButtonNames)) {
-      std::string all;
-      for (const char* b : kButtonNames) all += std::string(all.empty() ? "" : ", ") + b;
-      return Fail(lineNumber, "click: unknown button \"" + name + "\" (one of " + all + ")");
-    }
-    const int screen = driver_->CurrentScreen();
-    if (screen < 0) return Fail(lineNumber, "click " + name + ": no screen is shown");
-    if (!driver_->FindButton(name))
-      return Fail(lineNumber, "click " + name + ": screen " + std::to_string(screen) + " has no " + name + " button");
-    if (!driver_->Click(name))
-      return Fail(lineNumber, "click " + name + ": the button on screen " + std::to_string(screen) +
-                                  " cannot be clicked");
-  } else if (command == "press") {
-    int ring = 0;
-    if (args != 1) return usage("press RING");
-    if (!ringArg(w[1], ring)) return false;
-    driver_->Press(ring);
-  } else if (command == "drag") {
-    int tile = 0;
-    if (args != 1) return usage("drag TILE");
-    if (!tileArg(w[1], tile)) return false;
-    if (!driver_->held()) return Fail(lineNumber, "drag: no ring is held (press one first)");
-    ok = dragTo(tile);
-  } else if (command == "release") {
-    if (args != 0) return usage("release");
-    if (!driver_->held()) return Fail(lineNumber, "release: no ring is held");
-    driver_->Release();
-  } else if (command == "throw") {
-    int ring = 0, tile = 0;
-    if (args != 2) return usage("throw RING TILE");
-    if (!ringArg(w[1], ring) || !tileArg(w[2], tile)) return false;
-    driver_->Press(ring);
-    ok = dragTo(tile);
-    driver_->Release();
-    driver_->Frames(1);
-  } else if (command == "tap") {
-    int tile = 0;
-    if (args != 1) return usage("tap TILE");
-    if (!tileArg(w[1], tile)) return false;
-    driver_->Tap(tile);
+bool ScriptRunner::RunFrames(const Call& c) {
+  int n = 0;
+  if (!ParseInt(c.words[1], n) || n < 0) return Fail(c.line, "frames: \"" + c.words[1] + "\" is not a frame count");
+  driver_->Frames(n);
+  return AfterAction();
+}
+
+bool ScriptRunner::RunWait(const Call& c) {
+  double s = 0;
+  if (!ParseSeconds(c.words[1], s)) return Fail(c.line, "wait: \"" + c.words[1] + "\" is not a number of seconds");
+  driver_->Seconds(s);
+  return AfterAction();
+}
+
+bool ScriptRunner::RunClick(const Call& c) {
+  const std::string& name = c.words[1];
+  if (std::find_if(std::begin(kButtonNames), std::end(kButtonNames), [&](const char* b) { return name == b; }) ==
+      std::end(kButtonNames)) {
+    std::string all;
+    for (const char* b : kButtonNames) all += std::string(all.empty() ? "" : ", ") + b;
+    return Fail(c.line, "click: unknown button \"" + name + "\" (one of " + all + ")");
   }
+  const int screen = driver_->CurrentScreen();
+  if (screen < 0) return Fail(c.line, "click " + name + ": no screen is shown");
+  if (!driver_->FindButton(name))
+    return Fail(c.line, "click " + name + ": screen " + std::to_string(screen) + " has no " + name + " button");
+  if (!driver_->Click(name))
+    return Fail(c.line, "click " + name + ": the button on screen " + std::to_string(screen) + " cannot be clicked");
+  return AfterAction();
+}
+
+bool ScriptRunner::RunPress(const Call& c) {
+  int ring = 0;
+  if (!RingArg(c, c.words[1], ring)) return false;
+  driver_->Press(ring);
+  return AfterAction();
+}
+
+bool ScriptRunner::RunDrag(const Call& c) {
+  int tile = 0;
+  if (!TileArg(c, c.words[1], tile)) return false;
+  if (!driver_->held()) return Fail(c.line, "drag: no ring is held (press one first)");
+  return AfterAction(DragTo(c, tile));
+}
+
+bool ScriptRunner::RunRelease(const Call& c) {
+  if (!driver_->held()) return Fail(c.line, "release: no ring is held");
+  driver_->Release();
+  return AfterAction();
+}
+
+bool ScriptRunner::RunThrow(const Call& c) {
+  int ring = 0, tile = 0;
+  if (!RingArg(c, c.words[1], ring) || !TileArg(c, c.words[2], tile)) return false;
+  driver_->Press(ring);
+  const bool ok = DragTo(c, tile);
+  driver_->Release();
+  driver_->Frames(1);
+  return AfterAction(ok);
+}
+
+bool ScriptRunner::RunTap(const Call& c) {
+  int tile = 0;
+  if (!TileArg(c, c.words[1], tile)) return false;
+  driver_->Tap(tile);
+  return AfterAction();
+}
+
+bool ScriptRunner::TileArg(const Call& c, const std::string& text, int& tile) {
+  if (!ParseInt(text, tile) || tile < 0 || tile >= board::kTileCount)
+    return Fail(c.line, c.name() + ": tile \"" + text + "\" is not a tile index from 0 to " +
+                            std::to_string(board::kTileCount - 1));
+  return true;
+}
+
+// Checks that ring `text` can be pressed now.
+bool ScriptRunner::RingArg(const Call& c, const std::string& text, int& ring) {
+  const int count = static_cast<int>(host_.scene->simitController->createdSimits.size());
+  if (!ParseInt(text, ring) || ring < 0 || ring >= count)
+    return Fail(c.line, c.name() + ": no ring \"" + text + "\" (the level has " + std::to_string(count) +
+                            (count == 1 ? " ring)" : " rings)"));
+  if (driver_->held()) return Fail(c.line, c.name() + ": a ring is held already (release it first)");
+  if (!driver_->Ring(ring)->object->shownInTree())
+    return Fail(c.line, c.name() + ": ring " + text + " is not on the screen (it has been placed)");
+  return true;
+}
+
+bool ScriptRunner::DragTo(const Call& c, int tile) {
+  const SimitController& rings = *host_.scene->simitController;
+  SimitScript* ring = driver_->held();
+  const int index = static_cast<int>(std::find(rings.createdSimits.begin(), rings.createdSimits.end(), ring) -
+                                     rings.createdSimits.begin());
+  if (driver_->Drag(tile)) return true;
+  std::string why = ring->dragDrop->isDragable ? "" : " (rings cannot be dragged now)";
+  return Fail(c.line, c.name() + ": ring " + std::to_string(index) + " did not get over tile " +
+                          std::to_string(tile) + why);
+}
+
+bool ScriptRunner::AfterAction(bool ok) {
   // A click decides outside any frame (a reset, say).
   CheckBoats();
   return ok;

@@ -69,6 +69,34 @@ class ScriptRunner {
   std::function<void()> afterFrame;
 
  private:
+  // One script line as its command sees it: words[0] is the command, the rest its arguments.
+  struct Call {
+    int line;
+    const std::vector<std::string>& words;
+    const std::string& name() const { return words[0]; }
+  };
+  struct Command;
+  static const Command* FindCommand(const std::string& name);
+
+  // The commands, their arguments counted already; false when they reported an error.
+  bool RunSet(const Call& c);
+  bool RunDump(const Call& c);
+  bool RunStart(const Call& c);
+  bool RunFrames(const Call& c);
+  bool RunWait(const Call& c);
+  bool RunClick(const Call& c);
+  bool RunPress(const Call& c);
+  bool RunDrag(const Call& c);
+  bool RunRelease(const Call& c);
+  bool RunThrow(const Call& c);
+  bool RunTap(const Call& c);
+  // Arguments of the game commands; false after reporting what is wrong.
+  bool TileArg(const Call& c, const std::string& text, int& tile);
+  bool RingArg(const Call& c, const std::string& text, int& ring);
+  bool DragTo(const Call& c, int tile);
+  // Where a game command ends once it has acted on the game.
+  bool AfterAction(bool ok = true);
+
   Json Line(const char* event) const;
   void Send(const Json& j) { emit_(j); }
   bool Fail(int lineNumber, const std::string& message);
