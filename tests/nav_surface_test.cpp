@@ -1,4 +1,4 @@
-#include "platform/navigation/NavSurface.h"
+#include "platform/navigation/DetourNavSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ bool OnMesh(const NavSurface& nav, glm::vec3 p) {
 
 class NavSurfaceTest : public ::testing::Test {
  protected:
-  NavSurface nav;
+  DetourNavSurface nav;
   NavAgentParams params;
 };
 
@@ -70,7 +70,7 @@ TEST(NavSurfaceBuild, PolygonsPerDistinctHexagon) {
       {"size not a number", {{0, 0}}, nan, 0},
   };
   for (const BuildCase& c : cases) {
-    NavSurface nav;
+    DetourNavSurface nav;
     nav.Build(c.centres, c.radius, kHeight);
     EXPECT_EQ(nav.PolygonCount(), c.polygons) << c.name;
     EXPECT_EQ(nav.HasSurface(), c.polygons > 0) << c.name;

@@ -1,4 +1,4 @@
-#include "platform/navigation/NavSurface.h"
+#include "platform/navigation/DetourNavSurface.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -16,20 +16,14 @@
 namespace hh {
 namespace {
 
-constexpr int kMaxAgents = 128;
-constexpr float kMaxAgentRadius = 0.3f;
-// Detour indexes vertices with 16 bits and the mesh reserves room for this many polygons.
-constexpr int kMaxHexagons = 8192;
-constexpr double kStep = 1.0 / 60.0;
-// More than this per call is dropped rather than simulated, so a stall cannot snowball.
-constexpr double kMaxCatchUp = 1.0;
 // Distance to the end of the path at which a walking agent counts as arrived and is stopped.
 constexpr float kArriveDistance = 0.02f;
 // An agent this slow for this many steps near the end of its path cannot get any closer.
 constexpr float kBlockedSpeed = 0.05f;
 constexpr int kBlockedSteps = 6;
-// Generous box so an agent enabled anywhere over the board finds the surface.
-constexpr float kWideExtents[3] = {20.0f, 5.0f, 20.0f};
+// The search box of NavSurface; the crowd takes it as half extents.
+constexpr float kWideExtents[3] = {NavSurface::kSearchReach, NavSurface::kSearchDepth,
+                                   NavSurface::kSearchReach};
 // Cheap first try; its answer is only kept when nothing outside it could be nearer.
 constexpr float kNarrowExtents[3] = {0.3f, 5.0f, 0.3f};
 constexpr unsigned short kNoIndex = 0xffff;
@@ -80,9 +74,9 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
     centres.swap(unique);
   }
   if (centres.empty()) return false;
-  if (static_cast<int>(centres.size()) > kMaxHexagons) {
+  if (static_cast<int>(centres.size()) > NavSurface::kMaxHexagons) {
     std::fprintf(stderr, "walkable surface: %zu hexagons exceed the limit of %d, no surface built\n",
-                 centres.size(), kMaxHexagons);
+                 centres.size(), NavSurface::kMaxHexagons);
     return false;
   }
 
@@ -187,7 +181,7 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
 
 }  // namespace
 
-struct NavSurface::Impl {
+struct DetourNavSurface::Impl {
   struct Agent {
     NavAgentParams params;
     int crowdIdx = -1;       // -1 while there is no surface to stand on
@@ -273,7 +267,7 @@ struct NavSurface::Impl {
 
   dtCrowdAgentParams CrowdParams(const Agent& a) const {
     dtCrowdAgentParams p{};
-    p.radius = std::clamp(a.params.radius, 0.01f, kMaxAgentRadius);
+    p.radius = std::clamp(a.params.radius, kMinAgentRadius, kMaxAgentRadius);
     p.height = a.params.height;
     p.maxAcceleration = a.params.maxAcceleration;
     p.maxSpeed = a.stopped ? 0.0f : a.params.maxSpeed;
@@ -338,7 +332,7 @@ struct NavSurface::Impl {
   }
 
   void Step() {
-    crowd->update(static_cast<float>(kStep), nullptr);
+    crowd->update(static_cast<float>(kStepSeconds), nullptr);
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0 || !a.hasTarget || a.arrived) continue;
       dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
@@ -369,10 +363,10 @@ struct NavSurface::Impl {
   }
 };
 
-NavSurface::NavSurface() : impl_(std::make_unique<Impl>()) {}
-NavSurface::~NavSurface() = default;
+DetourNavSurface::DetourNavSurface() : impl_(std::make_unique<Impl>()) {}
+DetourNavSurface::~DetourNavSurface() = default;
 
-void NavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumradius, float height) {
+void DetourNavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumradius, float height) {
   Impl& s = *impl_;
   for (auto& [id, a] : s.agents) s.TakeOff(a);
   if (s.tile) {
@@ -424,10 +418,10 @@ void NavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumrad
   }
 }
 
-bool NavSurface::HasSurface() const { return impl_->tile != 0; }
-int NavSurface::PolygonCount() const { return impl_->polyCount; }
+bool DetourNavSurface::HasSurface() const { return impl_->tile != 0; }
+int DetourNavSurface::PolygonCount() const { return impl_->polyCount; }
 
-int NavSurface::AddAgent(glm::vec3 position, const NavAgentParams& params) {
+int DetourNavSurface::AddAgent(glm::vec3 position, const NavAgentParams& params) {
   Impl& s = *impl_;
   // Off-surface agents keep their crowd slot in reserve, so a rebuild can always carry all over.
   if (!s.tile || static_cast<int>(s.agents.size()) >= kMaxAgents) return -1;
@@ -439,7 +433,7 @@ int NavSurface::AddAgent(glm::vec3 position, const NavAgentParams& params) {
   return id;
 }
 
-void NavSurface::RemoveAgent(int id) {
+void DetourNavSurface::RemoveAgent(int id) {
   Impl& s = *impl_;
   if (Impl::Agent* a = s.Find(id)) {
     s.TakeOff(*a);
@@ -447,9 +441,9 @@ void NavSurface::RemoveAgent(int id) {
   }
 }
 
-bool NavSurface::IsValid(int id) const { return impl_->Find(id) != nullptr; }
+bool DetourNavSurface::IsValid(int id) const { return impl_->Find(id) != nullptr; }
 
-bool NavSurface::SetDestination(int id, glm::vec3 target) {
+bool DetourNavSurface::SetDestination(int id, glm::vec3 target) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a || a->crowdIdx < 0) return false;
@@ -464,7 +458,7 @@ bool NavSurface::SetDestination(int id, glm::vec3 target) {
   return true;
 }
 
-void NavSurface::ClearPath(int id) {
+void DetourNavSurface::ClearPath(int id) {
   Impl& s = *impl_;
   if (Impl::Agent* a = s.Find(id)) {
     s.DropTarget(*a);
@@ -473,7 +467,7 @@ void NavSurface::ClearPath(int id) {
   }
 }
 
-void NavSurface::SetStopped(int id, bool stopped) {
+void DetourNavSurface::SetStopped(int id, bool stopped) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a) return;
@@ -485,17 +479,17 @@ void NavSurface::SetStopped(int id, bool stopped) {
   if (stopped) Impl::Still(s.crowd->getEditableAgent(a->crowdIdx));
 }
 
-bool NavSurface::IsStopped(int id) const {
+bool DetourNavSurface::IsStopped(int id) const {
   const Impl::Agent* a = impl_->Find(id);
   return a && a->stopped;
 }
 
-bool NavSurface::HasPath(int id) const {
+bool DetourNavSurface::HasPath(int id) const {
   const Impl::Agent* a = impl_->Find(id);
   return a && a->crowdIdx >= 0 && a->hasTarget && !a->arrived;
 }
 
-void NavSurface::SetSpeed(int id, float speed) {
+void DetourNavSurface::SetSpeed(int id, float speed) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a) return;
@@ -506,7 +500,7 @@ void NavSurface::SetSpeed(int id, float speed) {
   }
 }
 
-bool NavSurface::Teleport(int id, glm::vec3 position) {
+bool DetourNavSurface::Teleport(int id, glm::vec3 position) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a) return false;
@@ -528,7 +522,7 @@ bool NavSurface::Teleport(int id, glm::vec3 position) {
   return true;
 }
 
-glm::vec3 NavSurface::Position(int id) const {
+glm::vec3 DetourNavSurface::Position(int id) const {
   const Impl& s = *impl_;
   const Impl::Agent* a = s.Find(id);
   if (!a) return glm::vec3(0.0f);
@@ -536,21 +530,21 @@ glm::vec3 NavSurface::Position(int id) const {
   return ToVec(s.crowd->getAgent(a->crowdIdx)->npos);
 }
 
-glm::vec3 NavSurface::Velocity(int id) const {
+glm::vec3 DetourNavSurface::Velocity(int id) const {
   const Impl& s = *impl_;
   const Impl::Agent* a = s.Find(id);
   if (!a || a->crowdIdx < 0) return glm::vec3(0.0f);
   return ToVec(s.crowd->getAgent(a->crowdIdx)->vel);
 }
 
-bool NavSurface::OnSurface(int id) const {
+bool DetourNavSurface::OnSurface(int id) const {
   const Impl& s = *impl_;
   const Impl::Agent* a = s.Find(id);
   return a && a->crowdIdx >= 0 &&
          s.crowd->getAgent(a->crowdIdx)->state == DT_CROWDAGENT_STATE_WALKING;
 }
 
-std::vector<glm::vec3> NavSurface::Corners(int id) const {
+std::vector<glm::vec3> DetourNavSurface::Corners(int id) const {
   const Impl& s = *impl_;
   std::vector<glm::vec3> out;
   if (!HasPath(id)) return out;
@@ -561,19 +555,19 @@ std::vector<glm::vec3> NavSurface::Corners(int id) const {
   return out;
 }
 
-void NavSurface::Step(float dt) {
+void DetourNavSurface::Step(float dt) {
   Impl& s = *impl_;
   if (!(dt > 0.0f)) return;
-  s.acc = std::min(s.acc + static_cast<double>(dt), kMaxCatchUp);
+  s.acc = std::min(s.acc + static_cast<double>(dt), kMaxCatchUpSeconds);
   // A hair of slack so a frame of exactly one step is never split by rounding.
-  while (s.acc >= kStep * (1.0 - 1e-6)) {
-    s.acc -= kStep;
+  while (s.acc >= kStepSeconds * (1.0 - 1e-6)) {
+    s.acc -= kStepSeconds;
     if (s.tile && !s.agents.empty()) s.Step();
   }
   if (s.acc < 0.0) s.acc = 0.0;
 }
 
-std::optional<glm::vec3> NavSurface::NearestPoint(glm::vec3 p) const {
+std::optional<glm::vec3> DetourNavSurface::NearestPoint(glm::vec3 p) const {
   dtPolyRef ref;
   glm::vec3 out;
   if (!impl_->Snap(p, ref, out)) return std::nullopt;
