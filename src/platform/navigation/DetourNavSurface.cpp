@@ -34,6 +34,8 @@ glm::vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 struct Hexagons {
   std::vector<unsigned short> verts;  // quantised x, y, z
   std::vector<unsigned short> polys;  // 6 vertex indices then 6 neighbour entries per polygon
+  std::vector<unsigned short> flags;  // per polygon
+  std::vector<unsigned char> areas;   // per polygon
   int vertCount = 0;
   int polyCount = 0;
   float bmin[3] = {};
@@ -42,44 +44,47 @@ struct Hexagons {
   float ch = 0.01f;
 };
 
-// Welds the corners of the hexagons and links polygons across the edges they share.
-// Returns false (with a message) when the input cannot form a mesh.
-bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height, Hexagons& out) {
+// Stage 1: a usable size and height, and the centres that are numbers, once each, sorted by x.
+bool CheckInput(const std::vector<glm::vec2>& centresIn, float r, float height,
+                std::vector<glm::vec2>& centres) {
   if (!std::isfinite(r) || r <= 0.0f || !std::isfinite(height)) {
-    std::fprintf(stderr, "walkable surface: bad hexagon size %g or height %g, no surface built\n", r,
-                 height);
+    std::fprintf(stderr, "walkable surface: bad hexagon size %g or height %g, no surface built\n", r, height);
     return false;
   }
   const float tol = r * 1e-3f;
-
-  // Drop centres that are not numbers and those that repeat another one.
-  std::vector<glm::vec2> centres;
+  centres.clear();
   centres.reserve(centresIn.size());
   for (const glm::vec2& c : centresIn)
     if (std::isfinite(c.x) && std::isfinite(c.y)) centres.push_back(c);
   std::sort(centres.begin(), centres.end(),
             [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  {
-    std::vector<glm::vec2> unique;
-    unique.reserve(centres.size());
-    for (const glm::vec2& c : centres) {
-      bool dup = false;
-      for (size_t k = unique.size(); k-- > 0 && c.x - unique[k].x <= tol;)
-        if (std::fabs(c.y - unique[k].y) <= tol) {
-          dup = true;
-          break;
-        }
-      if (!dup) unique.push_back(c);
-    }
-    centres.swap(unique);
+  std::vector<glm::vec2> unique;
+  unique.reserve(centres.size());
+  for (const glm::vec2& c : centres) {
+    bool dup = false;
+    for (size_t k = unique.size(); k-- > 0 && c.x - unique[k].x <= tol;)
+      if (std::fabs(c.y - unique[k].y) <= tol) {
+        dup = true;
+        break;
+      }
+    if (!dup) unique.push_back(c);
   }
+  centres.swap(unique);
   if (centres.empty()) return false;
   if (static_cast<int>(centres.size()) > NavSurface::kMaxHexagons) {
+    // Detour indexes vertices with 16 bits and the mesh reserves room for this many polygons.
     std::fprintf(stderr, "walkable surface: %zu hexagons exceed the limit of %d, no surface built\n",
-                 centres.size(), NavSurface::kMaxHexagons);
+           centres.size(), NavSurface::kMaxHexagons);
     return false;
   }
+  return true;
+}
 
+// Stage 2: the hexagons' corners, quantised, with corners that coincide welded into one vertex;
+// vertOf[i * 6 + k] is the vertex of corner k of hexagon i.
+bool WeldVertices(const std::vector<glm::vec2>& centres, float r, float height, Hexagons& out,
+                  std::vector<int>& vertOf) {
+  const float tol = r * 1e-3f;
   // Pointy-top corners, walked clockwise seen from above (the winding Detour expects).
   static const float kAngles[6] = {30, -30, -90, -150, 150, 90};
   float cx[6], cz[6];
@@ -106,8 +111,7 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
   float cs = std::min(0.001f, r * 0.01f);
   if (extent / cs > 60000.0f) cs = extent / 60000.0f;
   if (cs > r * 0.05f || !std::isfinite(extent)) {
-    std::fprintf(stderr, "walkable surface: hexagons spread over %g units, too far for one mesh\n",
-                 extent);
+    std::fprintf(stderr, "walkable surface: hexagons spread over %g units, too far for one mesh\n", extent);
     return false;
   }
   out.cs = cs;
@@ -119,12 +123,12 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
   out.bmax[1] = height + out.ch;
   out.bmax[2] = maxZ + cs;
 
-  // Weld corners that coincide: sweep them in x order against the ones just behind.
+  // Sweep the corners in x order against the ones just behind.
   const int m = n * 6;
   std::vector<int> order(m);
   for (int i = 0; i < m; ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](int a, int b) { return corner[a].x < corner[b].x; });
-  std::vector<int> vertOf(m, -1);
+  vertOf.assign(m, -1);
   std::vector<int> firstCorner;  // a corner standing for each welded vertex
   firstCorner.reserve(m / 2);
   for (int p = 0; p < m; ++p) {
@@ -142,6 +146,7 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
     }
   }
   out.vertCount = static_cast<int>(firstCorner.size());
+  // Cannot happen under the hexagon cap (6 corners each at most).
   if (out.vertCount >= 0xffff) return false;
   out.verts.resize(static_cast<size_t>(out.vertCount) * 3);
   for (int v = 0; v < out.vertCount; ++v) {
@@ -150,12 +155,17 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
     out.verts[v * 3 + 1] = 0;
     out.verts[v * 3 + 2] = static_cast<unsigned short>(std::lround((p.y - out.bmin[2]) / cs));
   }
+  return true;
+}
 
+// Stage 3: one polygon per hexagon, linked to the polygon across each edge the two share.
+void LinkNeighbours(const std::vector<int>& vertOf, Hexagons& out) {
+  const int n = static_cast<int>(vertOf.size() / 6);
   out.polyCount = n;
   out.polys.assign(static_cast<size_t>(n) * 12, kNoIndex);
   // Edges keyed by their unordered vertex pair; a pair seen twice is a shared edge.
   std::vector<std::pair<uint64_t, int>> edges;
-  edges.reserve(m);
+  edges.reserve(vertOf.size());
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 6; ++k) {
       const uint32_t va = static_cast<uint32_t>(vertOf[i * 6 + k]);
@@ -176,7 +186,29 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
     }
     while (e + 1 < edges.size() && edges[e + 1].first == edges[e].first) ++e;
   }
-  return true;
+}
+
+// Stage 4: Detour's create params for the hexagons, all walkable; they point into h.
+dtNavMeshCreateParams CreateParams(Hexagons& h) {
+  h.flags.assign(h.polyCount, kWalkFlag);
+  h.areas.assign(h.polyCount, 0);
+  dtNavMeshCreateParams p{};
+  p.verts = h.verts.data();
+  p.vertCount = h.vertCount;
+  p.polys = h.polys.data();
+  p.polyFlags = h.flags.data();
+  p.polyAreas = h.areas.data();
+  p.polyCount = h.polyCount;
+  p.nvp = 6;
+  p.walkableHeight = 0.6f;
+  p.walkableRadius = 0.0f;
+  p.walkableClimb = 0.1f;
+  dtVcopy(p.bmin, h.bmin);
+  dtVcopy(p.bmax, h.bmax);
+  p.cs = h.cs;
+  p.ch = h.ch;
+  p.buildBvTree = true;
+  return p;
 }
 
 }  // namespace
@@ -375,33 +407,19 @@ void DetourNavSurface::Build(const std::vector<glm::vec2>& hexCentres, float cir
     s.polyCount = 0;
   }
 
+  std::vector<glm::vec2> centres;
   Hexagons h;
-  if (hexCentres.empty() || !MakeHexagons(hexCentres, circumradius, height, h)) return;
-
-  std::vector<unsigned short> flags(h.polyCount, kWalkFlag);
-  std::vector<unsigned char> areas(h.polyCount, 0);
-  dtNavMeshCreateParams p{};
-  p.verts = h.verts.data();
-  p.vertCount = h.vertCount;
-  p.polys = h.polys.data();
-  p.polyFlags = flags.data();
-  p.polyAreas = areas.data();
-  p.polyCount = h.polyCount;
-  p.nvp = 6;
-  p.walkableHeight = 0.6f;
-  p.walkableRadius = 0.0f;
-  p.walkableClimb = 0.1f;
-  dtVcopy(p.bmin, h.bmin);
-  dtVcopy(p.bmax, h.bmax);
-  p.cs = h.cs;
-  p.ch = h.ch;
-  p.buildBvTree = true;
+  std::vector<int> vertOf;
+  if (hexCentres.empty() || !CheckInput(hexCentres, circumradius, height, centres) ||
+      !WeldVertices(centres, circumradius, height, h, vertOf))
+    return;
+  LinkNeighbours(vertOf, h);
+  dtNavMeshCreateParams p = CreateParams(h);
 
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&p, &data, &size)) {
-    std::fprintf(stderr, "walkable surface: mesh data for %d hexagons could not be made\n",
-                 h.polyCount);
+    std::fprintf(stderr, "walkable surface: mesh data for %d hexagons could not be made\n", h.polyCount);
     return;
   }
   if (dtStatusFailed(s.mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &s.tile))) {
