@@ -37,7 +37,7 @@ struct BoardTest : testing::Test {
   SimitScript* B = reinterpret_cast<SimitScript*>(&ringB);
 
   void SetUp() override {
-    world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(),
+    world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(&log),
                                                      board::kCircumradius, board::kWalkableHeight));
     board = BuildBoard(world, assets);
     world.WakeUpPending();

@@ -24,7 +24,7 @@ constexpr int kHighlightCount = 3;
 
 GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   if (!world.navigation())
-    world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(),
+    world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(&world.log()),
                                                      board::kCircumradius, board::kWalkableHeight));
 
   // The camera looks down on the island from the near side; it is the placement that sinks.

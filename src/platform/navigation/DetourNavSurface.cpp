@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include "platform/services/Services.h"
 
 namespace hh {
 namespace {
@@ -31,6 +34,16 @@ constexpr unsigned short kWalkFlag = 1;
 
 glm::vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
+[[gnu::format(printf, 2, 3)]] void Report(Log* log, const char* format, ...) {
+  if (!log) return;
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  log->Write(line);
+}
+
 struct Hexagons {
   std::vector<unsigned short> verts;  // quantised x, y, z
   std::vector<unsigned short> polys;  // 6 vertex indices then 6 neighbour entries per polygon
@@ -45,10 +58,10 @@ struct Hexagons {
 };
 
 // Stage 1: a usable size and height, and the centres that are numbers, once each, sorted by x.
-bool CheckInput(const std::vector<glm::vec2>& centresIn, float r, float height,
+bool CheckInput(const std::vector<glm::vec2>& centresIn, float r, float height, Log* log,
                 std::vector<glm::vec2>& centres) {
   if (!std::isfinite(r) || r <= 0.0f || !std::isfinite(height)) {
-    std::fprintf(stderr, "walkable surface: bad hexagon size %g or height %g, no surface built\n", r, height);
+    Report(log, "walkable surface: bad hexagon size %g or height %g, no surface built", r, height);
     return false;
   }
   const float tol = r * 1e-3f;
@@ -73,7 +86,7 @@ bool CheckInput(const std::vector<glm::vec2>& centresIn, float r, float height,
   if (centres.empty()) return false;
   if (static_cast<int>(centres.size()) > NavSurface::kMaxHexagons) {
     // Detour indexes vertices with 16 bits and the mesh reserves room for this many polygons.
-    std::fprintf(stderr, "walkable surface: %zu hexagons exceed the limit of %d, no surface built\n",
+    Report(log, "walkable surface: %zu hexagons exceed the limit of %d, no surface built",
            centres.size(), NavSurface::kMaxHexagons);
     return false;
   }
@@ -82,7 +95,7 @@ bool CheckInput(const std::vector<glm::vec2>& centresIn, float r, float height,
 
 // Stage 2: the hexagons' corners, quantised, with corners that coincide welded into one vertex;
 // vertOf[i * 6 + k] is the vertex of corner k of hexagon i.
-bool WeldVertices(const std::vector<glm::vec2>& centres, float r, float height, Hexagons& out,
+bool WeldVertices(const std::vector<glm::vec2>& centres, float r, float height, Log* log, Hexagons& out,
                   std::vector<int>& vertOf) {
   const float tol = r * 1e-3f;
   // Pointy-top corners, walked clockwise seen from above (the winding Detour expects).
@@ -111,7 +124,7 @@ bool WeldVertices(const std::vector<glm::vec2>& centres, float r, float height, 
   float cs = std::min(0.001f, r * 0.01f);
   if (extent / cs > 60000.0f) cs = extent / 60000.0f;
   if (cs > r * 0.05f || !std::isfinite(extent)) {
-    std::fprintf(stderr, "walkable surface: hexagons spread over %g units, too far for one mesh\n", extent);
+    Report(log, "walkable surface: hexagons spread over %g units, too far for one mesh", extent);
     return false;
   }
   out.cs = cs;
@@ -395,7 +408,7 @@ struct DetourNavSurface::Impl {
   }
 };
 
-DetourNavSurface::DetourNavSurface() : impl_(std::make_unique<Impl>()) {}
+DetourNavSurface::DetourNavSurface(Log* log) : impl_(std::make_unique<Impl>()), log_(log) {}
 DetourNavSurface::~DetourNavSurface() = default;
 
 void DetourNavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumradius, float height) {
@@ -410,8 +423,8 @@ void DetourNavSurface::Build(const std::vector<glm::vec2>& hexCentres, float cir
   std::vector<glm::vec2> centres;
   Hexagons h;
   std::vector<int> vertOf;
-  if (hexCentres.empty() || !CheckInput(hexCentres, circumradius, height, centres) ||
-      !WeldVertices(centres, circumradius, height, h, vertOf))
+  if (hexCentres.empty() || !CheckInput(hexCentres, circumradius, height, log_, centres) ||
+      !WeldVertices(centres, circumradius, height, log_, h, vertOf))
     return;
   LinkNeighbours(vertOf, h);
   dtNavMeshCreateParams p = CreateParams(h);
@@ -419,13 +432,13 @@ void DetourNavSurface::Build(const std::vector<glm::vec2>& hexCentres, float cir
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&p, &data, &size)) {
-    std::fprintf(stderr, "walkable surface: mesh data for %d hexagons could not be made\n", h.polyCount);
+    Report(log_, "walkable surface: mesh data for %d hexagons could not be made", h.polyCount);
     return;
   }
   if (dtStatusFailed(s.mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &s.tile))) {
     dtFree(data);
     s.tile = 0;
-    std::fprintf(stderr, "walkable surface: mesh tile for %d hexagons was refused\n", h.polyCount);
+    Report(log_, "walkable surface: mesh tile for %d hexagons was refused", h.polyCount);
     return;
   }
   s.polyCount = h.polyCount;

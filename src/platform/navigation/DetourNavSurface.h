@@ -8,9 +8,12 @@
 
 namespace hh {
 
+class Log;
+
 class DetourNavSurface : public NavSurface {
  public:
-  DetourNavSurface();
+  // Refused builds are reported to `log`, one line each; without a log they pass in silence.
+  explicit DetourNavSurface(Log* log = nullptr);
   ~DetourNavSurface() override;
   DetourNavSurface(const DetourNavSurface&) = delete;
   DetourNavSurface& operator=(const DetourNavSurface&) = delete;
@@ -43,6 +46,7 @@ class DetourNavSurface : public NavSurface {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  Log* log_;
 };
 
 }  // namespace hh

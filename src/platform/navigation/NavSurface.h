@@ -26,7 +26,7 @@ struct NavAgentParams {
 
 class NavSurface {
  public:
-  // Agents on one surface at a time, on it or waiting off it; AddAgent refuses more.
+  // Agents one surface holds, counting those waiting off it for the next build; AddAgent refuses more.
   static constexpr int kMaxAgents = 128;
   // Agent radius is clamped into this range; the crowd plans its neighbour searches for the largest.
   static constexpr float kMinAgentRadius = 0.01f;
@@ -47,9 +47,9 @@ class NavSurface {
 
   // Hexagon centres (x, z); circumradius r (flat-to-flat width is r * sqrt(3)); all at `height`.
   // Centres that are not numbers or repeat another are dropped. An empty list leaves no surface:
-  // agents then are off the surface until the next build. A refused build (size or height not a
-  // positive number, more than kMaxHexagons, spread too wide for one mesh) also leaves no surface
-  // and says why.
+  // agents then are off the surface until the next build. A refused build (size not a positive
+  // number, height not a number, more than kMaxHexagons, spread too wide for one mesh) also leaves
+  // no surface and says why in one log line.
   virtual void Build(const std::vector<glm::vec2>& hexCentres, float circumradius, float height) = 0;
   virtual bool HasSurface() const = 0;
   virtual int PolygonCount() const = 0;
