@@ -11,6 +11,7 @@
 #include "characters/CharactersController.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "scene/CharacterTemplate.h"
 #include "scene/SceneAssets.h"
@@ -27,7 +28,8 @@ constexpr int kWalkFrames = 220;
 class WalkingIsland {
  public:
   WalkingIsland() {
-    world.SetNavigation(std::make_unique<Navigation>(1.0f / std::sqrt(3.0f), 0.25f));
+    world.SetNavigation(
+        std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(), 1.0f / std::sqrt(3.0f), 0.25f));
     SceneObject* g = world.CreateObject("CharactersController");
     controller = g->Add<CharactersController>();
     controller->CharacterSpeed = kCharacterSpeed;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/navigation/NavSurface.h"
+#include "platform/navigation/DetourNavSurface.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::vector<glm::vec2> Board(int count) {
 
 void BM_BuildSurface(benchmark::State& state) {
   const std::vector<glm::vec2> hexes = Board(static_cast<int>(state.range(0)));
-  hh::NavSurface nav;
+  hh::DetourNavSurface nav;
   for (auto _ : state) {
     nav.Build(hexes, kRadius, kHeight);
     benchmark::DoNotOptimize(nav.PolygonCount());
@@ -36,7 +36,7 @@ BENCHMARK(BM_BuildSurface)->Arg(40)->Arg(70)->Unit(benchmark::kMicrosecond);
 // Rebuilding while agents stand and walk on the surface: they are carried over each time.
 void BM_BuildSurfaceWithAgents(benchmark::State& state) {
   const std::vector<glm::vec2> hexes = Board(70);
-  hh::NavSurface nav;
+  hh::DetourNavSurface nav;
   nav.Build(hexes, kRadius, kHeight);
   for (int i = 0; i < 40; ++i) {
     const glm::vec2 c = hexes[i % hexes.size()];
@@ -52,7 +52,7 @@ BENCHMARK(BM_BuildSurfaceWithAgents)->Unit(benchmark::kMicrosecond);
 void BM_UpdateWalkingAgents(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::vector<glm::vec2> hexes = Board(70);
-  hh::NavSurface nav;
+  hh::DetourNavSurface nav;
   nav.Build(hexes, kRadius, kHeight);
   struct Walker {
     int id;

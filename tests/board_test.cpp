@@ -8,6 +8,7 @@
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "platform/core/World.h"
+#include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/services/MemorySettingsStore.h"
 #include "scene/BoardScene.h"
@@ -36,7 +37,8 @@ struct BoardTest : testing::Test {
   SimitScript* B = reinterpret_cast<SimitScript*>(&ringB);
 
   void SetUp() override {
-    world.SetNavigation(std::make_unique<Navigation>(board::kCircumradius, board::kWalkableHeight));
+    world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(&log),
+                                                     board::kCircumradius, board::kWalkableHeight));
     board = BuildBoard(world, assets);
     world.WakeUpPending();
     board->TheLifeSimitHasBeenThrownAction.Add([this](HexagonScript* h, int n) {

@@ -17,6 +17,7 @@
 #include "characters/CharactersController.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "scene/CharacterTemplate.h"
@@ -54,7 +55,8 @@ struct TileReport {
 class CharacterScene {
  public:
   explicit CharacterScene(int poolSize = 50) {
-    world.SetNavigation(std::make_unique<Navigation>(1.0f / std::sqrt(3.0f), 0.25f));
+    world.SetNavigation(
+        std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(), 1.0f / std::sqrt(3.0f), 0.25f));
     SceneObject* g = world.CreateObject("CharactersController");
     controller = g->Add<CharactersController>();
     controller->CharacterSpeed = kCharacterSpeed;

@@ -1,11 +1,14 @@
-#include "platform/navigation/NavSurface.h"
+#include "platform/navigation/DetourNavSurface.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
+
+#include "platform/services/Services.h"
 
 namespace hh {
 namespace {
@@ -46,7 +49,7 @@ bool OnMesh(const NavSurface& nav, glm::vec3 p) {
 
 class NavSurfaceTest : public ::testing::Test {
  protected:
-  NavSurface nav;
+  DetourNavSurface nav;
   NavAgentParams params;
 };
 
@@ -70,11 +73,64 @@ TEST(NavSurfaceBuild, PolygonsPerDistinctHexagon) {
       {"size not a number", {{0, 0}}, nan, 0},
   };
   for (const BuildCase& c : cases) {
-    NavSurface nav;
+    DetourNavSurface nav;
     nav.Build(c.centres, c.radius, kHeight);
     EXPECT_EQ(nav.PolygonCount(), c.polygons) << c.name;
     EXPECT_EQ(nav.HasSurface(), c.polygons > 0) << c.name;
   }
+}
+
+// A refused build says why in exactly one line and takes down the surface that was there; a build
+// that is not refused (an empty list included) says nothing.
+TEST(NavSurfaceBuild, RefusedBuildWritesOneLineAndLeavesNoSurface) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Rows of 100 hexagons, tiled like the board.
+  std::vector<glm::vec2> tooMany;
+  for (int i = 0; i <= NavSurface::kMaxHexagons; ++i) {
+    const int row = i / 100;
+    tooMany.push_back({static_cast<float>(i % 100) + ((row % 2) ? 0.5f : 0.0f), row * 0.866f});
+  }
+  struct Refused {
+    const char* name;
+    std::vector<glm::vec2> centres;
+    float radius;
+    float height;
+  };
+  const std::vector<Refused> cases = {
+      {"one hexagon over the cap", tooMany, kRadius, kHeight},
+      {"zero size", {{0, 0}}, 0.0f, kHeight},
+      {"negative size", {{0, 0}}, -kRadius, kHeight},
+      {"size not a number", {{0, 0}}, nan, kHeight},
+      {"height not a number", {{0, 0}}, kRadius, nan},
+      {"spread too far for one mesh", {{0, 0}, {5000, 0}}, kRadius, kHeight},
+  };
+  for (const Refused& c : cases) {
+    Log log;
+    DetourNavSurface nav(&log);
+    nav.Build(Board(), kRadius, kHeight);
+    ASSERT_TRUE(nav.HasSurface()) << c.name;
+    EXPECT_TRUE(log.lines.empty()) << c.name;
+    const int id = nav.AddAgent(At(4, 3), {});
+    nav.Build(c.centres, c.radius, c.height);
+    EXPECT_EQ(log.lines.size(), 1u) << c.name;
+    if (!log.lines.empty()) {
+      EXPECT_EQ(log.lines[0].rfind("walkable surface: ", 0), 0u) << log.lines[0];
+    }
+    EXPECT_FALSE(nav.HasSurface()) << c.name;
+    EXPECT_EQ(nav.PolygonCount(), 0) << c.name;
+    EXPECT_FALSE(nav.NearestPoint(At(4, 3))) << c.name;
+    EXPECT_FALSE(nav.OnSurface(id)) << c.name;
+  }
+
+  // At the cap the build goes through, in silence.
+  Log log;
+  DetourNavSurface nav(&log);
+  tooMany.pop_back();
+  nav.Build(tooMany, kRadius, kHeight);
+  EXPECT_EQ(nav.PolygonCount(), NavSurface::kMaxHexagons);
+  nav.Build({}, kRadius, kHeight);
+  EXPECT_FALSE(nav.HasSurface());
+  EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(NavSurfaceTest, SurfaceIsTheHexagonsAtTheirHeight) {

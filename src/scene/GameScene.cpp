@@ -5,6 +5,7 @@
 #include "game_flow/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
+#include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "presentation/CameraController.h"
 #include "presentation/SoundManager.h"
@@ -23,7 +24,8 @@ constexpr int kHighlightCount = 3;
 
 GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   if (!world.navigation())
-    world.SetNavigation(std::make_unique<Navigation>(board::kCircumradius, board::kWalkableHeight));
+    world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(&world.log()),
+                                                     board::kCircumradius, board::kWalkableHeight));
 
   // The camera looks down on the island from the near side; it is the placement that sinks.
   SceneObject* camObject = world.CreateObject("Main Camera");

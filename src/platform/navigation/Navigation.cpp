@@ -1,12 +1,14 @@
 #include "platform/navigation/Navigation.h"
 
+#include <utility>
+
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 
 namespace hh {
 
-Navigation::Navigation(float hexCircumradius, float walkableHeight)
-    : radius_(hexCircumradius), height_(walkableHeight) {}
+Navigation::Navigation(std::unique_ptr<NavSurface> surface, float hexCircumradius, float walkableHeight)
+    : surface_(std::move(surface)), radius_(hexCircumradius), height_(walkableHeight) {}
 Navigation::~Navigation() = default;
 
 void Navigation::RebuildIfDirty() {
@@ -18,7 +20,7 @@ void Navigation::RebuildIfDirty() {
     const Vec3 p = o->placement().position();
     centres.emplace_back(p.x, p.z);
   }
-  surface_.Build(centres, radius_, height_);
+  surface_->Build(centres, radius_, height_);
   ++rebuilds_;
   // Agents that could not be carried over (no surface before) are placed now.
   for (NavAgent* a : agents_) a->Refresh();
@@ -27,7 +29,7 @@ void Navigation::RebuildIfDirty() {
 void Navigation::Step(float dt) {
   RebuildIfDirty();
   if (dt <= 0) return;
-  surface_.Step(dt);
+  surface_->Step(dt);
   for (NavAgent* a : agents_) a->SyncFromCrowd();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Navigation in the scene: agents that walk the characters and obstacles on the tiles. The walkable
 // surface is the union of the hexagons of every tile whose obstacle is off; it is rebuilt, before the
-// next agent update, whenever that set changes.
+// next agent update, whenever that set changes. The surface itself comes from whoever builds the
+// scene (DetourNavSurface in the native builds); its limits and units are those of NavSurface.
 #include <memory>
 #include <vector>
 
@@ -16,14 +17,16 @@ class NavObstacle;
 
 class Navigation {
  public:
-  Navigation(float hexCircumradius, float walkableHeight);
+  // `surface` must not be null; hexagons have circumradius `hexCircumradius` (world units) and the
+  // surface lies at `walkableHeight`.
+  Navigation(std::unique_ptr<NavSurface> surface, float hexCircumradius, float walkableHeight);
   ~Navigation();
 
   void Step(float dt);
   void MarkDirty() { dirty_ = true; }
   // Rebuilds now if the obstacle set changed.
   void RebuildIfDirty();
-  NavSurface& surface() { return surface_; }
+  NavSurface& surface() { return *surface_; }
   float walkableHeight() const { return height_; }
 
   void Register(NavAgent* a) { agents_.push_back(a); }
@@ -31,7 +34,7 @@ class Navigation {
   int RebuildCount() const { return rebuilds_; }
 
  private:
-  NavSurface surface_;
+  std::unique_ptr<NavSurface> surface_;
   float radius_;
   float height_;
   bool dirty_ = true;

@@ -1,4 +1,4 @@
-#include "platform/navigation/NavSurface.h"
+#include "platform/navigation/DetourNavSurface.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -8,28 +8,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "platform/services/Services.h"
+
 namespace hh {
 namespace {
 
-constexpr int kMaxAgents = 128;
-constexpr float kMaxAgentRadius = 0.3f;
-// Detour indexes vertices with 16 bits and the mesh reserves room for this many polygons.
-constexpr int kMaxHexagons = 8192;
-constexpr double kStep = 1.0 / 60.0;
-// More than this per call is dropped rather than simulated, so a stall cannot snowball.
-constexpr double kMaxCatchUp = 1.0;
 // Distance to the end of the path at which a walking agent counts as arrived and is stopped.
 constexpr float kArriveDistance = 0.02f;
 // An agent this slow for this many steps near the end of its path cannot get any closer.
 constexpr float kBlockedSpeed = 0.05f;
 constexpr int kBlockedSteps = 6;
-// Generous box so an agent enabled anywhere over the board finds the surface.
-constexpr float kWideExtents[3] = {20.0f, 5.0f, 20.0f};
+// The search box of NavSurface; the crowd takes it as half extents.
+constexpr float kWideExtents[3] = {NavSurface::kSearchReach, NavSurface::kSearchDepth,
+                                   NavSurface::kSearchReach};
 // Cheap first try; its answer is only kept when nothing outside it could be nearer.
 constexpr float kNarrowExtents[3] = {0.3f, 5.0f, 0.3f};
 constexpr unsigned short kNoIndex = 0xffff;
@@ -37,9 +34,21 @@ constexpr unsigned short kWalkFlag = 1;
 
 glm::vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
+[[gnu::format(printf, 2, 3)]] void Report(Log* log, const char* format, ...) {
+  if (!log) return;
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  log->Write(line);
+}
+
 struct Hexagons {
   std::vector<unsigned short> verts;  // quantised x, y, z
   std::vector<unsigned short> polys;  // 6 vertex indices then 6 neighbour entries per polygon
+  std::vector<unsigned short> flags;  // per polygon
+  std::vector<unsigned char> areas;   // per polygon
   int vertCount = 0;
   int polyCount = 0;
   float bmin[3] = {};
@@ -48,44 +57,47 @@ struct Hexagons {
   float ch = 0.01f;
 };
 
-// Welds the corners of the hexagons and links polygons across the edges they share.
-// Returns false (with a message) when the input cannot form a mesh.
-bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height, Hexagons& out) {
+// Stage 1: a usable size and height, and the centres that are numbers, once each, sorted by x.
+bool CheckInput(const std::vector<glm::vec2>& centresIn, float r, float height, Log* log,
+                std::vector<glm::vec2>& centres) {
   if (!std::isfinite(r) || r <= 0.0f || !std::isfinite(height)) {
-    std::fprintf(stderr, "walkable surface: bad hexagon size %g or height %g, no surface built\n", r,
-                 height);
+    Report(log, "walkable surface: bad hexagon size %g or height %g, no surface built", r, height);
     return false;
   }
   const float tol = r * 1e-3f;
-
-  // Drop centres that are not numbers and those that repeat another one.
-  std::vector<glm::vec2> centres;
+  centres.clear();
   centres.reserve(centresIn.size());
   for (const glm::vec2& c : centresIn)
     if (std::isfinite(c.x) && std::isfinite(c.y)) centres.push_back(c);
   std::sort(centres.begin(), centres.end(),
             [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  {
-    std::vector<glm::vec2> unique;
-    unique.reserve(centres.size());
-    for (const glm::vec2& c : centres) {
-      bool dup = false;
-      for (size_t k = unique.size(); k-- > 0 && c.x - unique[k].x <= tol;)
-        if (std::fabs(c.y - unique[k].y) <= tol) {
-          dup = true;
-          break;
-        }
-      if (!dup) unique.push_back(c);
-    }
-    centres.swap(unique);
+  std::vector<glm::vec2> unique;
+  unique.reserve(centres.size());
+  for (const glm::vec2& c : centres) {
+    bool dup = false;
+    for (size_t k = unique.size(); k-- > 0 && c.x - unique[k].x <= tol;)
+      if (std::fabs(c.y - unique[k].y) <= tol) {
+        dup = true;
+        break;
+      }
+    if (!dup) unique.push_back(c);
   }
+  centres.swap(unique);
   if (centres.empty()) return false;
-  if (static_cast<int>(centres.size()) > kMaxHexagons) {
-    std::fprintf(stderr, "walkable surface: %zu hexagons exceed the limit of %d, no surface built\n",
-                 centres.size(), kMaxHexagons);
+  if (static_cast<int>(centres.size()) > NavSurface::kMaxHexagons) {
+    // Detour indexes vertices with 16 bits and the mesh reserves room for this many polygons.
+    Report(log, "walkable surface: %zu hexagons exceed the limit of %d, no surface built",
+           centres.size(), NavSurface::kMaxHexagons);
     return false;
   }
+  return true;
+}
 
+// Stage 2: the hexagons' corners, quantised, with corners that coincide welded into one vertex;
+// vertOf[i * 6 + k] is the vertex of corner k of hexagon i.
+bool WeldVertices(const std::vector<glm::vec2>& centres, float r, float height, Log* log, Hexagons& out,
+                  std::vector<int>& vertOf) {
+  const float tol = r * 1e-3f;
   // Pointy-top corners, walked clockwise seen from above (the winding Detour expects).
   static const float kAngles[6] = {30, -30, -90, -150, 150, 90};
   float cx[6], cz[6];
@@ -112,8 +124,7 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
   float cs = std::min(0.001f, r * 0.01f);
   if (extent / cs > 60000.0f) cs = extent / 60000.0f;
   if (cs > r * 0.05f || !std::isfinite(extent)) {
-    std::fprintf(stderr, "walkable surface: hexagons spread over %g units, too far for one mesh\n",
-                 extent);
+    Report(log, "walkable surface: hexagons spread over %g units, too far for one mesh", extent);
     return false;
   }
   out.cs = cs;
@@ -125,12 +136,12 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
   out.bmax[1] = height + out.ch;
   out.bmax[2] = maxZ + cs;
 
-  // Weld corners that coincide: sweep them in x order against the ones just behind.
+  // Sweep the corners in x order against the ones just behind.
   const int m = n * 6;
   std::vector<int> order(m);
   for (int i = 0; i < m; ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](int a, int b) { return corner[a].x < corner[b].x; });
-  std::vector<int> vertOf(m, -1);
+  vertOf.assign(m, -1);
   std::vector<int> firstCorner;  // a corner standing for each welded vertex
   firstCorner.reserve(m / 2);
   for (int p = 0; p < m; ++p) {
@@ -148,6 +159,7 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
     }
   }
   out.vertCount = static_cast<int>(firstCorner.size());
+  // Cannot happen under the hexagon cap (6 corners each at most).
   if (out.vertCount >= 0xffff) return false;
   out.verts.resize(static_cast<size_t>(out.vertCount) * 3);
   for (int v = 0; v < out.vertCount; ++v) {
@@ -156,12 +168,17 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
     out.verts[v * 3 + 1] = 0;
     out.verts[v * 3 + 2] = static_cast<unsigned short>(std::lround((p.y - out.bmin[2]) / cs));
   }
+  return true;
+}
 
+// Stage 3: one polygon per hexagon, linked to the polygon across each edge the two share.
+void LinkNeighbours(const std::vector<int>& vertOf, Hexagons& out) {
+  const int n = static_cast<int>(vertOf.size() / 6);
   out.polyCount = n;
   out.polys.assign(static_cast<size_t>(n) * 12, kNoIndex);
   // Edges keyed by their unordered vertex pair; a pair seen twice is a shared edge.
   std::vector<std::pair<uint64_t, int>> edges;
-  edges.reserve(m);
+  edges.reserve(vertOf.size());
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 6; ++k) {
       const uint32_t va = static_cast<uint32_t>(vertOf[i * 6 + k]);
@@ -182,12 +199,34 @@ bool MakeHexagons(const std::vector<glm::vec2>& centresIn, float r, float height
     }
     while (e + 1 < edges.size() && edges[e + 1].first == edges[e].first) ++e;
   }
-  return true;
+}
+
+// Stage 4: Detour's create params for the hexagons, all walkable; they point into h.
+dtNavMeshCreateParams CreateParams(Hexagons& h) {
+  h.flags.assign(h.polyCount, kWalkFlag);
+  h.areas.assign(h.polyCount, 0);
+  dtNavMeshCreateParams p{};
+  p.verts = h.verts.data();
+  p.vertCount = h.vertCount;
+  p.polys = h.polys.data();
+  p.polyFlags = h.flags.data();
+  p.polyAreas = h.areas.data();
+  p.polyCount = h.polyCount;
+  p.nvp = 6;
+  p.walkableHeight = 0.6f;
+  p.walkableRadius = 0.0f;
+  p.walkableClimb = 0.1f;
+  dtVcopy(p.bmin, h.bmin);
+  dtVcopy(p.bmax, h.bmax);
+  p.cs = h.cs;
+  p.ch = h.ch;
+  p.buildBvTree = true;
+  return p;
 }
 
 }  // namespace
 
-struct NavSurface::Impl {
+struct DetourNavSurface::Impl {
   struct Agent {
     NavAgentParams params;
     int crowdIdx = -1;       // -1 while there is no surface to stand on
@@ -273,7 +312,7 @@ struct NavSurface::Impl {
 
   dtCrowdAgentParams CrowdParams(const Agent& a) const {
     dtCrowdAgentParams p{};
-    p.radius = std::clamp(a.params.radius, 0.01f, kMaxAgentRadius);
+    p.radius = std::clamp(a.params.radius, kMinAgentRadius, kMaxAgentRadius);
     p.height = a.params.height;
     p.maxAcceleration = a.params.maxAcceleration;
     p.maxSpeed = a.stopped ? 0.0f : a.params.maxSpeed;
@@ -338,7 +377,7 @@ struct NavSurface::Impl {
   }
 
   void Step() {
-    crowd->update(static_cast<float>(kStep), nullptr);
+    crowd->update(static_cast<float>(kStepSeconds), nullptr);
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0 || !a.hasTarget || a.arrived) continue;
       dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
@@ -369,10 +408,10 @@ struct NavSurface::Impl {
   }
 };
 
-NavSurface::NavSurface() : impl_(std::make_unique<Impl>()) {}
-NavSurface::~NavSurface() = default;
+DetourNavSurface::DetourNavSurface(Log* log) : impl_(std::make_unique<Impl>()), log_(log) {}
+DetourNavSurface::~DetourNavSurface() = default;
 
-void NavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumradius, float height) {
+void DetourNavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumradius, float height) {
   Impl& s = *impl_;
   for (auto& [id, a] : s.agents) s.TakeOff(a);
   if (s.tile) {
@@ -381,39 +420,25 @@ void NavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumrad
     s.polyCount = 0;
   }
 
+  std::vector<glm::vec2> centres;
   Hexagons h;
-  if (hexCentres.empty() || !MakeHexagons(hexCentres, circumradius, height, h)) return;
-
-  std::vector<unsigned short> flags(h.polyCount, kWalkFlag);
-  std::vector<unsigned char> areas(h.polyCount, 0);
-  dtNavMeshCreateParams p{};
-  p.verts = h.verts.data();
-  p.vertCount = h.vertCount;
-  p.polys = h.polys.data();
-  p.polyFlags = flags.data();
-  p.polyAreas = areas.data();
-  p.polyCount = h.polyCount;
-  p.nvp = 6;
-  p.walkableHeight = 0.6f;
-  p.walkableRadius = 0.0f;
-  p.walkableClimb = 0.1f;
-  dtVcopy(p.bmin, h.bmin);
-  dtVcopy(p.bmax, h.bmax);
-  p.cs = h.cs;
-  p.ch = h.ch;
-  p.buildBvTree = true;
+  std::vector<int> vertOf;
+  if (hexCentres.empty() || !CheckInput(hexCentres, circumradius, height, log_, centres) ||
+      !WeldVertices(centres, circumradius, height, log_, h, vertOf))
+    return;
+  LinkNeighbours(vertOf, h);
+  dtNavMeshCreateParams p = CreateParams(h);
 
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&p, &data, &size)) {
-    std::fprintf(stderr, "walkable surface: mesh data for %d hexagons could not be made\n",
-                 h.polyCount);
+    Report(log_, "walkable surface: mesh data for %d hexagons could not be made", h.polyCount);
     return;
   }
   if (dtStatusFailed(s.mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &s.tile))) {
     dtFree(data);
     s.tile = 0;
-    std::fprintf(stderr, "walkable surface: mesh tile for %d hexagons was refused\n", h.polyCount);
+    Report(log_, "walkable surface: mesh tile for %d hexagons was refused", h.polyCount);
     return;
   }
   s.polyCount = h.polyCount;
@@ -424,10 +449,10 @@ void NavSurface::Build(const std::vector<glm::vec2>& hexCentres, float circumrad
   }
 }
 
-bool NavSurface::HasSurface() const { return impl_->tile != 0; }
-int NavSurface::PolygonCount() const { return impl_->polyCount; }
+bool DetourNavSurface::HasSurface() const { return impl_->tile != 0; }
+int DetourNavSurface::PolygonCount() const { return impl_->polyCount; }
 
-int NavSurface::AddAgent(glm::vec3 position, const NavAgentParams& params) {
+int DetourNavSurface::AddAgent(glm::vec3 position, const NavAgentParams& params) {
   Impl& s = *impl_;
   // Off-surface agents keep their crowd slot in reserve, so a rebuild can always carry all over.
   if (!s.tile || static_cast<int>(s.agents.size()) >= kMaxAgents) return -1;
@@ -439,7 +464,7 @@ int NavSurface::AddAgent(glm::vec3 position, const NavAgentParams& params) {
   return id;
 }
 
-void NavSurface::RemoveAgent(int id) {
+void DetourNavSurface::RemoveAgent(int id) {
   Impl& s = *impl_;
   if (Impl::Agent* a = s.Find(id)) {
     s.TakeOff(*a);
@@ -447,9 +472,9 @@ void NavSurface::RemoveAgent(int id) {
   }
 }
 
-bool NavSurface::IsValid(int id) const { return impl_->Find(id) != nullptr; }
+bool DetourNavSurface::IsValid(int id) const { return impl_->Find(id) != nullptr; }
 
-bool NavSurface::SetDestination(int id, glm::vec3 target) {
+bool DetourNavSurface::SetDestination(int id, glm::vec3 target) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a || a->crowdIdx < 0) return false;
@@ -464,7 +489,7 @@ bool NavSurface::SetDestination(int id, glm::vec3 target) {
   return true;
 }
 
-void NavSurface::ClearPath(int id) {
+void DetourNavSurface::ClearPath(int id) {
   Impl& s = *impl_;
   if (Impl::Agent* a = s.Find(id)) {
     s.DropTarget(*a);
@@ -473,7 +498,7 @@ void NavSurface::ClearPath(int id) {
   }
 }
 
-void NavSurface::SetStopped(int id, bool stopped) {
+void DetourNavSurface::SetStopped(int id, bool stopped) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a) return;
@@ -485,17 +510,17 @@ void NavSurface::SetStopped(int id, bool stopped) {
   if (stopped) Impl::Still(s.crowd->getEditableAgent(a->crowdIdx));
 }
 
-bool NavSurface::IsStopped(int id) const {
+bool DetourNavSurface::IsStopped(int id) const {
   const Impl::Agent* a = impl_->Find(id);
   return a && a->stopped;
 }
 
-bool NavSurface::HasPath(int id) const {
+bool DetourNavSurface::HasPath(int id) const {
   const Impl::Agent* a = impl_->Find(id);
   return a && a->crowdIdx >= 0 && a->hasTarget && !a->arrived;
 }
 
-void NavSurface::SetSpeed(int id, float speed) {
+void DetourNavSurface::SetSpeed(int id, float speed) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a) return;
@@ -506,7 +531,7 @@ void NavSurface::SetSpeed(int id, float speed) {
   }
 }
 
-bool NavSurface::Teleport(int id, glm::vec3 position) {
+bool DetourNavSurface::Teleport(int id, glm::vec3 position) {
   Impl& s = *impl_;
   Impl::Agent* a = s.Find(id);
   if (!a) return false;
@@ -528,7 +553,7 @@ bool NavSurface::Teleport(int id, glm::vec3 position) {
   return true;
 }
 
-glm::vec3 NavSurface::Position(int id) const {
+glm::vec3 DetourNavSurface::Position(int id) const {
   const Impl& s = *impl_;
   const Impl::Agent* a = s.Find(id);
   if (!a) return glm::vec3(0.0f);
@@ -536,21 +561,21 @@ glm::vec3 NavSurface::Position(int id) const {
   return ToVec(s.crowd->getAgent(a->crowdIdx)->npos);
 }
 
-glm::vec3 NavSurface::Velocity(int id) const {
+glm::vec3 DetourNavSurface::Velocity(int id) const {
   const Impl& s = *impl_;
   const Impl::Agent* a = s.Find(id);
   if (!a || a->crowdIdx < 0) return glm::vec3(0.0f);
   return ToVec(s.crowd->getAgent(a->crowdIdx)->vel);
 }
 
-bool NavSurface::OnSurface(int id) const {
+bool DetourNavSurface::OnSurface(int id) const {
   const Impl& s = *impl_;
   const Impl::Agent* a = s.Find(id);
   return a && a->crowdIdx >= 0 &&
          s.crowd->getAgent(a->crowdIdx)->state == DT_CROWDAGENT_STATE_WALKING;
 }
 
-std::vector<glm::vec3> NavSurface::Corners(int id) const {
+std::vector<glm::vec3> DetourNavSurface::Corners(int id) const {
   const Impl& s = *impl_;
   std::vector<glm::vec3> out;
   if (!HasPath(id)) return out;
@@ -561,19 +586,19 @@ std::vector<glm::vec3> NavSurface::Corners(int id) const {
   return out;
 }
 
-void NavSurface::Step(float dt) {
+void DetourNavSurface::Step(float dt) {
   Impl& s = *impl_;
   if (!(dt > 0.0f)) return;
-  s.acc = std::min(s.acc + static_cast<double>(dt), kMaxCatchUp);
+  s.acc = std::min(s.acc + static_cast<double>(dt), kMaxCatchUpSeconds);
   // A hair of slack so a frame of exactly one step is never split by rounding.
-  while (s.acc >= kStep * (1.0 - 1e-6)) {
-    s.acc -= kStep;
+  while (s.acc >= kStepSeconds * (1.0 - 1e-6)) {
+    s.acc -= kStepSeconds;
     if (s.tile && !s.agents.empty()) s.Step();
   }
   if (s.acc < 0.0) s.acc = 0.0;
 }
 
-std::optional<glm::vec3> NavSurface::NearestPoint(glm::vec3 p) const {
+std::optional<glm::vec3> DetourNavSurface::NearestPoint(glm::vec3 p) const {
   dtPolyRef ref;
   glm::vec3 out;
   if (!impl_->Snap(p, ref, out)) return std::nullopt;
