@@ -4,6 +4,7 @@
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
+#include "platform/core/StateDigest.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
@@ -31,6 +32,8 @@ void GameDriver::Seconds(double s) {
   const long frames = static_cast<long>(s / World::kHeadlessFrameTime + 0.5);
   for (long i = 0; i < frames; ++i) Step();
 }
+
+uint64_t GameDriver::Digest() const { return StateDigest(world); }
 
 int GameDriver::CurrentScreen() const { return CurrentScreenIndex(*scene.uiManager); }
 

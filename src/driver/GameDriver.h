@@ -2,6 +2,7 @@
 // Plays the headless game the way a player would: screen buttons by name, presses and drags of
 // rings and taps on tiles through real pointer events and the camera. Used by the tests, the
 // scenario driver and the level checker.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -52,6 +53,9 @@ class GameDriver {
   void Tap(int tile);
   // The ring pressed and not yet released, or nullptr.
   SimitScript* held() const { return held_; }
+  // The world's state digest now (platform/core/StateDigest.h): equal runs give equal values frame
+  // by frame.
+  uint64_t Digest() const;
 
  private:
   void Step();

@@ -57,10 +57,12 @@ class World {
   long frameCount() const { return frameCount_; }
 
   PhysicsWorld& physics() { return physics_; }
+  const PhysicsWorld& physics() const { return physics_; }
   TweenManager& tweens() { return tweens_; }
   SequenceScheduler& sequences() { return sequences_; }
   Input& input() { return input_; }
   Navigation* navigation() { return navigation_.get(); }
+  const Navigation* navigation() const { return navigation_.get(); }
   void SetNavigation(std::unique_ptr<Navigation> nav);
   Camera* mainCamera() const { return mainCamera_; }
   void SetMainCamera(Camera* cam) { mainCamera_ = cam; }

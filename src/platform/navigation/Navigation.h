@@ -31,6 +31,7 @@ class Navigation {
 
   void Register(NavAgent* a) { agents_.push_back(a); }
   void Register(NavObstacle* o) { obstacles_.push_back(o); }
+  const std::vector<NavAgent*>& agents() const { return agents_; }
   int RebuildCount() const { return rebuilds_; }
 
  private:
