@@ -255,6 +255,31 @@ TEST_F(ScriptRunnerTest, DumpDescribesTheGameAndTheSettingsBeforeStartAreWhatItR
   EXPECT_EQ(state["store"]["IsMusicEnabled"], 1);
 }
 
+TEST_F(ScriptRunnerTest, DigestLinesAgreeBetweenRunsAndFollowTheBoard) {
+  auto digests = [this](const std::string& script) {
+    lines.clear();
+    Make(GreenLine());
+    Run(script);
+    std::vector<std::string> out;
+    for (const Json& j : Of("digest")) out.push_back(j["value"]);
+    return out;
+  };
+  const std::string head = "set LevelDataCount 1\nset ShowingLevelDataCount 1\nstart\nclick Play\ndigest\n";
+  const auto first = digests(head + "throw 0 30\ndigest\nwait 1\ndigest\n");
+  ASSERT_EQ(first.size(), 3u);
+  for (const std::string& d : first) EXPECT_EQ(d.size(), 16u) << d;
+  EXPECT_EQ(digests(head + "throw 0 30\ndigest\nwait 1\ndigest\n"), first) << "the same script, the same states";
+  const auto other = digests(head + "throw 0 23\ndigest\nwait 1\ndigest\n");
+  ASSERT_EQ(other.size(), 3u);
+  EXPECT_EQ(other[0], first[0]) << "nothing differs before the throw";
+  EXPECT_NE(other[1], first[1]) << "the ring lies on another tile";
+  EXPECT_NE(first[1], first[2]) << "a second of play moves something";
+  lines.clear();
+  Make(GreenLine());
+  Run("digest\n");
+  ASSERT_EQ(Of("error").size(), 1u) << "digest needs a started game";
+}
+
 TEST_F(ScriptRunnerTest, TheSoundSettingsDecideWhichSoundsAreReported) {
   Make(GreenLine());
   Run("set LevelDataCount 1\nstart\nclick Play\nclick Settings\nclick Sound\nclick Music\nclick Resume\n"

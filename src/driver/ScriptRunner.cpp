@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -283,6 +284,7 @@ const ScriptRunner::Command* ScriptRunner::FindCommand(const std::string& name) 
   static const Command kCommands[] = {
       {"set", 2, "set KEY VALUE", false, &ScriptRunner::RunSet},
       {"dump", 0, "dump", false, &ScriptRunner::RunDump},
+      {"digest", 0, "digest", true, &ScriptRunner::RunDigest},
       {"start", 0, "start", false, &ScriptRunner::RunStart},
       {"frames", 1, "frames N", true, &ScriptRunner::RunFrames},
       {"wait", 1, "wait SECONDS", true, &ScriptRunner::RunWait},
@@ -319,6 +321,15 @@ bool ScriptRunner::RunSet(const Call& c) {
 
 bool ScriptRunner::RunDump(const Call&) {
   Send(State());
+  return true;
+}
+
+bool ScriptRunner::RunDigest(const Call&) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(driver_->Digest()));
+  Json j = Line("digest");
+  j["value"] = hex;
+  Send(j);
   return true;
 }
 

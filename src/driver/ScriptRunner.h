@@ -81,6 +81,7 @@ class ScriptRunner {
   // The commands, their arguments counted already; false when they reported an error.
   bool RunSet(const Call& c);
   bool RunDump(const Call& c);
+  bool RunDigest(const Call& c);
   bool RunStart(const Call& c);
   bool RunFrames(const Call& c);
   bool RunWait(const Call& c);

@@ -36,7 +36,9 @@ void Usage(std::FILE* to) {
       "  release         pointer up\n"
       "  throw I T       press I, drag T, release, one frame\n"
       "  tap T           pointer down and up on tile T\n"
-      "  dump            print a state line\n",
+      "  dump            print a state line\n"
+      "  digest          print a 64-bit digest of the scene's state (shown flags, placements,\n"
+      "                  collision boxes, navigation agents), to compare two runs\n",
       to);
 }
 
