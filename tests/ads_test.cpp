@@ -13,7 +13,10 @@
 
 #include "platform/core/World.h"
 #include "platform/services/Ads.h"
+#include "platform/services/AdUnitIds.h"
 #include "platform/services/MemorySettingsStore.h"
+#include "platform/services/OfflineAds.h"
+#include "platform/services/RecordingAds.h"
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "scene/ScreensScene.h"
