@@ -8,11 +8,10 @@
 
 namespace hh {
 
-AdSize AdsNetwork::BannerSizeForWidth(ScreenOrientation orientation, int width) const {
+BannerSize AdsNetwork::BannerSizeForWidth(ScreenAspect aspect, int width) const {
   // A strip about one eighth as tall as it is wide in portrait, flatter in landscape, within the
   // heights a banner may take.
-  const int height = orientation == ScreenOrientation::Portrait ? std::clamp(width / 8, 50, 150)
-                                                                : std::clamp(width / 16, 50, 90);
+  const int height = aspect == ScreenAspect::Portrait ? std::clamp(width / 8, 50, 150) : std::clamp(width / 16, 50, 90);
   return {width, height};
 }
 

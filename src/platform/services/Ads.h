@@ -14,24 +14,24 @@ struct LoadRequest {
   static LoadRequest Empty() { return {}; }
 };
 
-struct AdError {
+struct AdFailure {
   std::string message;
 };
 
-struct Reward {
+struct EarnedReward {
   std::string type;
   double amount = 0;
 };
 
 // In pixels.
-struct AdSize {
+struct BannerSize {
   int width = 0;
   int height = 0;
-  bool operator==(const AdSize&) const = default;
+  bool operator==(const BannerSize&) const = default;
 };
 
-enum class AdPosition { Top, Bottom };
-enum class ScreenOrientation { Portrait, Landscape };
+enum class BannerEdge { Top, Bottom };
+enum class ScreenAspect { Portrait, Landscape };
 
 class BannerAd {
  public:
@@ -43,7 +43,7 @@ class BannerAd {
   virtual float WidthPixels() const = 0;
 
   Callback<> Loaded;
-  Callback<const AdError&> LoadFailed;
+  Callback<const AdFailure&> LoadFailed;
   Callback<> Opening;
   Callback<> Closed;
 };
@@ -52,29 +52,31 @@ class Interstitial {
  public:
   virtual ~Interstitial() = default;
   virtual void Load(const LoadRequest& request) = 0;
-  virtual bool IsLoaded() const = 0;
+  // Loaded and not shown yet: a shown ad is used up.
+  virtual bool ReadyToShow() const = 0;
   virtual void Show() = 0;
 
   Callback<> Loaded;
-  Callback<const AdError&> LoadFailed;
+  Callback<const AdFailure&> LoadFailed;
   Callback<> Opening;
   Callback<> Closed;
   // The ad could not be put on the screen after Show (it never opens, so it never closes).
-  Callback<const AdError&> ShowFailed;
+  Callback<const AdFailure&> ShowFailed;
 };
 
 class RewardVideo {
  public:
   virtual ~RewardVideo() = default;
   virtual void Load(const LoadRequest& request) = 0;
-  virtual bool IsLoaded() const = 0;
+  // Loaded and not shown yet: a shown ad is used up.
+  virtual bool ReadyToShow() const = 0;
   virtual void Show() = 0;
 
   Callback<> Loaded;
-  Callback<const AdError&> LoadFailed;
+  Callback<const AdFailure&> LoadFailed;
   Callback<> Opening;
-  Callback<const AdError&> ShowFailed;
-  Callback<const Reward&> RewardEarned;
+  Callback<const AdFailure&> ShowFailed;
+  Callback<const EarnedReward&> RewardEarned;
   Callback<> Closed;
 };
 
@@ -82,11 +84,11 @@ class AdsNetwork {
  public:
   virtual ~AdsNetwork() = default;
   // The network keeps every ad it makes for the whole run; callers hold plain pointers.
-  virtual BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
+  virtual BannerAd* CreateBannerAd(const std::string& adUnitId, BannerSize size, BannerEdge edge) = 0;
   virtual Interstitial* CreateInterstitial(const std::string& adUnitId) = 0;
   virtual RewardVideo* CreateRewardVideo(const std::string& adUnitId) = 0;
-  // The anchored adaptive banner size for a banner `width` pixels wide.
-  virtual AdSize BannerSizeForWidth(ScreenOrientation orientation, int width) const;
+  // The size of a banner strip across the whole `width` pixels of a screen of that aspect.
+  virtual BannerSize BannerSizeForWidth(ScreenAspect aspect, int width) const;
   // Delivers the events that are due; called once a frame on the main loop with the game time.
   virtual void Pump(double gameTime) { (void)gameTime; }
 };
@@ -100,7 +102,7 @@ class AdsNetworkPump : public Component {
   void EveryFrame() override;
 };
 
-// A number as ad SDKs print it by default: shortest text that reads back the same ("90", "2.5").
+// A number in its default text form: the shortest text that reads back the same ("90", "2.5").
 std::string DefaultNumberText(double value);
 std::string DefaultNumberText(float value);
 

@@ -12,13 +12,13 @@ const char* kNoFill = "offline network: no fill";
 
 class OfflineBanner : public BannerAd {
  public:
-  OfflineBanner(OfflineAdsNetwork* net, AdSize adSize) : network(net), size(adSize) {}
+  OfflineBanner(OfflineAdsNetwork* net, BannerSize bannerSize) : network(net), size(bannerSize) {}
   void Load(const LoadRequest&) override {
     const unsigned long ticket = ++loads;
     network->Schedule(network->loadDelay, [this, ticket, fail = network->failLoads] {
-      if (destroyed || ticket != loads) return;
+      if (removed || ticket != loads) return;
       if (fail) {
-        LoadFailed(AdError{kNoFill});
+        LoadFailed(AdFailure{kNoFill});
         return;
       }
       loaded = true;
@@ -26,16 +26,16 @@ class OfflineBanner : public BannerAd {
     });
   }
   void Hide() override { hidden = true; }
-  void Remove() override { destroyed = true; }
+  void Remove() override { removed = true; }
   float HeightPixels() const override { return static_cast<float>(size.height); }
   float WidthPixels() const override { return static_cast<float>(size.width); }
 
   OfflineAdsNetwork* network;
-  AdSize size;
+  BannerSize size;
   unsigned long loads = 0;
   bool loaded = false;
   bool hidden = false;
-  bool destroyed = false;
+  bool removed = false;
 };
 
 // Shared by the two full-screen formats.
@@ -46,18 +46,18 @@ class OfflineFullScreen : public Base {
   void Load(const LoadRequest&) override {
     network->Schedule(network->loadDelay, [this, fail = network->failLoads] {
       if (fail) {
-        this->LoadFailed(AdError{kNoFill});
+        this->LoadFailed(AdFailure{kNoFill});
         return;
       }
       loaded = true;
       this->Loaded();
     });
   }
-  bool IsLoaded() const override { return loaded; }
+  bool ReadyToShow() const override { return loaded; }
   void Show() override {
     if (!loaded || network->failShows) {
       // Reported later, the way a device reports it.
-      network->Schedule(0, [this] { this->ShowFailed(AdError{"offline network: the ad could not be shown"}); });
+      network->Schedule(0, [this] { this->ShowFailed(AdFailure{"offline network: the ad could not be shown"}); });
       return;
     }
     loaded = false;
@@ -94,7 +94,7 @@ class OfflineRewarded : public OfflineFullScreen<RewardVideo> {
 OfflineAdsNetwork::OfflineAdsNetwork() = default;
 OfflineAdsNetwork::~OfflineAdsNetwork() = default;
 
-BannerAd* OfflineAdsNetwork::CreateBannerAd(const std::string&, AdSize size, AdPosition) {
+BannerAd* OfflineAdsNetwork::CreateBannerAd(const std::string&, BannerSize size, BannerEdge) {
   banners_.push_back(std::make_unique<OfflineBanner>(this, size));
   return banners_.back().get();
 }
@@ -152,7 +152,7 @@ void OfflineAdsNetwork::CloseFullScreenAd() {
 bool OfflineAdsNetwork::BannerShown() const {
   for (const auto& b : banners_) {
     const auto* banner = static_cast<const OfflineBanner*>(b.get());
-    if (banner->loaded && !banner->hidden && !banner->destroyed) return true;
+    if (banner->loaded && !banner->hidden && !banner->removed) return true;
   }
   return false;
 }

@@ -20,9 +20,9 @@ class OfflineAdsNetwork : public AdsNetwork {
   double loadDelay = 2.0;  // seconds of game time from a load to its result
   bool failLoads = false;  // loads end in "no fill"
   bool failShows = false;  // full-screen ads fail to show
-  Reward reward{"offline", 1.0};
+  EarnedReward reward{"offline", 1.0};
 
-  BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  BannerAd* CreateBannerAd(const std::string& adUnitId, BannerSize size, BannerEdge edge) override;
   Interstitial* CreateInterstitial(const std::string& adUnitId) override;
   RewardVideo* CreateRewardVideo(const std::string& adUnitId) override;
   void Pump(double gameTime) override;
@@ -30,7 +30,7 @@ class OfflineAdsNetwork : public AdsNetwork {
   // For the front end: the full-screen panel to draw, if any, and the player closing it.
   FullScreen ShowingFullScreenAd() const;
   void CloseFullScreenAd();
-  // A loaded banner that is neither hidden nor destroyed, to draw at the bottom of the screen.
+  // A loaded banner that is neither hidden nor removed, to draw at the bottom of the screen.
   bool BannerShown() const;
 
   // Used by the offline ads.

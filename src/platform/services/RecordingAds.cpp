@@ -5,11 +5,11 @@ namespace hh {
 void RecordingInterstitial::Show() {
   ++showCount;
   loaded = false;
-  if (showFailsAtOnce) ShowFailed(AdError{"failed at once"});
+  if (showFailsAtOnce) ShowFailed(AdFailure{"failed at once"});
 }
 
-BannerAd* RecordingAdsNetwork::CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) {
-  banners.push_back(std::make_unique<RecordingBannerAd>(adUnitId, size, position));
+BannerAd* RecordingAdsNetwork::CreateBannerAd(const std::string& adUnitId, BannerSize size, BannerEdge edge) {
+  banners.push_back(std::make_unique<RecordingBannerAd>(adUnitId, size, edge));
   return banners.back().get();
 }
 

@@ -12,33 +12,33 @@ namespace hh {
 
 class RecordingBannerAd : public BannerAd {
  public:
-  RecordingBannerAd(std::string unitId, AdSize adSize, AdPosition at)
-      : adUnitId(std::move(unitId)), size(adSize), position(at) {}
+  RecordingBannerAd(std::string unitId, BannerSize bannerSize, BannerEdge at)
+      : adUnitId(std::move(unitId)), size(bannerSize), edge(at) {}
   void Load(const LoadRequest&) override { ++loadCount; }
   void Hide() override { hidden = true; }
-  void Remove() override { destroyed = true; }
+  void Remove() override { removed = true; }
   float HeightPixels() const override { return static_cast<float>(size.height); }
   float WidthPixels() const override { return static_cast<float>(size.width); }
 
   // Driven by the test.
   void FinishLoading() { Loaded(); }
-  void FailLoading(const std::string& message) { LoadFailed(AdError{message}); }
+  void FailLoading(const std::string& message) { LoadFailed(AdFailure{message}); }
   void Open() { Opening(); }
   void Close() { Closed(); }
 
   std::string adUnitId;
-  AdSize size;
-  AdPosition position;
+  BannerSize size;
+  BannerEdge edge;
   int loadCount = 0;
   bool hidden = false;
-  bool destroyed = false;
+  bool removed = false;
 };
 
 class RecordingInterstitial : public Interstitial {
  public:
   explicit RecordingInterstitial(std::string unitId) : adUnitId(std::move(unitId)) {}
   void Load(const LoadRequest&) override { ++loadCount; }
-  bool IsLoaded() const override { return loaded; }
+  bool ReadyToShow() const override { return loaded; }
   // Shown ads are used up. With `showFailsAtOnce` the failure is reported inside Show.
   void Show() override;
 
@@ -46,10 +46,10 @@ class RecordingInterstitial : public Interstitial {
     loaded = true;
     Loaded();
   }
-  void FailLoading(const std::string& message) { LoadFailed(AdError{message}); }
+  void FailLoading(const std::string& message) { LoadFailed(AdFailure{message}); }
   void Open() { Opening(); }
   void Close() { Closed(); }
-  void FailShowing(const std::string& message) { ShowFailed(AdError{message}); }
+  void FailShowing(const std::string& message) { ShowFailed(AdFailure{message}); }
 
   std::string adUnitId;
   int loadCount = 0;
@@ -62,7 +62,7 @@ class RecordingRewardVideo : public RewardVideo {
  public:
   explicit RecordingRewardVideo(std::string unitId) : adUnitId(std::move(unitId)) {}
   void Load(const LoadRequest&) override { ++loadCount; }
-  bool IsLoaded() const override { return loaded; }
+  bool ReadyToShow() const override { return loaded; }
   void Show() override {
     ++showCount;
     loaded = false;
@@ -72,10 +72,10 @@ class RecordingRewardVideo : public RewardVideo {
     loaded = true;
     Loaded();
   }
-  void FailLoading(const std::string& message) { LoadFailed(AdError{message}); }
+  void FailLoading(const std::string& message) { LoadFailed(AdFailure{message}); }
   void Open() { Opening(); }
-  void FailShowing(const std::string& message) { ShowFailed(AdError{message}); }
-  void EarnReward(double amount, const std::string& type) { RewardEarned(Reward{type, amount}); }
+  void FailShowing(const std::string& message) { ShowFailed(AdFailure{message}); }
+  void EarnReward(double amount, const std::string& type) { RewardEarned(EarnedReward{type, amount}); }
   void Close() { Closed(); }
 
   std::string adUnitId;
@@ -86,7 +86,7 @@ class RecordingRewardVideo : public RewardVideo {
 
 class RecordingAdsNetwork : public AdsNetwork {
  public:
-  BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  BannerAd* CreateBannerAd(const std::string& adUnitId, BannerSize size, BannerEdge edge) override;
   Interstitial* CreateInterstitial(const std::string& adUnitId) override;
   RewardVideo* CreateRewardVideo(const std::string& adUnitId) override;
 
