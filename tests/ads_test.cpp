@@ -13,7 +13,10 @@
 
 #include "platform/core/World.h"
 #include "platform/services/Ads.h"
+#include "platform/services/AdUnitIds.h"
 #include "platform/services/MemorySettingsStore.h"
+#include "platform/services/OfflineAds.h"
+#include "platform/services/RecordingAds.h"
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "scene/ScreensScene.h"
@@ -172,10 +175,10 @@ TEST_F(AdsTest, EachFormatIsRequestedAtStartUpWithItsOwnUnit) {
   EXPECT_EQ(network.lastBanner()->loadCount, 1);
   EXPECT_EQ(network.lastInterstitial()->loadCount, 1);
   EXPECT_EQ(network.lastRewarded()->loadCount, 1);
-  // Full screen width at the bottom, with the network's adaptive height.
-  EXPECT_EQ(network.lastBanner()->size, network.BannerSizeForWidth(ScreenOrientation::Portrait, 1080));
+  // Full screen width at the bottom, as tall as the network makes a banner that wide.
+  EXPECT_EQ(network.lastBanner()->size, network.BannerSizeForWidth(ScreenAspect::Portrait, 1080));
   EXPECT_EQ(network.lastBanner()->size.width, 1080);
-  EXPECT_EQ(network.lastBanner()->position, AdPosition::Bottom);
+  EXPECT_EQ(network.lastBanner()->edge, BannerEdge::Bottom);
   world.RunSeconds(100.0);
   EXPECT_EQ(network.rewardeds.size(), 1u);
   EXPECT_EQ(network.interstitials.size(), 1u);
@@ -200,7 +203,7 @@ TEST_F(AdsTest, RequestingTheBannerAgainReleasesTheOldOne) {
   RecordingBannerAd* old = network.lastBanner();
   service->adBanner->RequestBanner();
   ASSERT_EQ(network.banners.size(), 2u);
-  EXPECT_TRUE(old->destroyed);
+  EXPECT_TRUE(old->removed);
   old->FinishLoading();
   EXPECT_THAT(services.log.lines, IsEmpty());
   EXPECT_FALSE(old->hidden);
@@ -424,14 +427,14 @@ TEST_F(OfflineAdsTest, AdsLoadAfterADelayOfGameTime) {
   Build();
   world.timeScale = 0;
   world.RunSeconds(10.0);
-  EXPECT_FALSE(service->adInterstitial->interstitial->IsLoaded());
+  EXPECT_FALSE(service->adInterstitial->interstitial->ReadyToShow());
   world.timeScale = 1;
   RunUntil(world, network.loadDelay - kStep);
-  EXPECT_FALSE(service->adInterstitial->interstitial->IsLoaded());
+  EXPECT_FALSE(service->adInterstitial->interstitial->ReadyToShow());
   EXPECT_THAT(services.log.lines, IsEmpty());
   RunUntil(world, network.loadDelay + kStep);
-  EXPECT_TRUE(service->adInterstitial->interstitial->IsLoaded());
-  EXPECT_TRUE(service->adRewarded->rewardVideo->IsLoaded());
+  EXPECT_TRUE(service->adInterstitial->interstitial->ReadyToShow());
+  EXPECT_TRUE(service->adRewarded->rewardVideo->ReadyToShow());
   EXPECT_TRUE(Logged("HandleRewardedAdLoaded event received"));
   EXPECT_TRUE(Logged("HandleAdLoaded event received"));
   EXPECT_FALSE(network.BannerShown());  // hidden as soon as it loaded
@@ -452,7 +455,7 @@ TEST_F(OfflineAdsTest, AnInterstitialIsAPanelUntilThePlayerClosesIt) {
   EXPECT_EQ(AdInterstitial::interTimer, 50.0f);
   // The next one was requested at the showing and loads once the game runs again.
   RunUntil(world, 50 + network.loadDelay + kStep);
-  EXPECT_TRUE(service->adInterstitial->interstitial->IsLoaded());
+  EXPECT_TRUE(service->adInterstitial->interstitial->ReadyToShow());
 }
 
 TEST_F(OfflineAdsTest, FailuresWhenToldTo) {
@@ -460,7 +463,7 @@ TEST_F(OfflineAdsTest, FailuresWhenToldTo) {
   Build();
   RunUntil(world, 50);
   EXPECT_THAT(services.DesignEvents(), ElementsAre("Interstitial:NotLoaded"));
-  EXPECT_FALSE(service->adRewarded->rewardVideo->IsLoaded());
+  EXPECT_FALSE(service->adRewarded->rewardVideo->ReadyToShow());
   service->ShowInter();
   EXPECT_EQ(world.timeScale, 1.0f);
 }

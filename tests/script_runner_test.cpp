@@ -16,7 +16,7 @@
 
 #include "driver/ObservedAdsNetwork.h"
 #include "driver/ScriptRunner.h"
-#include "platform/services/Ads.h"
+#include "platform/services/OfflineAds.h"
 #include "platform/services/SqliteSettingsStore.h"
 #include "test_support/GameFixture.h"
 

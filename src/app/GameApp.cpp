@@ -19,7 +19,7 @@
 #include "driver/ScriptRunner.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
-#include "platform/services/Ads.h"
+#include "platform/services/OfflineAds.h"
 #include "presentation/ScreenButtons.h"
 #include "presentation/UIManager.h"
 #include "scene/GameHost.h"

@@ -23,7 +23,7 @@ void RelayCommonEvents(AdT* inner, std::type_identity_t<AdT>* outer, const Repor
     report("loaded", "");
     outer->Loaded();
   });
-  inner->LoadFailed.Add([outer, report](const AdError& e) {
+  inner->LoadFailed.Add([outer, report](const AdFailure& e) {
     report("failed", e.message);
     outer->LoadFailed(e);
   });
@@ -62,7 +62,7 @@ class ObservedFullScreen : public AdT, public ObservedAdsNetwork::Ad {
  public:
   ObservedFullScreen(AdT* wrapped, Report report) : inner_(wrapped), report_(std::move(report)) {
     RelayCommonEvents(inner_, this, report_);
-    inner_->ShowFailed.Add([this](const AdError& e) {
+    inner_->ShowFailed.Add([this](const AdFailure& e) {
       report_("failed", e.message);
       this->ShowFailed(e);
     });
@@ -71,7 +71,7 @@ class ObservedFullScreen : public AdT, public ObservedAdsNetwork::Ad {
     report_("request", "");
     inner_->Load(request);
   }
-  bool IsLoaded() const override { return inner_->IsLoaded(); }
+  bool ReadyToShow() const override { return inner_->ReadyToShow(); }
   void Show() override { inner_->Show(); }
 
  protected:
@@ -84,7 +84,7 @@ using ObservedInterstitial = ObservedFullScreen<Interstitial>;
 class ObservedRewarded : public ObservedFullScreen<RewardVideo> {
  public:
   ObservedRewarded(RewardVideo* wrapped, Report report) : ObservedFullScreen(wrapped, std::move(report)) {
-    inner_->RewardEarned.Add([this](const Reward& r) { RewardEarned(r); });
+    inner_->RewardEarned.Add([this](const EarnedReward& r) { RewardEarned(r); });
   }
 };
 
@@ -104,8 +104,8 @@ Wrapper* ObservedAdsNetwork::Keep(std::unique_ptr<Wrapper> ad) {
   return kept;
 }
 
-BannerAd* ObservedAdsNetwork::CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) {
-  return Keep(std::make_unique<ObservedBanner>(inner.CreateBannerAd(adUnitId, size, position), ReporterFor("banner")));
+BannerAd* ObservedAdsNetwork::CreateBannerAd(const std::string& adUnitId, BannerSize size, BannerEdge edge) {
+  return Keep(std::make_unique<ObservedBanner>(inner.CreateBannerAd(adUnitId, size, edge), ReporterFor("banner")));
 }
 
 Interstitial* ObservedAdsNetwork::CreateInterstitial(const std::string& adUnitId) {
@@ -116,8 +116,8 @@ RewardVideo* ObservedAdsNetwork::CreateRewardVideo(const std::string& adUnitId) 
   return Keep(std::make_unique<ObservedRewarded>(inner.CreateRewardVideo(adUnitId), ReporterFor("rewarded")));
 }
 
-AdSize ObservedAdsNetwork::BannerSizeForWidth(ScreenOrientation orientation, int width) const {
-  return inner.BannerSizeForWidth(orientation, width);
+BannerSize ObservedAdsNetwork::BannerSizeForWidth(ScreenAspect aspect, int width) const {
+  return inner.BannerSizeForWidth(aspect, width);
 }
 
 void ObservedAdsNetwork::Pump(double gameTime) { inner.Pump(gameTime); }

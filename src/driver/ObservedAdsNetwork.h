@@ -21,10 +21,10 @@ class ObservedAdsNetwork : public AdsNetwork {
   // "closed"; detail: the error message of a failure, else "".
   Callback<const std::string&, const std::string&, const std::string&> Event;
 
-  BannerAd* CreateBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  BannerAd* CreateBannerAd(const std::string& adUnitId, BannerSize size, BannerEdge edge) override;
   Interstitial* CreateInterstitial(const std::string& adUnitId) override;
   RewardVideo* CreateRewardVideo(const std::string& adUnitId) override;
-  AdSize BannerSizeForWidth(ScreenOrientation orientation, int width) const override;
+  BannerSize BannerSizeForWidth(ScreenAspect aspect, int width) const override;
   void Pump(double gameTime) override;
 
   AdsNetwork& inner;

@@ -3,12 +3,13 @@
 #include <map>
 
 #include "platform/core/World.h"
-#include "platform/services/Ads.h"
+#include "platform/services/AdUnitIds.h"
 #include "platform/services/EmbeddedResources.h"
 #include "platform/services/JsonLinesFile.h"
 #include "platform/services/LocalAnalytics.h"
 #include "platform/services/LocalPublisherSdk.h"
 #include "platform/services/MemorySettingsStore.h"
+#include "platform/services/RecordingAds.h"
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "platform/services/SqliteSettingsStore.h"

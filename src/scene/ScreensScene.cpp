@@ -7,6 +7,7 @@
 #include "platform/media/Audio.h"
 #include "platform/media/UI.h"
 #include "platform/services/Ads.h"
+#include "platform/services/AdUnitIds.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"

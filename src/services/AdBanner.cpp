@@ -21,9 +21,9 @@ void AdBanner::RequestBanner() {
     width = cam->screenWidth;
     height = cam->screenHeight;
   }
-  const ScreenOrientation orientation = width > height ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
-  const AdSize size = network->BannerSizeForWidth(orientation, static_cast<int>(width));
-  bannerAd = network->CreateBannerAd(adUnitId, size, AdPosition::Bottom);
+  const ScreenAspect aspect = width > height ? ScreenAspect::Landscape : ScreenAspect::Portrait;
+  const BannerSize size = network->BannerSizeForWidth(aspect, static_cast<int>(width));
+  bannerAd = network->CreateBannerAd(adUnitId, size, BannerEdge::Bottom);
   bannerAd->Loaded.Add(this, &AdBanner::HandleAdLoaded);
   bannerAd->LoadFailed.Add(this, &AdBanner::HandleAdFailedToLoad);
   bannerAd->Opening.Add(this, &AdBanner::HandleAdOpened);
@@ -38,7 +38,7 @@ void AdBanner::HandleAdLoaded() {
   bannerAd->Hide();
 }
 
-void AdBanner::HandleAdFailedToLoad(const AdError&) {}
+void AdBanner::HandleAdFailedToLoad(const AdFailure&) {}
 
 void AdBanner::HandleAdOpened() { world().log().Write("HandleAdOpened event received"); }
 

@@ -21,7 +21,7 @@ class AdBanner : public Component {
   void RequestBanner();
 
   void HandleAdLoaded();
-  void HandleAdFailedToLoad(const AdError& error);
+  void HandleAdFailedToLoad(const AdFailure& error);
   void HandleAdOpened();
   void HandleAdClosed();
 };

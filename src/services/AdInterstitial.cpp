@@ -22,7 +22,7 @@ void AdInterstitial::RequestInterstitial() {
 }
 
 bool AdInterstitial::ShowInter() {
-  if (!interstitial || !interstitial->IsLoaded()) return false;
+  if (!interstitial || !interstitial->ReadyToShow()) return false;
   if (static_cast<float>(world().time()) - interTimer < interCooldown) return false;
   world().analytics().DesignEvent("Interstitial:Showed");
   world().log().Write("reklam showed");
@@ -36,7 +36,9 @@ bool AdInterstitial::ShowInter() {
 
 void AdInterstitial::HandleOnAdLoaded() { world().log().Write("HandleAdLoaded event received"); }
 
-void AdInterstitial::HandleOnAdFailedToLoad(const AdError&) { world().analytics().DesignEvent("Interstitial:NotLoaded"); }
+void AdInterstitial::HandleOnAdFailedToLoad(const AdFailure&) {
+  world().analytics().DesignEvent("Interstitial:NotLoaded");
+}
 
 void AdInterstitial::HandleOnAdOpened() { world().log().Write("HandleAdOpened event received"); }
 
@@ -47,7 +49,7 @@ void AdInterstitial::HandleOnAdClosed() {
 }
 
 // An ad that never opens never closes: without this the game would stay paused for good.
-void AdInterstitial::HandleOnAdFailedToShow(const AdError& error) {
+void AdInterstitial::HandleOnAdFailedToShow(const AdFailure& error) {
   world().log().Write("HandleAdFailedToShow event received with message: " + error.message);
   failedToShow = true;
   world().timeScale = timeScaleBeforeShow;

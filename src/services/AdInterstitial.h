@@ -32,10 +32,10 @@ class AdInterstitial : public Component {
   bool ShowInter();
 
   void HandleOnAdLoaded();
-  void HandleOnAdFailedToLoad(const AdError& error);
+  void HandleOnAdFailedToLoad(const AdFailure& error);
   void HandleOnAdOpened();
   void HandleOnAdClosed();
-  void HandleOnAdFailedToShow(const AdError& error);
+  void HandleOnAdFailedToShow(const AdFailure& error);
 };
 
 }  // namespace hh

@@ -17,21 +17,21 @@ void AdRewarded::StartUp() {
 }
 
 void AdRewarded::ShowRewarded() {
-  if (rewardVideo && rewardVideo->IsLoaded()) rewardVideo->Show();
+  if (rewardVideo && rewardVideo->ReadyToShow()) rewardVideo->Show();
 }
 
 void AdRewarded::HandleRewardedAdLoaded() { world().log().Write("HandleRewardedAdLoaded event received"); }
 
-void AdRewarded::HandleRewardedAdFailedToLoad(const AdError&) {}
+void AdRewarded::HandleRewardedAdFailedToLoad(const AdFailure&) {}
 
 void AdRewarded::HandleRewardedAdOpening() { world().log().Write("HandleRewardedAdOpening event received"); }
 
-void AdRewarded::HandleRewardedAdFailedToShow(const AdError& error) {
+void AdRewarded::HandleRewardedAdFailedToShow(const AdFailure& error) {
   world().log().Write("HandleRewardedAdFailedToShow event received with message: " + error.message);
 }
 
 // Nothing is granted in the game.
-void AdRewarded::HandleUserEarnedReward(const Reward& reward) {
+void AdRewarded::HandleUserEarnedReward(const EarnedReward& reward) {
   world().log().Write("HandleRewardedAdRewarded event received for " + DefaultNumberText(reward.amount) + " " +
                       reward.type);
 }

@@ -21,10 +21,10 @@ class AdRewarded : public Component {
   void ShowRewarded();
 
   void HandleRewardedAdLoaded();
-  void HandleRewardedAdFailedToLoad(const AdError& error);
+  void HandleRewardedAdFailedToLoad(const AdFailure& error);
   void HandleRewardedAdOpening();
-  void HandleRewardedAdFailedToShow(const AdError& error);
-  void HandleUserEarnedReward(const Reward& reward);
+  void HandleRewardedAdFailedToShow(const AdFailure& error);
+  void HandleUserEarnedReward(const EarnedReward& reward);
   void HandleRewardedAdClosed();
 };
 

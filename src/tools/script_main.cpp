@@ -10,7 +10,7 @@
 
 #include "driver/ObservedAdsNetwork.h"
 #include "driver/ScriptRunner.h"
-#include "platform/services/Ads.h"
+#include "platform/services/OfflineAds.h"
 #include "scene/GameHost.h"
 
 using namespace hh;
