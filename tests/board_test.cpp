@@ -1,6 +1,7 @@
 // The board: tile kinds and looks, the acceptance rule, throws, taps, falls and boats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,4 +340,58 @@ TEST_F(BoardTest, AnEmptyGridPositionIsNeverOnAPath) {
   for (HexagonScript* h : board->GreenBase->TheHexagonsAboveThePathsOfTheMainCharacters) path.push_back(Index(h));
   EXPECT_EQ(path, (std::vector<int>{29, 31, 32}));
   EXPECT_EQ(Tile(30)->HowManyCharacterGroupsWillPassThrough, 0);
+}
+
+TEST_F(BoardTest, AHighlightLeftOnAtAResetIsOffAndForgetsItsColourInTheNextLevel) {
+  board->HexagonCreator(4, 3, HexagonTypeEnum::Wood, 0, 0);
+  HexagonScript* h = Tile(31);
+  board->HexagonHighlightActivator(h, 5);  // too large: red, and the ring is still over it
+  ASSERT_EQ(h->HighlightRenderer->material, h->HighlightRed);
+  board->ResetHexagons();
+  board->HexagonCreator(4, 3, HexagonTypeEnum::Stone, 0, 0);
+  EXPECT_FALSE(Shown(h->HighlightRenderer));
+  board->HexagonHighlightActivator(h, 5);
+  EXPECT_EQ(h->HighlightRenderer->material, h->HighlightBlue);
+}
+
+TEST_F(BoardTest, ABoatsNumberFacesTheCameraOnceTheBoatHasTurnedAndAResetTurnsItBack) {
+  board->HexagonCreator(4, 4, HexagonTypeEnum::RedBoat, 5, 0);
+  HexagonScript* boat = Tile(32);
+  Placement& label = boat->HexagonTextOfNumber->placement();
+  // The game flow turns the boat towards its base right after building it.
+  boat->placement().SetAngles({0, 270, 0});
+  world.RunSeconds(0.05);
+  ExpectNear(label.offsetAngles(), {30, 30, 0}, 1e-3f);  // untouched for the first 0.1 s
+  world.RunSeconds(0.1);
+  EXPECT_NEAR(label.angles().x, 30, 1e-3);
+  const float yaw = label.angles().y;  // within a degree of 0, read in [0, 360)
+  EXPECT_TRUE(yaw < 1.0f || yaw > 359.0f) << yaw;
+  EXPECT_NEAR(label.angles().z, 0, 1e-3);
+
+  board->ResetHexagons();
+  board->HexagonCreator(4, 4, HexagonTypeEnum::Sand, 0, 0);  // the next level's number sits as the scene left it
+  ExpectNear(label.offsetAngles(), {30, 30, 0}, 1e-3f);
+}
+
+TEST_F(BoardTest, IslandTilesFallOneByOneWithinOnePointOneSeconds) {
+  for (int c = 0; c < 7; ++c) board->HexagonCreator(3, c, HexagonTypeEnum::Sand, 0, 0);
+  for (int c = 0; c < 7; ++c) board->HexagonCreator(4, c, HexagonTypeEnum::Stone, 0, 0);
+  for (int c = 0; c < 3; ++c) board->HexagonCreator(5, c, HexagonTypeEnum::Black, 0, 0);
+  board->HexagonCreator(5, 3, HexagonTypeEnum::GreenBoat, 1, 0);
+  const double start = world.time();
+  board->SinkingOfBoats();
+  std::vector<double> brokeAfter;
+  std::vector<bool> seen(board->createdHexagons.size(), false);
+  while (world.time() < start + 1.5) {
+    world.RunFrame();
+    for (size_t i = 0; i < seen.size(); ++i)
+      if (!seen[i] && board->createdHexagons[i]->IsTheBroken) {
+        seen[i] = true;
+        brokeAfter.push_back(world.time() - start);
+      }
+  }
+  ASSERT_EQ(brokeAfter.size(), 17u);
+  const auto [first, last] = std::minmax_element(brokeAfter.begin(), brokeAfter.end());
+  EXPECT_LE(*last, 1.1 + World::kHeadlessFrameTime + 1e-6);
+  EXPECT_GT(*last - *first, 0.5) << "the tiles fell together";
 }
