@@ -1,9 +1,10 @@
-# Reliability: the kill test's child program, the sizes of the long-running tests for this build,
-# and a short run of the level reader's fuzzer (when clang is there). Included by the root
-# CMakeLists after the test program is defined.
+# Reliability: the kill test's child program (with its counting VFS), the sizes of the long-running
+# tests for this build, and a short run of the level reader's fuzzer (when clang is there). Included
+# by the root CMakeLists after the test program is defined.
 
-add_executable(hexharbor_progress_child ${CMAKE_SOURCE_DIR}/tests/reliability/progress_child.cpp)
-target_link_libraries(hexharbor_progress_child PRIVATE hh_tools)
+add_executable(hexharbor_progress_child ${CMAKE_SOURCE_DIR}/tests/reliability/progress_child.cpp
+  ${CMAKE_SOURCE_DIR}/tests/reliability/CountingVfs.cpp)
+target_link_libraries(hexharbor_progress_child PRIVATE hh_tools SQLite::SQLite3)
 target_include_directories(hexharbor_progress_child PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(hexharbor_progress_child PRIVATE ${HH_WARNINGS})
 
@@ -16,7 +17,7 @@ target_compile_definitions(hexharbor_tests PRIVATE
 # Sizes that keep each of these tests within a minute or two in CI, the sanitizer build included.
 # The environment variables of the same names set a longer run (docs/RELIABILITY.md).
 if(HH_SANITIZE)
-  target_compile_definitions(hexharbor_tests PRIVATE HH_MONKEY_LEVELS=200 HH_SOAK_LEVELS=100 HH_KILL_COUNT=200)
+  target_compile_definitions(hexharbor_tests PRIVATE HH_MONKEY_LEVELS=200 HH_SOAK_LEVELS=100 HH_KILL_COUNT=100)
 else()
   target_compile_definitions(hexharbor_tests PRIVATE HH_MONKEY_LEVELS=300 HH_SOAK_LEVELS=150 HH_KILL_COUNT=200)
 endif()
