@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/core/Random.h"
 #include "platform/media/Camera.h"
@@ -11,6 +14,7 @@
 #include "presentation/CameraController.h"
 #include "rings/DragDrop.h"
 #include "test_support/GameFixture.h"
+#include "test_support/GameInvariants.h"
 #include "test_support/Near.h"
 
 using namespace hh;
@@ -327,6 +331,76 @@ TEST_F(GameFlowTest, PathHighlightTimelineAndOneMoreSlideAfterTheDecision) {
   EXPECT_FALSE(h->object->shown());
   at(30);
   EXPECT_FALSE(h->object->shown());
+}
+
+// A decision taken before the delayed highlights of red and purple start: they never start, and
+// nothing cycles over the result screen.
+TEST_F(GameFlowTest, HighlightsDueAfterAnEarlyDecisionNeverStart) {
+  LevelSpec l;
+  for (int r : {1, 3, 5, 7})
+    for (int c = 0; c < 6; ++c) l.tiles.push_back({r, c, S});
+  l.tiles.insert(l.tiles.end(), {{2, 1, GB, 0, 2}, {2, 2, S}, {2, 3, S}, {2, 4, GBo, 5},
+                                 {4, 1, RB, 0, 2}, {4, 2, S}, {4, 3, S}, {4, 4, RBo, 7},
+                                 {6, 1, PB, 0, 2}, {6, 2, S}, {6, 3, S}, {6, 4, PBo, 9}});
+  l.rings = {{8, 1, 2}};
+  BootLevel(l);
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 22));
+  driver->Frames(7);
+  ASSERT_TRUE(gm().startedGame);
+  ASSERT_LT(world().time(), 1.5) << "the decision must come before the red highlight is due";
+  bool laterShown = false;
+  while (world().time() < 12.0) {
+    driver->Frames(1);
+    laterShown = laterShown || gm().Highlights[1]->object->shown() || gm().Highlights[2]->object->shown();
+    ASSERT_FALSE(gm().highlightEnable) << "at " << world().time() << " s";
+  }
+  EXPECT_FALSE(laterShown);
+  EXPECT_EQ(gm().highlightIndex, 1);
+  EXPECT_EQ(Screen(), 4);
+}
+
+// After the island has gone under, a trip to the settings must not hand the rings back: there is
+// nothing left to throw them onto.
+TEST_F(GameFlowTest, ResumeAfterTheIslandSankLeavesTheRingsLocked) {
+  BootLevel(GreenLine(8));
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  Seconds(8.0);
+  ASSERT_TRUE(gm().islandSankThisLevel);
+  ASSERT_TRUE(driver->Click("Settings"));
+  ASSERT_TRUE(driver->Click("Resume"));
+  EXPECT_EQ(Screen(), 1);
+  for (SimitScript* r : rings().createdSimits) EXPECT_FALSE(r->dragDrop->isDragable);
+  EXPECT_FALSE(driver->Throw(1, 31));
+  EXPECT_TRUE(Tile(31)->ShellCharactersThatTheHexagonHas.empty());
+  EXPECT_EQ(rings().thrownSimits.size(), 2u);
+  Seconds(5.0);
+  EXPECT_EQ(Screen(), 4);
+}
+
+// Restart while a ring is held: the rebuilt level (here with one ring fewer, so the held one stays
+// pooled) must not treat the old ring as held when its fail screen comes up.
+TEST_F(GameFlowTest, ARestartWhileARingIsHeldForgetsTheRing) {
+  LevelSpec two = GreenLine(8);
+  two.rings = {{8, 1, 3}, {8, 3, 5}};
+  BootLevel(two);
+  Play();
+  ASSERT_TRUE(driver->Press(1));
+  driver->Drag(23);
+  SimitScript* held = rings().createdSimits[1];
+  ASSERT_EQ(rings().dragingSimit, held);
+  LevelSpec one = two;
+  one.rings = {{8, 1, 3}};
+  WriteLevel(1, one);
+  ASSERT_TRUE(driver->Click("Settings"));
+  ASSERT_TRUE(driver->Click("Restart"));
+  EXPECT_EQ(rings().dragingSimit, nullptr);
+  ASSERT_EQ(rings().availableSimits, std::deque<SimitScript*>{held});
+  Seconds(8.0 + 5.5);  // the water runs out, then the fail screen
+  ASSERT_EQ(Screen(), 4);
+  EXPECT_FALSE(held->object->shown());
+  EXPECT_EQ(RingFaults(*host), std::vector<std::string>{});
 }
 
 TEST_F(GameFlowTest, PromotionShowsOnlyOnLevelFilesOneTwoAndFour) {

@@ -3,14 +3,17 @@
 // tiles, every button of every screen (Settings, the three toggles, Resume, Restart in the middle of
 // a level), winning throws mixed with noise, and levels left alone until the water runs out. After
 // every level the bookkeeping must hold: every character in the pool or in exactly one role, every
-// ring in exactly one list, and the same subscriber counts at every level start.
+// ring in exactly one list, and the same subscriber counts at every level start; on every result
+// screen the path highlights have stopped, and no ring can be dragged once the island has sunk.
 //
-// HH_MONKEY_LEVELS and HH_MONKEY_SEED set the length and the seed of a run (docs/RELIABILITY.md).
+// CI runs a fixed set of seeds; HH_MONKEY_SEED runs one more (Monkey.SeedFromTheEnvironment), and
+// HH_MONKEY_LEVELS sets the length of every run (docs/RELIABILITY.md, scripts/monkey-long.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -205,11 +208,9 @@ class Monkey {
   size_t next_ = 0;
 };
 
-}  // namespace
-
-TEST(Monkey, RandomInputOverManyLevelsKeepsEveryCharacterRingAndSubscriberInPlace) {
-  const int levels = SizeFromEnvironment("HH_MONKEY_LEVELS", HH_MONKEY_LEVELS);
-  const uint64_t seed = static_cast<uint64_t>(SizeFromEnvironment("HH_MONKEY_SEED", 20261222));
+// One run of `levels` levels from `seed`. A failure names the seed and the level, so that the run can
+// be replayed with HH_MONKEY_SEED and HH_MONKEY_LEVELS.
+void RunMonkey(uint64_t seed, int levels) {
   SCOPED_TRACE("seed " + std::to_string(seed) + " (HH_MONKEY_SEED)");
   Monkey monkey(seed);
   GameHost& host = monkey.host_;
@@ -232,6 +233,7 @@ TEST(Monkey, RandomInputOverManyLevelsKeepsEveryCharacterRingAndSubscriberInPlac
       if (host.scene->gameManager->lastSinkingBoat) ++boatsSunk;
       ASSERT_EQ(CharacterFaults(host), std::vector<std::string>{}) << "on the result screen";
       ASSERT_EQ(RingFaults(host), std::vector<std::string>{}) << "on the result screen";
+      ASSERT_EQ(ResultScreenFaults(host), std::vector<std::string>{}) << "on the result screen";
       monkey.LeaveResultScreen();
     }
     ASSERT_NE(monkey.levelsStarted, started) << "the level never ended (screen " << screen << ")";
@@ -255,12 +257,36 @@ TEST(Monkey, RandomInputOverManyLevelsKeepsEveryCharacterRingAndSubscriberInPlac
   EXPECT_GT(monkey.settingsOpened, 0);
   EXPECT_GT(monkey.toggles, 0);
   EXPECT_GT(monkey.resumes, 0);
-  RecordProperty("wins", wins);
-  RecordProperty("fails", fails);
-  RecordProperty("sunk", sunk);
-  RecordProperty("restarts_mid_level", monkey.restartsMidLevel);
-  std::printf("monkey: %d levels, %d won, %d lost (island sunk %d, a boat sunk %d), %d restarted mid-level, "
-              "%d characters\n",
-              played, wins, fails, sunk, boatsSunk, monkey.restartsMidLevel,
+  testing::Test::RecordProperty("wins", wins);
+  testing::Test::RecordProperty("fails", fails);
+  testing::Test::RecordProperty("sunk", sunk);
+  testing::Test::RecordProperty("restarts_mid_level", monkey.restartsMidLevel);
+  std::printf("monkey: seed %llu, %d levels, %d won, %d lost (island sunk %d, a boat sunk %d), %d restarted "
+              "mid-level, %d characters\n",
+              static_cast<unsigned long long>(seed), played, wins, fails, sunk, boatsSunk, monkey.restartsMidLevel,
               static_cast<int>(host.world->FindAll<CharacterScript>().size()));
+}
+
+}  // namespace
+
+// The seeds CI runs, each its own test. 2 and 4 found a ring held through a Restart and shown again
+// from the pool (after 269 and 754 levels); 20261222 was the only seed before.
+class MonkeySeeds : public testing::TestWithParam<uint64_t> {};
+
+TEST_P(MonkeySeeds, RandomInputOverManyLevelsKeepsEveryCharacterRingAndSubscriberInPlace) {
+  RunMonkey(GetParam(), SizeFromEnvironment("HH_MONKEY_LEVELS", HH_MONKEY_LEVELS));
+}
+
+INSTANTIATE_TEST_SUITE_P(Monkey, MonkeySeeds, testing::Values(7, 2, 4, 1, 20261222),
+                         [](const testing::TestParamInfo<uint64_t>& p) { return "Seed" + std::to_string(p.param); });
+
+// A replay, or a fresh seed from scripts/monkey-long.sh: the seed comes from HH_MONKEY_SEED. Skipped
+// without it, so CI runs only the fixed seeds above.
+TEST(Monkey, SeedFromTheEnvironment) {
+  const char* text = std::getenv("HH_MONKEY_SEED");
+  if (!text || !*text) GTEST_SKIP() << "HH_MONKEY_SEED is not set";
+  char* end = nullptr;
+  const unsigned long long seed = std::strtoull(text, &end, 10);
+  ASSERT_TRUE(*end == '\0') << "HH_MONKEY_SEED must be a decimal number, not \"" << text << "\"";
+  RunMonkey(seed, SizeFromEnvironment("HH_MONKEY_LEVELS", HH_MONKEY_LEVELS));
 }

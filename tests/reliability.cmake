@@ -15,11 +15,13 @@ target_compile_definitions(hexharbor_tests PRIVATE
   HH_SCRIPT_TOOL="$<TARGET_FILE:hexharbor-script>")
 
 # Sizes that keep each of these tests within a minute or two in CI, the sanitizer build included.
-# The environment variables of the same names set a longer run (docs/RELIABILITY.md).
+# The monkey's size is per seed: CI runs five seeds, each its own test (tests/monkey_test.cpp). The
+# environment variables of the same names set a longer run (docs/RELIABILITY.md); fresh seeds are
+# scripts/monkey-long.sh, outside CI.
 if(HH_SANITIZE)
-  target_compile_definitions(hexharbor_tests PRIVATE HH_MONKEY_LEVELS=200 HH_SOAK_LEVELS=100 HH_KILL_COUNT=100)
+  target_compile_definitions(hexharbor_tests PRIVATE HH_MONKEY_LEVELS=80 HH_SOAK_LEVELS=100 HH_KILL_COUNT=100)
 else()
-  target_compile_definitions(hexharbor_tests PRIVATE HH_MONKEY_LEVELS=300 HH_SOAK_LEVELS=150 HH_KILL_COUNT=200)
+  target_compile_definitions(hexharbor_tests PRIVATE HH_MONKEY_LEVELS=150 HH_SOAK_LEVELS=150 HH_KILL_COUNT=200)
 endif()
 
 # A short fuzzing run of the level reader, once per CI run (the sanitizer build does not repeat it).

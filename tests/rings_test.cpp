@@ -684,6 +684,23 @@ TEST(RingReturn, CannotBePlacedPutsBackOnlyTheHeldRing) {
   ExpectAtStart(rings[0]);  // no longer follows the pointer
 }
 
+// A level rebuilt while a ring is held: the ring goes to the pool, and nothing may still take it for
+// the held one (a later result screen would put it back on show).
+TEST(RingReturn, AResetForgetsTheHeldRing) {
+  RingScene s;
+  auto rings = s.Level({{3, kWaitLeft}, {2, kWaitRight}});
+  s.Press(rings[1]);
+  s.MoveHeldTo(rings[1], s.Pos(s.tileA));
+  ASSERT_EQ(s.controller->dragingSimit, rings[1]);
+
+  auto next = s.Level({{4, kWaitMiddle}});
+  EXPECT_EQ(s.controller->dragingSimit, nullptr);
+  ASSERT_EQ(s.controller->availableSimits, std::deque<SimitScript*>{rings[1]});
+  s.controller->CannotBePlaced();
+  EXPECT_FALSE(rings[1]->object->shown());
+  ExpectNear(next[0]->placement().position(), {kWaitMiddle.x, -0.6f, kWaitMiddle.z});
+}
+
 TEST(AllRingsPlaced, RefusedLastRingHoldsItBackUntilAnAcceptedOne) {
   RingScene s;
   s.capacity[s.tileB] = 2;

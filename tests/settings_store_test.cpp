@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -360,20 +364,245 @@ TEST(SqliteSettingsStore, ARowThatIsNotAnIntIsSkippedAndTheRestKept) {
   EXPECT_EQ(log.lines.size(), 3u);
 }
 
-TEST(SqliteSettingsStore, AnUnusableFolderLeavesAWorkingStoreForThisRun) {
+TEST(SqliteSettingsStore, AnUnusableFolderKeepsWritesInMemoryUntilItCanBeMade) {
   TempDir dir;
   WriteFile(dir / "plainfile", "x");
   Log log;
   SqliteSettingsStore store(dir / "plainfile" / "data", log);
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_THAT(log.lines[0], HasSubstr("will not be kept"));
+  EXPECT_THAT(log.lines[0], HasSubstr("progress cannot be saved"));
   EXPECT_FALSE(store.IsPersistent());
-  int raised = 0;
-  store.Written.Add([&](const std::string&, int) { ++raised; });
+  Pairs landed;
+  store.Written.Add([&](const std::string& key, int value) { landed.emplace_back(key, value); });
   store.SetInt("CoinCount", 9);
+  store.SetInt("Sand", 1);
   EXPECT_EQ(store.GetInt("CoinCount"), 9);
-  EXPECT_EQ(raised, 1);
+  EXPECT_THAT(landed, IsEmpty()) << "nothing has landed";
   EXPECT_EQ(log.lines.size(), 1u);
+
+  // Once the folder can be made, the next write takes the earlier ones with it.
+  fs::remove(dir / "plainfile");
+  store.SetInt("CoinCount", 10);
+  EXPECT_TRUE(store.IsPersistent());
+  EXPECT_THAT(landed, ElementsAre(Pair("Sand", 1), Pair("CoinCount", 10)));
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_THAT(log.lines[1], HasSubstr("saved again"));
+  SqliteSettingsStore reopened(dir / "plainfile" / "data", log);
+  EXPECT_THAT(reopened.All(), ElementsAre(Pair("CoinCount", 10), Pair("Sand", 1)));
+}
+
+// --- files that can be read but not written ---------------------------------------------------------
+
+// Runs `body` in a child process to which file permissions apply: run as root, the child hands the
+// folder to the "nobody" user and becomes that user. The body's own assertions report its failures.
+void InUnprivilegedChild(const fs::path& folder, const std::function<void()>& body) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      std::error_code ec;
+      for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) _exit(3);
+      if (chown(folder.c_str(), kNobody, kNobody) != 0) _exit(3);
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+    }
+    body();
+    std::fflush(stdout);
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child status " << status;
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not become an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are printed above";
+}
+
+void StoreProgress(const fs::path& dir) {
+  Log log;
+  SqliteSettingsStore store(dir, log);
+  store.SetInt("LevelDataCount", 5);
+  store.SetInt("CoinCount", 100);
+  ASSERT_TRUE(store.IsPersistent());
+}
+
+int LinesWith(const Log& log, const std::string& text) {
+  return static_cast<int>(
+      std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; }));
+}
+
+// A state of the data folder in which the stored progress can be read but no write lands, and the
+// way back from it.
+struct UnwritableCase {
+  const char* name;
+  std::function<void(const fs::path& dir)> spoil;
+  std::function<void(const fs::path& dir)> mend;
+  const char* cause;  // part of the log line
+};
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+void SetMode(const fs::path& p, fs::perms perms) {
+  std::error_code ec;
+  fs::permissions(p, perms, ec);
+  ASSERT_FALSE(ec) << p << ": " << ec.message();
+}
+
+// Another connection holds the write lock for as long as the case runs.
+sqlite3* gLockHolder = nullptr;
+
+// The file-size limit of the child stands in for a full disk: a write past it fails as on a disk
+// without room. Set once the store is open, as the disk fills up while the game runs.
+rlimit gSizeLimit{};
+
+const auto kReadOnlyFile = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+const auto kWritableFile = kReadOnlyFile | fs::perms::owner_write;
+const auto kReadOnlyFolder = kReadOnlyFile | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+const auto kWritableFolder = kReadOnlyFolder | fs::perms::owner_write;
+
+class UnwritableSettingsFile : public testing::TestWithParam<UnwritableCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableSettingsFile,
+    testing::Values(
+        UnwritableCase{"ReadOnlyFile", [](const fs::path& d) { SetMode(d / "settings.db", kReadOnlyFile); },
+                       [](const fs::path& d) { SetMode(d / "settings.db", kWritableFile); }, "readonly"},
+        UnwritableCase{"ReadOnlyFolder", [](const fs::path& d) { SetMode(d, kReadOnlyFolder); },
+                       [](const fs::path& d) { SetMode(d, kWritableFolder); }, "readonly"},
+        UnwritableCase{"LockHeldByAnotherConnection",
+                       [](const fs::path& d) {
+                         ASSERT_EQ(sqlite3_open((d / "settings.db").c_str(), &gLockHolder), SQLITE_OK);
+                         ASSERT_EQ(sqlite3_exec(gLockHolder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+                       },
+                       [](const fs::path&) {
+                         sqlite3_exec(gLockHolder, "ROLLBACK", nullptr, nullptr, nullptr);
+                         sqlite3_close(gLockHolder);
+                       },
+                       "locked"},
+        // Past the limit a write fails with EFBIG, which SQLite reports as an I/O error; a full disk
+        // (ENOSPC) reads "database or disk is full". The store treats both alike.
+        UnwritableCase{"FullDisk", nullptr,
+                       [](const fs::path&) { ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &gSizeLimit), 0); },
+                       "disk I/O error"}),
+    [](const testing::TestParamInfo<UnwritableCase>& p) { return std::string(p.param.name); });
+
+TEST_P(UnwritableSettingsFile, ProgressIsReadKeptInMemoryAndSavedOnceWritesLandAgain) {
+  TempDir dir;
+  StoreProgress(dir.path());
+  const UnwritableCase& c = GetParam();
+  InUnprivilegedChild(dir.path(), [&] {
+    if (c.spoil) c.spoil(dir.path());
+    Log log;
+    Pairs landed;
+    {
+      SqliteSettingsStore store(dir.path(), log);
+      if (!c.spoil) {
+        // The disk fills up under the running game.
+        signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &gSizeLimit), 0);
+        const rlimit full{16, gSizeLimit.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+      }
+      store.Written.Add([&](const std::string& key, int value) { landed.emplace_back(key, value); });
+      // Not a first run: the stored progress is there to play with.
+      EXPECT_EQ(store.GetInt("LevelDataCount"), 5);
+      EXPECT_EQ(store.GetInt("CoinCount"), 100);
+      for (int i = 1; i <= 200; ++i) store.SetInt("CoinCount", 100 + i);
+      store.SetInt("LevelDataCount", 6);
+      EXPECT_EQ(store.GetInt("CoinCount"), 300);
+      EXPECT_EQ(store.GetInt("LevelDataCount"), 6);
+      EXPECT_FALSE(store.IsPersistent());
+      EXPECT_THAT(store.SaveProblem(), HasSubstr(c.cause));
+      EXPECT_THAT(landed, IsEmpty()) << "a write that did not land was reported";
+      EXPECT_EQ(LinesWith(log, "progress cannot be saved"), 1) << testing::PrintToString(log.lines);
+      EXPECT_EQ(log.lines.size(), 1u) << testing::PrintToString(log.lines);
+
+      c.mend(dir.path());
+      EXPECT_TRUE(store.RetryWrites());
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_EQ(store.UnsavedWrites(), 0u);
+      EXPECT_THAT(landed, ElementsAre(Pair("CoinCount", 300), Pair("LevelDataCount", 6)));
+      EXPECT_EQ(LinesWith(log, "saved again"), 1);
+      store.SetInt("Sand", 1);
+      EXPECT_EQ(landed.size(), 3u);
+    }
+    SqliteSettingsStore reopened(dir.path(), log);
+    EXPECT_THAT(reopened.All(), ElementsAre(Pair("CoinCount", 300), Pair("LevelDataCount", 6), Pair("Sand", 1)));
+    EXPECT_TRUE(reopened.IsPersistent());
+  });
+}
+
+// Writes that have not landed when the store closes get one more try.
+TEST(SqliteSettingsStore, WritesKeptInMemoryAreTriedOnceMoreAtClose) {
+  TempDir dir;
+  StoreProgress(dir.path());
+  InUnprivilegedChild(dir.path(), [&] {
+    SetMode(dir / "settings.db", kReadOnlyFile);
+    Log log;
+    {
+      SqliteSettingsStore store(dir.path(), log);
+      store.SetInt("CoinCount", 120);
+      EXPECT_EQ(store.UnsavedWrites(), 1u);
+      SetMode(dir / "settings.db", kWritableFile);
+    }
+    EXPECT_EQ(SqliteSettingsStore(dir.path(), log).GetInt("CoinCount"), 120);
+  });
+}
+
+// A run on a read-only file leaves its shared-memory file read-only too. Once the file may be written
+// again, the next run must be able to write, not just open.
+TEST(SqliteSettingsStore, AReadOnlyRunsSharedMemoryFileDoesNotStopLaterWrites) {
+  TempDir dir;
+  StoreProgress(dir.path());
+  InUnprivilegedChild(dir.path(), [&] {
+    const fs::path shm = dir / "settings.db-shm";
+    SetMode(dir / "settings.db", kReadOnlyFile);
+    Log log;
+    { SqliteSettingsStore readOnlyRun(dir.path(), log); }
+    ASSERT_TRUE(fs::exists(shm)) << "the read-only run left no shared-memory file: nothing to check";
+    ASSERT_EQ(fs::status(shm).permissions() & fs::perms::owner_write, fs::perms::none);
+    SetMode(dir / "settings.db", kWritableFile);
+
+    log.lines.clear();
+    SqliteSettingsStore store(dir.path(), log);
+    EXPECT_TRUE(store.IsPersistent()) << store.SaveProblem();
+    int landed = 0;
+    store.Written.Add([&](const std::string&, int) { ++landed; });
+    store.SetInt("CoinCount", 130);
+    EXPECT_EQ(landed, 1);
+    EXPECT_THAT(log.lines, IsEmpty());
+    EXPECT_EQ(SqliteSettingsStore(dir.path(), log).GetInt("CoinCount"), 130);
+  });
+}
+
+// A file that cannot even be read holds progress nobody can see: it is never written in that run, so
+// what it holds is still there when it can be read again.
+TEST(SqliteSettingsStore, AnUnreadableFileIsNeverOverwritten) {
+  TempDir dir;
+  StoreProgress(dir.path());
+  const std::string before = ReadFile(dir / "settings.db");
+  InUnprivilegedChild(dir.path(), [&] {
+    SetMode(dir / "settings.db", fs::perms::none);
+    Log log;
+    {
+      SqliteSettingsStore store(dir.path(), log);
+      EXPECT_FALSE(store.HasKey("LevelDataCount"));
+      EXPECT_THAT(store.SaveProblem(), HasSubstr("cannot read"));
+      int landed = 0;
+      store.Written.Add([&](const std::string&, int) { ++landed; });
+      store.SetInt("LevelDataCount", 1);
+      store.SetInt("IsMusicEnabled", 1);
+      SetMode(dir / "settings.db", kWritableFile);
+      store.SetInt("LevelDataCount", 2);
+      EXPECT_FALSE(store.RetryWrites());
+      EXPECT_EQ(landed, 0);
+      EXPECT_EQ(LinesWith(log, "progress cannot be saved"), 1);
+    }
+    Log later;
+    SqliteSettingsStore reopened(dir.path(), later);
+    EXPECT_THAT(reopened.All(), ElementsAre(Pair("CoinCount", 100), Pair("LevelDataCount", 5)));
+    EXPECT_THAT(later.lines, IsEmpty());
+  });
 }
 
 TEST(SqliteSettingsStore, FactoryOpensTheFileInTheDataFolder) {

@@ -15,11 +15,13 @@
 
 #include "app/DataFolder.h"
 #include "app/FrameStats.h"
+#include "app/QueuedSettingsStore.h"
 #include "driver/GameDriver.h"
 #include "driver/ScriptRunner.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
 #include "platform/services/OfflineAds.h"
+#include "platform/services/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
 #include "presentation/UIManager.h"
 #include "scene/GameHost.h"
@@ -61,6 +63,7 @@ GameApp::~GameApp() {
   // while their context lives, then the window.
   driver_.reset();
   host_.reset();
+  settings_ = nullptr;
   audio_.reset();
   ads_.reset();
   if (context_) SDL_GL_MakeCurrent(window_, context_);
@@ -173,6 +176,13 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
       std::fprintf(stderr, "hexharbor: %s; progress will not be kept this time\n", why.c_str());
     }
   }
+  // No frame waits for the disk or for another program's lock: writes go through a worker.
+  options.openSettings = [this](const std::filesystem::path& dir, Log& log) {
+    auto store = std::make_unique<QueuedSettingsStore>(
+        [dir](Log& storeLog) { return OpenSettingsStore(dir, storeLog); }, log);
+    settings_ = store.get();
+    return std::unique_ptr<SettingsStore>(std::move(store));
+  };
   ads_ = std::make_unique<OfflineAdsNetwork>();
   options.ads = ads_.get();
   host_ = std::make_unique<GameHost>(options);
@@ -185,6 +195,7 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
 }
 
 void GameApp::StepWorld(float realDelta) {
+  if (settings_) settings_->Deliver();
   host_->world->RunFrame(realDelta);
   router_.AfterFrame(*host_->world);
   realTime_ += realDelta;
@@ -233,6 +244,7 @@ int GameApp::RunScreenshot() {
   }
   // Every frame the game runs is drawn, so the picture shows the state as a player would see it.
   auto draw = [this] {
+    if (settings_) settings_->Deliver();
     realTime_ += kFixedFrame;
     offscreen_->Bind();
     Render(options_.width, options_.height);

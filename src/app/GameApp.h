@@ -29,6 +29,8 @@ class OfflineAdsNetwork;
 
 namespace hh::app {
 
+class QueuedSettingsStore;
+
 class GameApp {
  public:
   GameApp(AppOptions options, std::chrono::steady_clock::time_point processStart);
@@ -82,6 +84,7 @@ class GameApp {
   std::unique_ptr<AudioPlayer> audio_;
   std::unique_ptr<OfflineAdsNetwork> ads_;
   std::unique_ptr<GameHost> host_;
+  QueuedSettingsStore* settings_ = nullptr;  // the host's store; its landed writes are reported each frame
   std::unique_ptr<GameDriver> driver_;  // finds the current screen's buttons by name
 
   PointerRouter router_;

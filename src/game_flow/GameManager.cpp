@@ -385,7 +385,8 @@ void GameManager::ButtonCliced(ButtonEnum which) {
     case ButtonEnum::ResumeButton:
       if (isReseted || isPlayButtonClicked) {
         UIManager->FrameChanger(1);
-        SimitController->Dragable(true);
+        // Once the island has gone under there is nothing left to throw a ring onto.
+        if (!islandSankThisLevel) SimitController->Dragable(true);
       } else {
         UIManager->FrameChanger(0);
       }
@@ -490,6 +491,8 @@ void GameManager::HighligthActivator(HexagonScript* base, Vec3 lookAt, Vec3 outP
 Sequence GameManager::HighLightActivatorDelay(float delay, HexagonScript* base, Vec3 lookAt, Vec3 outPoint,
                                               Color color) {
   co_await WaitSeconds{delay};
+  // A decision taken meanwhile has ended the highlights; starting one now would cycle for good.
+  if (startedGame) co_return;
   HighligthActivator(base, lookAt, outPoint, color);
 }
 

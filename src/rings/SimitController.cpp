@@ -49,6 +49,9 @@ void SimitController::Dragable(bool isDragable) {
 
 void SimitController::ResetAllSimit() {
   editedSimit = nullptr;
+  // A ring held through a Restart goes to the pool with the others; kept here, a later fail or
+  // result screen would put that pooled ring back on show.
+  dragingSimit = nullptr;
   thrownSimits.clear();
   for (SimitScript* ring : createdSimits) {
     ring->ResetSimit();

@@ -20,7 +20,7 @@ GameHost::GameHost(const GameHostOptions& o) {
   log.echoToStderr = o.echoLog;
   const bool record = !o.dataDir || o.recordEvents;
   if (o.dataDir) {
-    settings = OpenSettingsStore(*o.dataDir, log);
+    settings = o.openSettings ? o.openSettings(*o.dataDir, log) : OpenSettingsStore(*o.dataDir, log);
     if (!record) {
       auto file = std::make_shared<JsonLinesFile>(*o.dataDir / "analytics.jsonl", log);
       analytics = std::make_unique<LocalAnalytics>(file);

@@ -3,6 +3,7 @@
 // the world and the scene. The desktop game, the tools, the tests and the benchmarks all start the
 // game through it, so they run exactly the same code.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ struct GameHostOptions {
   // With a data folder: the settings database, the analytics file and ads.json live there.
   // Without: in-memory settings and recorders.
   std::optional<std::filesystem::path> dataDir;
+  // How the settings database in the data folder is opened; unset: the SQLite store, written on
+  // the calling thread (the desktop game puts a worker in front of it).
+  std::function<std::unique_ptr<SettingsStore>(const std::filesystem::path& dataDir, Log& log)> openSettings;
   std::optional<std::filesystem::path> levelsDir;
   std::vector<std::pair<std::string, int>> initialSettings;  // in-memory settings only
   AdsNetwork* ads = nullptr;  // the recorder network when null

@@ -106,6 +106,18 @@ inline std::vector<std::string> RingFaults(const GameHost& host) {
   return faults;
 }
 
+// What must hold on a result screen: the path highlights have stopped (the decision or the sinking
+// ended them), and once the island has gone under no ring can be dragged again.
+inline std::vector<std::string> ResultScreenFaults(const GameHost& host) {
+  std::vector<std::string> faults;
+  const GameManager& gm = *host.scene->gameManager;
+  if (gm.highlightEnable) faults.push_back("the path highlights still cycle on the result screen");
+  if (gm.islandSankThisLevel)
+    for (const SimitScript* r : host.scene->simitController->createdSimits)
+      if (r->dragDrop->isDragable) faults.push_back(r->object->name + " can be dragged after the island sank");
+  return faults;
+}
+
 // Subscriber counts by callback. Objects of one kind in the same state are folded together: the key
 // names the kind and state, the value is the set of counts seen (so one odd object shows up as a
 // second count).

@@ -1,16 +1,24 @@
 // Tests of the desktop front end's logic that needs no window: how the reference screen fits a
 // window and agrees with the camera, the colour key, the pointer routing, the sound, the command
-// line, the data folder, the meshes and the pictures.
+// line, the data folder, the settings worker, the meshes and the pictures.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
-#include <cmath>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/Artwork.h"
@@ -20,6 +28,7 @@
 #include "app/FrameStats.h"
 #include "app/MeshBuilder.h"
 #include "app/PointerRouter.h"
+#include "app/QueuedSettingsStore.h"
 #include "app/SceneRenderer.h"
 #include "app/ScreenFit.h"
 #include "app/SoundSynth.h"
@@ -30,6 +39,8 @@
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
 #include "platform/media/UI.h"
+#include "platform/services/MemorySettingsStore.h"
+#include "platform/services/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
@@ -637,6 +648,148 @@ TEST(DataFolder, GivenFolderIsMadeOrRefusedWithAMessage) {
   EXPECT_FALSE(ResolveDataFolder(blocked, error));
   EXPECT_NE(error.find("file"), std::string::npos);
   std::filesystem::remove_all(dir.parent_path());
+}
+
+// ---- Settings through the worker -------------------------------------------------------------------
+
+using Pairs = std::vector<std::pair<std::string, int>>;
+
+struct TempFolder {
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hh-app-settings-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+// Stands in for a store whose writes take long, as behind another program's lock: each write waits
+// until the test lets it go, or 10 s.
+class SlowStore : public MemorySettingsStore {
+ public:
+  using MemorySettingsStore::MemorySettingsStore;
+  void SetInt(const std::string& key, int value) override {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      entered = true;
+      changed.notify_all();
+      timedOut = !changed.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
+      writer = std::this_thread::get_id();
+    }
+    MemorySettingsStore::SetInt(key, value);
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+  bool timedOut = false;
+  std::thread::id writer;
+};
+
+TEST(QueuedSettings, AWriteNeverWaitsForTheStoreAndIsReportedOnTheMainLoopOnceLanded) {
+  Log log;
+  SlowStore* slow = nullptr;
+  QueuedSettingsStore store(
+      [&](Log&) {
+        auto s = std::make_unique<SlowStore>(Pairs{{"CoinCount", 100}});
+        slow = s.get();
+        return s;
+      },
+      log);
+  ASSERT_NE(slow, nullptr);
+  EXPECT_EQ(store.GetInt("CoinCount"), 100);
+  Pairs landed;
+  std::thread::id reportedOn;
+  store.Written.Add([&](const std::string& key, int value) {
+    landed.emplace_back(key, value);
+    reportedOn = std::this_thread::get_id();
+  });
+
+  store.SetInt("CoinCount", 150);  // back at once, though the store is still busy with it
+  EXPECT_EQ(store.GetInt("CoinCount"), 150);
+  {
+    std::unique_lock<std::mutex> lock(slow->mutex);
+    EXPECT_TRUE(slow->changed.wait_for(lock, std::chrono::seconds(10), [&] { return slow->entered; }));
+  }
+  store.Deliver();
+  EXPECT_TRUE(landed.empty()) << "reported before it landed";
+  {
+    std::lock_guard<std::mutex> lock(slow->mutex);
+    slow->released = true;
+  }
+  slow->changed.notify_all();
+  store.WaitUntilIdle();
+  EXPECT_FALSE(slow->timedOut) << "SetInt waited for the store to finish";
+  EXPECT_NE(slow->writer, std::this_thread::get_id());
+  EXPECT_TRUE(landed.empty()) << "Written comes from Deliver, on the main loop";
+  store.Deliver();
+  EXPECT_EQ(landed, (Pairs{{"CoinCount", 150}}));
+  EXPECT_EQ(reportedOn, std::this_thread::get_id());
+}
+
+TEST(QueuedSettings, ALockedFileIsReadAndItsWritesLandOnceTheLockIsGone) {
+  TempFolder dir;
+  {
+    Log setupLog;
+    SqliteSettingsStore setup(dir.path, setupLog);
+    setup.SetInt("LevelDataCount", 5);
+    setup.SetInt("CoinCount", 100);
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path / SqliteSettingsStore::kFileName).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto linesWith = [](const Log& log, const std::string& text) {
+    return std::count_if(log.lines.begin(), log.lines.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  Log log;
+  {
+    QueuedSettingsStore store([&](Log& storeLog) { return OpenSettingsStore(dir.path, storeLog); }, log,
+                              std::chrono::milliseconds(20));
+    EXPECT_EQ(store.GetInt("LevelDataCount"), 5);
+    EXPECT_EQ(store.GetInt("CoinCount"), 100);
+    EXPECT_NE(store.SaveProblem().find("locked"), std::string::npos) << store.SaveProblem();
+    EXPECT_EQ(linesWith(log, "progress cannot be saved"), 1);
+    Pairs landed;
+    store.Written.Add([&](const std::string& key, int value) { landed.emplace_back(key, value); });
+    for (int i = 1; i <= 50; ++i) store.SetInt("CoinCount", 100 + i);
+    store.WaitUntilIdle();
+    store.Deliver();
+    EXPECT_TRUE(landed.empty());
+    EXPECT_EQ(linesWith(log, "progress cannot be saved"), 1);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The worker tries again by itself.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (landed.empty() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      store.Deliver();
+    }
+    EXPECT_EQ(landed, (Pairs{{"CoinCount", 150}}));
+    store.WaitUntilIdle();
+    EXPECT_EQ(store.SaveProblem(), "");
+    EXPECT_EQ(linesWith(log, "saved again"), 1);
+  }
+  Log after;
+  EXPECT_EQ(SqliteSettingsStore(dir.path, after).GetInt("CoinCount"), 150);
+}
+
+TEST(QueuedSettings, WritesHandedOverBeforeTheEndAreOnDiskAfterIt) {
+  TempFolder dir;
+  Log log;
+  {
+    QueuedSettingsStore store([&](Log& storeLog) { return OpenSettingsStore(dir.path, storeLog); }, log);
+    for (int i = 0; i < 200; ++i) store.SetInt("k" + std::to_string(i % 10), i);
+  }
+  SqliteSettingsStore reopened(dir.path, log);
+  ASSERT_EQ(reopened.All().size(), 10u);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(reopened.GetInt("k" + std::to_string(k)), 190 + k);
+  EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(FrameStats, MedianAndNearestRankPercentile) {

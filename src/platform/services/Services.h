@@ -11,7 +11,9 @@
 
 namespace hh {
 
-// Integer key-value settings. Every write is durable once SetInt returns.
+// Integer key-value settings. Reads see every SetInt at once; a write is durable once it has landed,
+// which for a store on disk may be later than SetInt (the file cannot be written at the moment, or
+// the writes go through a worker).
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -19,7 +21,11 @@ class SettingsStore {
   virtual int GetInt(const std::string& key, int defaultValue = 0) const = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
   virtual std::vector<std::pair<std::string, int>> All() const = 0;
-  // Raised after every write, with the key and the value.
+  // Tries again to store the writes that have not landed; true when none is left.
+  virtual bool RetryWrites() { return true; }
+  // Why writes do not land at the moment; empty while they do.
+  virtual std::string SaveProblem() const { return {}; }
+  // Raised once a write has landed, with the key and the value; never for a write that did not.
   Callback<const std::string&, int> Written;
 };
 
