@@ -231,11 +231,15 @@ int GameApp::RunScreenshot() {
     std::fprintf(stderr, "hexharbor: cannot make an offscreen picture of %dx%d\n", options_.width, options_.height);
     return 1;
   }
-  // Every frame the game runs is drawn, so the picture shows the state as a player would see it.
+  // Every frame the game runs is drawn, so the picture shows the state as a player would see it
+  // (the renderer eases walkers round from frame to frame). Nothing is ever shown, so nothing would
+  // wait for the driver: without the finish each frame's commands and buffers pile up behind the
+  // next, gigabytes over a few thousand frames with software GL.
   auto draw = [this] {
     realTime_ += kFixedFrame;
     offscreen_->Bind();
     Render(options_.width, options_.height);
+    glFinish();
   };
   int status = 0;
   if (options_.script) {
