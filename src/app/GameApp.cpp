@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "app/DataFolder.h"
 #include "app/FrameStats.h"
 #include "driver/GameDriver.h"
+#include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
@@ -243,14 +243,13 @@ int GameApp::RunScreenshot() {
   };
   int status = 0;
   if (options_.script) {
-    std::ifstream in(*options_.script, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "hexharbor: cannot read the script %s\n", options_.script->string().c_str());
+    const std::string scriptName = options_.script->string();
+    std::string text, problem;
+    if (!ReadScriptFile(scriptName, text, problem)) {
+      std::fprintf(stderr, "hexharbor: %s\n", problem.c_str());
       return 2;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The scenario driver's own runner plays it; only its complaints are shown here.
-    const std::string scriptName = options_.script->string();
     ScriptRunner runner(*host_, [&scriptName](const ScriptRunner::Json& j) {
       if (j.value("event", std::string()) != "error") return;
       std::fprintf(stderr, "hexharbor: %s line %d: %s\n", scriptName.c_str(), j.value("line", 0),
