@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -301,6 +302,24 @@ TEST_F(ScreensTest, CoinChangerAddsStoresAndShowsTheAmountAdded) {
   // The next start screen shows the total.
   ui->FrameChanger(kStart);
   EXPECT_EQ(Screen(kStart)->CoinText->text, "107");
+}
+
+TEST_F(ScreensTest, CoinChangerStopsAtTheLimitsOfAnInt) {
+  Begin();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int before, added, after;
+  } cases[] = {{kMax, 60, kMax}, {kMax - 10, 60, kMax}, {kMax - 60, 60, kMax}, {kMin, -1, kMin}, {-5, 60, 55}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.added));
+    ui->NumberOfCoin = c.before;
+    ui->FrameChanger(kWin);
+    ui->CoinChanger(c.added);
+    EXPECT_EQ(ui->NumberOfCoin, c.after);
+    EXPECT_EQ(Stored("CoinCount"), c.after);
+    EXPECT_EQ(Screen(kWin)->CoinText->text, std::to_string(c.added));
+  }
 }
 
 TEST_F(ScreensTest, FrameChangerOutsideTheScreensThrowsAfterReleasingTheCurrentOne) {

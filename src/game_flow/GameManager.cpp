@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
@@ -27,13 +28,17 @@ namespace {
 bool Contains(const std::vector<HexagonScript*>& list, const HexagonScript* h) {
   return std::find(list.begin(), list.end(), h) != list.end();
 }
-}  // namespace
 
-std::string GameManager::LevelName(int shownLevel) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "Level%05d", shownLevel);
+// At least five digits after the sign: a damaged store's -3 reads "-00003", as 3 reads "00003".
+std::string FiveDigits(int number) {
+  const long long n = number;  // the magnitude of the lowest int does not fit an int
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%s%05lld", n < 0 ? "-" : "", n < 0 ? -n : n);
   return buf;
 }
+}  // namespace
+
+std::string GameManager::LevelName(int shownLevel) { return "Level" + FiveDigits(shownLevel); }
 
 // ---------------------------------------------------------------------------------------------
 // Wake-up and start-up
@@ -130,7 +135,9 @@ void GameManager::LevelCreator() {
     }
     ReadyToCreateCharacters();
   }
-  if (world().settings().HasKey("CoinCount")) UIManager->NumberOfCoin = world().settings().GetInt("CoinCount");
+  // A negative count can only come from a damaged store; it reads as no coins.
+  if (world().settings().HasKey("CoinCount"))
+    UIManager->NumberOfCoin = std::max(0, world().settings().GetInt("CoinCount"));
   if (isReseted) {
     PlayButtonClicked();
     UIManager->FrameChanger(1);
@@ -363,11 +370,11 @@ void GameManager::ButtonCliced(ButtonEnum which) {
     case ButtonEnum::NextLevelButton: {
       world().analytics().ProgressionEvent(ProgressionStatus::Complete, LevelName(shown));
       world().publisher().LevelCompleted(shown);
-      char name[48];
-      std::snprintf(name, sizeof name, "Level:%05d:Coin", shown);
-      world().analytics().DesignEvent(name, static_cast<float>(UIManager->NumberOfCoin));
+      world().analytics().DesignEvent("Level:" + FiveDigits(shown) + ":Coin",
+                                      static_cast<float>(UIManager->NumberOfCoin));
       levelDataCount += 1;
-      UIManager->LevelDataCount += 1;
+      // The shown number stops at the largest int rather than wrapping to a negative one.
+      if (UIManager->LevelDataCount < std::numeric_limits<int>::max()) UIManager->LevelDataCount += 1;
       if (levelDataCount > kLevelFileCount) {
         world().random().InitState(levelDataCount);
         levelDataCount = world().random().Range(5, 25);

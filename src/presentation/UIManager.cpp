@@ -1,5 +1,8 @@
 #include "presentation/UIManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "board/HexagonScript.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
@@ -104,7 +107,10 @@ void UIManager::FrameChanger(int frameIndex) {
 }
 
 void UIManager::CoinChanger(int numberOfCoinPrameters) {
-  NumberOfCoin += numberOfCoinPrameters;
+  // The total stops at the limits of an int instead of wrapping round.
+  const long long total = static_cast<long long>(NumberOfCoin) + numberOfCoinPrameters;
+  NumberOfCoin = static_cast<int>(
+      std::clamp<long long>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   world().settings().SetInt("CoinCount", NumberOfCoin);
   // The amount added, not the total: the win screen shows the coins of this level.
   if (currentUIFrameController && currentUIFrameController->CoinText)
