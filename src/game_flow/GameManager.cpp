@@ -99,15 +99,20 @@ bool GameManager::LoadLevel() {
   const auto text = world().resources().LoadText(name);
   std::string message;
   if (!text) {
-    message = "Level file " + where + " is missing";
+    // Missing only when there is no such file: one that is there but cannot be read says so.
+    message = "Level file " + where + (world().resources().Exists(name) ? " cannot be read" : " is missing");
   } else {
     try {
-      Properties p = jsonModel.DeserializeJson(*text);
+      std::vector<LevelWarning> warnings;
+      Properties p = jsonModel.DeserializeJson(*text, warnings);
       ValidateLevel(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures, kSpawnPlaces);
+      for (const LevelWarning& w : warnings)
+        world().log().Write("Level file " + where + ": field " + w.field + ": " + w.what);
       listOfHexagonProperties = p.ListOfHexagonProperties;
       listOfSimitProperties = p.ListOfSimitProperties;
       jsonProperties = std::move(p);
       levelLoadError.clear();
+      UIManager->ShowLevelMessage("");
       return true;
     } catch (const LevelFormatError& e) {
       message = "Level file " + where + ": field " + e.field + ": " + e.what();
@@ -115,6 +120,8 @@ bool GameManager::LoadLevel() {
   }
   levelLoadError = message;
   world().log().Write(message);
+  // On the screen too: a designer trying a level sees why the sea is empty.
+  UIManager->ShowLevelMessage(message);
   LevelLoadFailed(message);
   return false;
 }
