@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the level reader's fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs it: first once over every stored input (fuzz/corpus and the shipped level files), then on
-# new inputs for a while. New inputs it finds are kept in the build folder; the repository's corpus is
-# only read. A crash leaves the input that caused it in the build folder and exits non-zero.
+# new inputs for a while. A level the reader accepts is also built, played and rebuilt by the game.
+# New inputs it finds are kept in the build folder; the repository's corpus is only read. A crash leaves the input that caused it in the build folder and exits non-zero.
 #
 #   scripts/fuzz.sh [--seconds N] [--build-dir DIR] [-- more libFuzzer options]
 #
@@ -37,25 +37,26 @@ if ! "$cxx" -fsanitize=fuzzer "$probe" -o "$build/probe" 2>/dev/null; then
   exit 77
 fi
 
-bin="$build/level_reader_fuzz"
-sources=(fuzz/level_reader_fuzz.cpp src/model/LevelData.cpp src/model/Enums.cpp)
-rebuild=0
-[ -x "$bin" ] || rebuild=1
-for s in "${sources[@]}" src/model/LevelData.h src/model/Enums.h; do
-  [ "$s" -nt "$bin" ] && rebuild=1
-done
-if [ "$rebuild" = 1 ]; then
-  echo "fuzz.sh: building $bin"
-  "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -Isrc "${sources[@]}" -o "$bin"
+# The fuzzer builds what the reader accepts through the real scene, so it is built by CMake from the
+# game's libraries (option HH_FUZZ), in a clang build of its own; ninja rebuilds what changed.
+cmake -S . -B "$build/cmake" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE= \
+  -DCMAKE_CXX_FLAGS="-g -O1" -DHH_FUZZ=ON -DHH_BUILD_APP=OFF -DHH_BUILD_BENCH=OFF >/dev/null
+echo "fuzz.sh: building $build/cmake/fuzz/level_reader_fuzz"
+if ! cmake --build "$build/cmake" --target level_reader_fuzz -j "${FUZZ_JOBS:-8}" >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log" >&2
+  echo "fuzz.sh: the fuzzer did not build (whole log: $build/build.log)" >&2
+  exit 1
 fi
+bin="$build/cmake/fuzz/level_reader_fuzz"
 
 work="$build/corpus"
 mkdir -p "$work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # Every stored input once: what was found before stays checked.
-"$bin" -runs=0 -artifact_prefix="$build/" fuzz/corpus resources/LevelDatas
+# libFuzzer's own exit codes for a fault are 77 and 70, and 77 tells ctest the test was skipped.
+faults=(-error_exitcode=1 -timeout_exitcode=1)
+"$bin" -runs=0 "${faults[@]}" -artifact_prefix="$build/" fuzz/corpus resources/LevelDatas
 # Then new inputs; the first folder receives what is found.
-"$bin" -max_total_time="$seconds" -max_len=4096 -timeout=10 -dict=fuzz/level.dict -print_final_stats=1 \
+"$bin" -max_total_time="$seconds" -max_len=4096 -timeout=10 -dict=fuzz/level.dict -print_final_stats=1 "${faults[@]}" \
   -artifact_prefix="$build/" "${extra[@]}" "$work" fuzz/corpus resources/LevelDatas

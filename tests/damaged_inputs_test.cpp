@@ -3,7 +3,9 @@
 // played on, and stored progress is kept.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@
 #include "board/HexagonController.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/UI.h"
+#include "presentation/UIManager.h"
 #include "platform/services/SqliteSettingsStore.h"
 #include "scene/GameHost.h"
 #include "test_support/TempDir.h"
@@ -190,4 +196,151 @@ TEST(BadLevelFolder, EachBadFileGivesOneMessageAndTheGameStillStartsWithProgress
     EXPECT_EQ(host.settings->GetInt("ShowingLevelDataCount"), 40 + file);
     EXPECT_EQ(host.settings->GetInt("CoinCount"), 120);
   }
+}
+
+namespace {
+
+// Level files that read as JSON the game could once take, and files the game cannot read at all.
+// Each case names what the one message must say.
+struct BadLevelCase {
+  const char* what;
+  std::string text;                                  // written as the level file, unless `make` is set
+  void (*make)(const fs::path& file) = nullptr;      // makes something else at the file's path
+  std::vector<std::string> says;
+};
+
+std::string Tile(int row, int column, int kind, int capacity = 0, int mains = 0) {
+  return "{\"Row\":" + std::to_string(row) + ",\"Column\":" + std::to_string(column) + ",\"HexagonType\":" +
+         std::to_string(kind) + ",\"BoatMaximumCapacity\":" + std::to_string(capacity) +
+         ",\"NumberOfBaseCharacters\":" + std::to_string(mains) + "}";
+}
+
+std::string Level(const std::vector<std::string>& tiles, const std::string& water = "\"DurationOfWaterSinking\":60,") {
+  std::string list;
+  for (const std::string& t : tiles) list += (list.empty() ? "" : ",") + t;
+  return "{" + water + "\"ListOfHexagonProperties\":[" + list +
+         "],\"ListOfSimitProperties\":[{\"Row\":8,\"Column\":3,\"NumberOfShellCharactersInSimit\":4}]}";
+}
+
+std::vector<BadLevelCase> BadLevelCases() {
+  const std::string base = Tile(4, 1, 4, 0, 1), sand = Tile(4, 2, 0), boat = Tile(4, 4, 7, 4);
+  std::vector<std::string> many;
+  for (int i = 0; i < 71; ++i) many.push_back(Tile(1 + i / 7, i % 7, 0));
+  std::vector<BadLevelCase> cases = {
+      {"one position twice", Level({base, sand, Tile(4, 2, 1), boat}), nullptr,
+       {"field ListOfHexagonProperties[2]", "grid index 30", "set up already by ListOfHexagonProperties[1]"}},
+      {"row 0 and row -1 on one position", Level({base, sand, boat, Tile(0, 3, 0), Tile(-1, 3, 2)}), nullptr,
+       {"field ListOfHexagonProperties[4]", "grid index 3"}},
+      {"two green bases", Level({base, sand, boat, Tile(3, 1, 4, 0, 1)}), nullptr,
+       {"field ListOfHexagonProperties[3].HexagonType", "second green base"}},
+      {"two green boats", Level({base, sand, boat, Tile(3, 4, 7, 2)}), nullptr,
+       {"field ListOfHexagonProperties[3].HexagonType", "second green boat"}},
+      {"more records than positions", Level(many), nullptr, {"field ListOfHexagonProperties", "71 records"}},
+      {"larger than 1 MB", Level({base, sand, boat}, "\"Padding\":\"" + std::string(2u << 20, 'x') + "\","), nullptr,
+       {"cannot be read", "2097", "bytes"}},
+      {"a folder", "", [](const fs::path& f) { fs::create_directory(f); }, {"cannot be read", "a folder"}},
+      {"a link to itself", "", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, {"cannot be read"}},
+  };
+  // Root reads whatever the mode says, so the case only means something to other users.
+  if (geteuid() != 0)
+    cases.push_back({"closed to reading", Level({base, sand, boat}), [](const fs::path& f) {
+                       WriteFile(f, "{}");
+                       fs::permissions(f, fs::perms::none);
+                     },
+                     {"cannot be read"}});
+  return cases;
+}
+
+// The lines of the level message as shown on the current screen, joined by spaces.
+std::string ShownMessage(const GameHost& host) {
+  std::string shown;
+  for (const auto& o : host.world->objects()) {
+    if (o->name.rfind("LevelMessageLine", 0) != 0 || !o->shownInTree()) continue;
+    if (const auto* t = o->Find<ScreenText>(); t && !t->text.empty()) shown += (shown.empty() ? "" : " ") + t->text;
+  }
+  return shown;
+}
+
+}  // namespace
+
+TEST(BadLevelFile, OneMessageNamingFileAndFieldOnScreenAndNoWaterRuns) {
+  for (const BadLevelCase& c : BadLevelCases()) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    const fs::path file = folder / "LevelData_6.json";
+    if (c.make) c.make(file);
+    else WriteFile(file, c.text);
+    GameHostOptions o;
+    o.levelsDir = folder.path();
+    o.initialSettings = {{"LevelDataCount", 6}, {"ShowingLevelDataCount", 11}, {"CoinCount", 250}};
+    GameHost host(o);
+    GameDriver driver(host);
+    driver.Start();
+
+    ASSERT_EQ(host.log.lines.size(), 1u);
+    const std::string& message = host.log.lines.front();
+    EXPECT_TRUE(Contains(message, file.string())) << message;
+    for (const std::string& part : c.says) EXPECT_TRUE(Contains(message, part)) << part << " in " << message;
+    EXPECT_FALSE(Contains(message, "missing")) << message;  // the file is there
+    EXPECT_TRUE(host.scene->hexagonController->createdHexagons.empty());
+
+    // The player sees it on the start screen, broken into lines but word for word.
+    EXPECT_EQ(driver.CurrentScreen(), 0);
+    std::string flat = message;
+    std::string shown = ShownMessage(host);
+    for (std::string* s : {&flat, &shown}) s->erase(std::remove(s->begin(), s->end(), ' '), s->end());
+    if (shown.size() > 3 && shown.compare(shown.size() - 3, 3, "...") == 0) shown.resize(shown.size() - 3);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(flat.compare(0, shown.size(), shown), 0) << ShownMessage(host);
+
+    // Play brings no water: the camera stays up and the time bar does not run.
+    const float cameraY = host.scene->camera->placement().position().y;
+    ASSERT_TRUE(driver.Click("Play"));
+    driver.Seconds(3);
+    EXPECT_EQ(driver.CurrentScreen(), 1);
+    EXPECT_EQ(host.scene->camera->placement().position().y, cameraY);
+    EXPECT_EQ(host.scene->uiManager->remaningTime, 0.0f);
+    EXPECT_FALSE(ShownMessage(host).empty()) << "the play screen keeps the message";
+    // A restart goes straight to the play screen, message and all, and still no water runs.
+    ASSERT_TRUE(driver.Click("Settings"));
+    ASSERT_TRUE(driver.Click("Restart"));
+    driver.Seconds(2);
+    EXPECT_EQ(driver.CurrentScreen(), 1);
+    EXPECT_FALSE(ShownMessage(host).empty());
+    EXPECT_EQ(host.scene->uiManager->remaningTime, 0.0f);
+    EXPECT_EQ(host.scene->camera->placement().position().y, cameraY);
+    EXPECT_EQ(host.log.lines.size(), 2u);
+
+    EXPECT_EQ(host.settings->GetInt("LevelDataCount"), 6);
+    EXPECT_EQ(host.settings->GetInt("ShowingLevelDataCount"), 11);
+    EXPECT_EQ(host.settings->GetInt("CoinCount"), 250);
+  }
+}
+
+TEST(BadLevelFile, AMissingWaterTimeIsOneWarningAndTheLevelIsBuiltWithItsZero) {
+  TempDir folder;
+  const fs::path file = folder / "LevelData_6.json";
+  WriteFile(file, Level({Tile(4, 1, 4, 0, 1), Tile(4, 2, 0), Tile(4, 4, 7, 4)}, ""));
+  GameHostOptions o;
+  o.levelsDir = folder.path();
+  o.initialSettings = {{"LevelDataCount", 6}, {"ShowingLevelDataCount", 6}};
+  GameHost host(o);
+  GameDriver driver(host);
+  driver.Start();
+  ASSERT_EQ(host.log.lines.size(), 1u);
+  const std::string& warning = host.log.lines.front();
+  EXPECT_TRUE(Contains(warning, file.string())) << warning;
+  EXPECT_TRUE(Contains(warning, "field DurationOfWaterSinking")) << warning;
+  EXPECT_TRUE(Contains(warning, "missing")) << warning;
+  // Built as the file says, the default water time included, with nothing on the screen about it.
+  EXPECT_TRUE(host.scene->gameManager->levelLoadError.empty());
+  EXPECT_EQ(host.scene->hexagonController->createdHexagons.size(), 3u);
+  ASSERT_TRUE(host.scene->gameManager->jsonProperties);
+  EXPECT_EQ(host.scene->gameManager->jsonProperties->DurationOfWaterSinking, 0);
+  EXPECT_TRUE(ShownMessage(host).empty());
+  // A file that gives its water time builds without a word.
+  WriteFile(file, Level({Tile(4, 1, 4, 0, 1), Tile(4, 2, 0), Tile(4, 4, 7, 4)}));
+  GameHost quiet(o);
+  GameDriver(quiet).Start();
+  EXPECT_TRUE(quiet.log.lines.empty()) << quiet.log.lines.front();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "presentation/CameraController.h"
+#include "presentation/UIFrameController.h"
 #include "rings/DragDrop.h"
 #include "test_support/GameFixture.h"
 #include "test_support/GameInvariants.h"
@@ -138,6 +140,79 @@ TEST_F(GameFlowTest, AllColoursMatchedWinsAndTheAwardFollowsTheGroups) {
                                      10 * characters().mainCharacters.size());
   EXPECT_EQ(ui().NumberOfCoin, 10 + award);
   EXPECT_EQ(store().GetInt("CoinCount"), 10 + award);
+}
+
+// Stored numbers from a damaged or long-played store: coins stop at the largest int instead of
+// wrapping, a negative coin count reads as none, and the shown level never wraps either.
+TEST_F(GameFlowTest, ExtremeStoredCoinsStopAtTheLimitAndNegativeOnesReadAsNone) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    int stored;
+    int read;    // coins shown after the build
+    int maxWon;  // coins after the win, when the award is larger than this many
+  } cases[] = {
+      {"the largest int", kMax, kMax, 0},
+      {"just below it", kMax - 3, kMax - 3, 3},
+      {"negative", -50, 0, -1},
+      {"the lowest int", kMin, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BootLevel(GreenLine(), 2, 2, {{"CoinCount", c.stored}});
+    EXPECT_EQ(ui().NumberOfCoin, c.read);
+    Play();
+    EXPECT_TRUE(driver->Throw(0, 30));
+    EXPECT_TRUE(driver->Throw(1, 31));
+    EXPECT_TRUE(driver->Throw(2, 23));
+    Seconds(6.0);
+    ASSERT_EQ(Screen(), 3);
+    const long long award = static_cast<long long>(characters().greenCharacters.size() -
+                                                   characters().mainCharacters.size() +
+                                                   10 * characters().mainCharacters.size());
+    ASSERT_GT(award, c.maxWon);
+    const int expected = static_cast<int>(std::min<long long>(static_cast<long long>(c.read) + award, kMax));
+    EXPECT_EQ(ui().NumberOfCoin, expected);
+    EXPECT_EQ(store().GetInt("CoinCount"), expected);
+    // The win screen still shows what this level paid.
+    EXPECT_EQ(ui().currentUIFrameController->CoinText->text, std::to_string(award));
+  }
+}
+
+TEST_F(GameFlowTest, ExtremeShownLevelsNeverWrapAndNameNegativesWithFiveDigits) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int stored;
+    const char* started;
+    int next;
+    const char* design;
+    const char* startedNext;
+  } cases[] = {
+      {kMax, "start Level2147483647", kMax, "Level:2147483647:Coin", "start Level2147483647"},
+      {kMax - 1, "start Level2147483646", kMax, "Level:2147483646:Coin", "start Level2147483647"},
+      {-3, "start Level-00003", -2, "Level:-00003:Coin", "start Level-00002"},
+      {-123456, "start Level-123456", -123455, "Level:-123456:Coin", "start Level-123455"},
+      {kMin, "start Level-2147483648", kMin + 1, "Level:-2147483648:Coin", "start Level-2147483647"},
+      {0, "start Level00000", 1, "Level:00000:Coin", "start Level00001"},
+      {99999, "start Level99999", 100000, "Level:99999:Coin", "start Level100000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteLevel(6, GreenLine());
+    BootLevel(GreenLine(), 5, c.stored);
+    ASSERT_EQ(ProgressionNames().front(), c.started);
+    gm().ButtonCliced(ButtonEnum::NextLevelButton);
+    EXPECT_EQ(ui().LevelDataCount, c.next);
+    EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), c.next);
+    const auto& events = host->recordedAnalytics->events;
+    auto design = std::find_if(events.begin(), events.end(),
+                               [](const AnalyticsEvent& e) { return e.kind == AnalyticsEvent::Kind::Design; });
+    ASSERT_NE(design, events.end());
+    EXPECT_EQ(design->name, c.design);
+    EXPECT_EQ(ProgressionNames().back(), c.startedNext);
+  }
 }
 
 TEST_F(GameFlowTest, OneShellCharacterShortFailsButTheGroupsStillWalk) {

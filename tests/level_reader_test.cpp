@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/LevelData.h"
 
@@ -91,7 +92,26 @@ TEST(ValidateLevel, RejectsWhatTheBuildCannotUse) {
       {"ring of 12", level({greenBase, greenBoat}, {{8, 3, 12}}), nullptr},
       {"ring off the board", level({greenBase, greenBoat}, {{9, 7, 3}}), "ListOfSimitProperties[0].Column"},
       {"13 main characters", level({{4, 1, 4, 0, 13}, greenBoat}), "ListOfHexagonProperties[0].NumberOfBaseCharacters"},
+      {"one position twice", level({greenBase, {4, 3, 0, 0, 0}, greenBoat, {4, 3, 1, 0, 0}}),
+       "ListOfHexagonProperties[3]"},
+      {"a base and a boat on one position", level({greenBase, {4, 1, 7, 3, 0}}), "ListOfHexagonProperties[1]"},
+      {"row 0 and row -1 name one position", level({greenBase, greenBoat, {0, 4, 0, 0, 0}, {-1, 4, 1, 0, 0}}),
+       "ListOfHexagonProperties[3]"},
+      {"two green bases", level({greenBase, greenBoat, {3, 1, 4, 0, 1}}), "ListOfHexagonProperties[2].HexagonType"},
+      {"two green boats", level({greenBase, greenBoat, {3, 5, 7, 2, 0}}), "ListOfHexagonProperties[2].HexagonType"},
+      {"two red bases, one red boat", level({greenBase, greenBoat, {2, 1, 5, 0, 1}, {2, 5, 8, 2, 0}, {1, 1, 5, 0, 1}}),
+       "ListOfHexagonProperties[4].HexagonType"},
+      {"two purple boats, one purple base", level({greenBase, greenBoat, {2, 1, 6, 0, 1}, {2, 5, 9, 2, 0}, {1, 5, 9, 2, 0}}),
+       "ListOfHexagonProperties[4].HexagonType"},
+      // What the file format allows stays allowed, however odd.
+      {"a negative row", level({greenBase, greenBoat, {-3, 2, 0, 0, 0}}), nullptr},
+      {"a ring of 0", level({greenBase, greenBoat}, {{8, 3, 0}}), nullptr},
+      {"two rings on one position", level({greenBase, greenBoat}, {{8, 3, 2}, {8, 3, 4}}), nullptr},
+      {"one of each colour", level({greenBase, greenBoat, {2, 1, 5, 0, 1}, {2, 5, 8, 2, 0}, {6, 1, 6, 0, 1}, {6, 5, 9, 2, 0}}),
+       nullptr},
   };
+  // A short water time is the level's own business.
+  cases[0].level.DurationOfWaterSinking = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     try {
@@ -100,6 +120,76 @@ TEST(ValidateLevel, RejectsWhatTheBuildCannotUse) {
     } catch (const LevelFormatError& e) {
       ASSERT_NE(c.field, nullptr) << e.what();
       EXPECT_EQ(e.field, c.field);
+    }
+  }
+}
+
+namespace {
+
+std::string Records(const char* list, int count, const std::string& record) {
+  std::string text = std::string("{\"") + list + "\": [";
+  for (int i = 0; i < count; ++i) text += (i ? "," : "") + record;
+  return text + "]}";
+}
+
+}  // namespace
+
+TEST(JsonModel, ReadsNoMoreThanALevelCanHold) {
+  // The largest text and the longest lists that can still be levels are read.
+  const std::string head = R"({"DurationOfWaterSinking": 30, "Padding": ")";
+  std::string largest = head + std::string(kMaxLevelTextBytes - head.size() - 2, ' ') + "\"}";
+  ASSERT_EQ(largest.size(), kMaxLevelTextBytes);
+  EXPECT_EQ(JsonModel().DeserializeJson(largest).DurationOfWaterSinking, 30);
+  EXPECT_EQ(JsonModel().DeserializeJson(Records("ListOfHexagonProperties", 70, R"({"Row": 1})")).ListOfHexagonProperties.size(),
+            70u);
+  EXPECT_EQ(JsonModel().DeserializeJson(Records("ListOfSimitProperties", 70, "{}")).ListOfSimitProperties.size(), 70u);
+
+  std::string tooLarge = largest;
+  tooLarge.insert(tooLarge.size() - 2, " ");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {"a byte past 1 MB", tooLarge, "(file)", "1048577 bytes"},
+      {"71 tile records", Records("ListOfHexagonProperties", 71, R"({"Row": 1})"), "ListOfHexagonProperties",
+       "71 records"},
+      {"400000 tile records", Records("ListOfHexagonProperties", 400000, "{}"), "(file)", "bytes"},
+      {"71 ring records", Records("ListOfSimitProperties", 71, "{}"), "ListOfSimitProperties", "at most 70"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      JsonModel().DeserializeJson(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const LevelFormatError& e) {
+      EXPECT_EQ(e.field, c.field);
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(JsonModel, AMissingWaterTimeKeepsItsZeroAndIsNamedInAWarning) {
+  struct Case {
+    const char* text;
+    int water;
+    size_t warnings;
+  } cases[] = {
+      {R"({"ListOfHexagonProperties": []})", 0, 1},
+      {"{}", 0, 1},
+      {R"({"durationOfWaterSinking": 45})", 45, 0},
+      {R"({"DurationOfWaterSinking": 0})", 0, 0},  // said, not forgotten
+      {R"({"DurationOfWaterSinking": 3})", 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<LevelWarning> warnings;
+    EXPECT_EQ(JsonModel().DeserializeJson(c.text, warnings).DurationOfWaterSinking, c.water);
+    ASSERT_EQ(warnings.size(), c.warnings);
+    if (c.warnings) {
+      EXPECT_EQ(warnings[0].field, "DurationOfWaterSinking");
+      EXPECT_NE(warnings[0].what.find("missing"), std::string::npos) << warnings[0].what;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -301,6 +302,80 @@ TEST_F(ScreensTest, CoinChangerAddsStoresAndShowsTheAmountAdded) {
   // The next start screen shows the total.
   ui->FrameChanger(kStart);
   EXPECT_EQ(Screen(kStart)->CoinText->text, "107");
+}
+
+TEST_F(ScreensTest, CoinChangerStopsAtTheLimitsOfAnInt) {
+  Begin();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int before, added, after;
+  } cases[] = {{kMax, 60, kMax}, {kMax - 10, 60, kMax}, {kMax - 60, 60, kMax}, {kMin, -1, kMin}, {-5, 60, 55}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.added));
+    ui->NumberOfCoin = c.before;
+    ui->FrameChanger(kWin);
+    ui->CoinChanger(c.added);
+    EXPECT_EQ(ui->NumberOfCoin, c.after);
+    EXPECT_EQ(Stored("CoinCount"), c.after);
+    EXPECT_EQ(Screen(kWin)->CoinText->text, std::to_string(c.added));
+  }
+}
+
+TEST_F(ScreensTest, ALevelMessageShowsOnTheStartAndPlayScreensAndHoldsTheBar) {
+  Begin();
+  const std::string message =
+      "Level file /levels/LevelData_6.json: field ListOfHexagonProperties[2]: grid index 30 (row 4, column 2) is "
+      "set up already by ListOfHexagonProperties[1]";
+  ui->ShowLevelMessage(message);
+  ui->RemaningTimeJson = 30;
+  for (int screen : {kStart, kPlay}) {
+    SCOPED_TRACE(screen);
+    ui->FrameChanger(screen);
+    UIFrameController* s = Screen(screen);
+    ASSERT_NE(s->MessagePanel, nullptr);
+    EXPECT_TRUE(s->MessagePanel->shownInTree());
+    std::string shown;
+    for (const ScreenText* line : s->MessageLines) {
+      EXPECT_TRUE(line->object->shownInTree());
+      EXPECT_LE(line->text.size(), UIManager::kMessageLineChars);
+      if (!line->text.empty()) shown += (shown.empty() ? "" : " ") + line->text;
+    }
+    EXPECT_EQ(shown, message);
+  }
+  world.RunSeconds(2.0);
+  EXPECT_EQ(ui->remaningTime, 0.0f) << "no level, no water time";
+  // A level in play takes the message away at once and lets the bar run again.
+  ui->ShowLevelMessage("");
+  EXPECT_FALSE(Screen(kPlay)->MessagePanel->shown());
+  ui->FrameChanger(kPlay);
+  world.RunSeconds(1.0);
+  EXPECT_GT(ui->remaningTime, 0.9f);
+  ui->FrameChanger(kStart);
+  EXPECT_FALSE(Screen(kStart)->MessagePanel->shownInTree());
+}
+
+TEST(WrapLines, BreaksAtSpacesCutsLongWordsAndMarksWhatDoesNotFit) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    size_t width, count;
+    Lines lines;
+  } cases[] = {
+      {"", 10, 3, {}},
+      {"short", 10, 3, {"short"}},
+      {"exactly 10", 10, 3, {"exactly 10"}},
+      {"one two three four", 9, 3, {"one two", "three", "four"}},
+      {"  spaced   out  ", 20, 3, {"spaced   out"}},
+      {"/a/very/long/path/LevelData_6.json", 10, 5, {"/a/very/lo", "ng/path/Le", "velData_6.", "json"}},
+      {"one two three four five six", 9, 2, {"one two", "three..."}},
+      {"abcdefghijklmnop", 5, 2, {"abcde", "fg..."}},
+      {"abcd\xc3\xa9" "fgh", 5, 3, {"abcd", "\xc3\xa9" "fgh"}},  // the two bytes of an accented e stay together
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(UIManager::WrapLines(c.text, c.width, c.count), c.lines);
+  }
 }
 
 TEST_F(ScreensTest, FrameChangerOutsideTheScreensThrowsAfterReleasingTheCurrentOne) {

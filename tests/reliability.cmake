@@ -29,5 +29,6 @@ find_program(HH_CLANGXX NAMES clang++ clang++-14)
 if(HH_CLANGXX AND NOT HH_SANITIZE)
   add_test(NAME fuzz_level_reader_short
            COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh --seconds 15 --build-dir ${CMAKE_BINARY_DIR}/fuzz)
-  set_tests_properties(fuzz_level_reader_short PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # The first run builds the game's libraries with clang and the sanitizers: minutes on a busy machine.
+  set_tests_properties(fuzz_level_reader_short PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
 endif()

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "driver/ObservedAdsNetwork.h"
+#include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
 #include "platform/services/OfflineAds.h"
 #include "platform/services/SqliteSettingsStore.h"
@@ -396,4 +397,56 @@ TEST(ScriptTool, ADamagedSettingsFileInTheDataFolderIsOneLogLineAndTheGameStarts
   }
   EXPECT_EQ(logs, 1);
   EXPECT_TRUE(startScreen);
+}
+
+// A script is read whole before it runs, so what is read is capped: a wrong path gives one error
+// line instead of taking all memory.
+TEST(ScriptTool, AScriptTooLargeOrNotAFileIsOneErrorLine) {
+  TempDir dir;
+  const std::string fits = "start\n" + std::string(kMaxScriptBytes - 7, '#') + "\n";
+  ASSERT_EQ(fits.size(), kMaxScriptBytes);
+  WriteFile(dir / "fits.txt", fits);
+  WriteFile(dir / "large.txt", fits + "#");
+  fs::create_directories(dir / "folder.txt");
+  struct Case {
+    const char* what;
+    std::string arguments;
+    const char* says;  // nullptr: the script runs
+  } cases[] = {
+      {"the largest script", (dir / "fits.txt").string(), nullptr},
+      {"a byte more", (dir / "large.txt").string(), "larger than 4194304 bytes"},
+      {"a device without end", "/dev/zero", "larger than 4194304 bytes"},
+      {"standard input without end", "- < /dev/zero", "larger than 4194304 bytes"},
+      {"a folder", (dir / "folder.txt").string(), "it is a folder"},
+      {"no such file", (dir / "none.txt").string(), "cannot read the script"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun r = RunTool(c.arguments);
+    EXPECT_TRUE(r.allJson);
+    ASSERT_FALSE(r.lines.empty());
+    if (!c.says) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(r.lines.front()["event"], "error");
+      continue;
+    }
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0]["event"], "error");
+    EXPECT_NE(r.lines[0]["message"].get<std::string>().find(c.says), std::string::npos) << r.lines[0]["message"];
+  }
+}
+
+TEST(ScriptFile, ReadsUpToTheCapAndNoFurther) {
+  std::string text, error;
+  std::istringstream exact(std::string(kMaxScriptBytes, 'a'));
+  EXPECT_TRUE(ReadScriptStream(exact, "exact", text, error)) << error;
+  EXPECT_EQ(text.size(), kMaxScriptBytes);
+  std::istringstream over(std::string(kMaxScriptBytes + 1, 'a'));
+  EXPECT_FALSE(ReadScriptStream(over, "over", text, error));
+  EXPECT_NE(error.find("the script over is larger than"), std::string::npos) << error;
+  EXPECT_TRUE(text.empty());
+  std::istringstream empty("");
+  EXPECT_TRUE(ReadScriptStream(empty, "empty", text, error));
+  EXPECT_TRUE(text.empty());
 }

@@ -296,6 +296,38 @@ TEST_F(ResourcesFixture, AnOverrideThatIsNotAFileDoesNotFallBackToTheEmbeddedTex
   EXPECT_THAT(res.Describe("LevelDatas/LevelData_8"), HasSubstr("not a readable file"));
 }
 
+TEST_F(ResourcesFixture, AFileThatCannotBeServedIsThereButNotMissingAndIsNeverReadWhole) {
+  // The largest file that may be served, and one byte more.
+  WriteFile(levels_ / "LevelData_4.json", std::string(EmbeddedResources::kMaxTextBytes, ' '));
+  WriteFile(levels_ / "LevelData_5.json", std::string(EmbeddedResources::kMaxTextBytes + 1, ' '));
+  fs::create_directories(levels_ / "LevelData_6.json");
+  fs::create_symlink("LevelData_11.json", levels_ / "LevelData_11.json");  // a link to itself
+  fs::create_symlink("nowhere.json", levels_ / "LevelData_12.json");       // a link to nothing
+  EmbeddedResources res(levels_, embedded_);
+  struct Case {
+    const char* name;
+    bool served, exists;
+    std::string described;
+  } cases[] = {
+      {"LevelDatas/LevelData_4", true, true, (levels_ / "LevelData_4.json").string()},
+      {"LevelDatas/LevelData_5", false, true, "1048577 bytes, more than the 1048576"},
+      {"LevelDatas/LevelData_6", false, true, "not a readable file: a folder"},
+      {"LevelDatas/LevelData_11", false, true, "not a readable file"},
+      {"LevelDatas/LevelData_12", false, false, "neither"},
+      {"LevelDatas/LevelData_7", true, true, (levels_ / "LevelData_7.json").string()},
+      {"LevelDatas/LevelData_8", true, true, "embedded LevelDatas/LevelData_8"},
+      {"LevelDatas/LevelData_25", false, false, "neither"},
+      {"LevelDatas/../secret", false, false, "refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(res.LoadText(c.name).has_value(), c.served);
+    EXPECT_EQ(res.Exists(c.name), c.exists);
+    EXPECT_THAT(res.Describe(c.name), HasSubstr(c.described));
+  }
+  EXPECT_EQ(res.LoadText("LevelDatas/LevelData_4")->size(), EmbeddedResources::kMaxTextBytes);
+}
+
 TEST_F(ResourcesFixture, AMissingOverrideFolderLeavesTheEmbeddedTexts) {
   EmbeddedResources res(root_ / "no-such-folder", embedded_);
   EXPECT_EQ(res.LoadText("LevelDatas/LevelData_7"), "embedded 7");

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "app/FrameStats.h"
 #include "app/QueuedSettingsStore.h"
 #include "driver/GameDriver.h"
+#include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
@@ -242,23 +242,26 @@ int GameApp::RunScreenshot() {
     std::fprintf(stderr, "hexharbor: cannot make an offscreen picture of %dx%d\n", options_.width, options_.height);
     return 1;
   }
-  // Every frame the game runs is drawn, so the picture shows the state as a player would see it.
+  // Every frame the game runs is drawn, so the picture shows the state as a player would see it
+  // (the renderer eases walkers round from frame to frame). Nothing is ever shown, so nothing would
+  // wait for the driver: without the finish each frame's commands and buffers pile up behind the
+  // next, gigabytes over a few thousand frames with software GL.
   auto draw = [this] {
     if (settings_) settings_->Deliver();
     realTime_ += kFixedFrame;
     offscreen_->Bind();
     Render(options_.width, options_.height);
+    glFinish();
   };
   int status = 0;
   if (options_.script) {
-    std::ifstream in(*options_.script, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "hexharbor: cannot read the script %s\n", options_.script->string().c_str());
+    const std::string scriptName = options_.script->string();
+    std::string text, problem;
+    if (!ReadScriptFile(scriptName, text, problem)) {
+      std::fprintf(stderr, "hexharbor: %s\n", problem.c_str());
       return 2;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The scenario driver's own runner plays it; only its complaints are shown here.
-    const std::string scriptName = options_.script->string();
     ScriptRunner runner(*host_, [&scriptName](const ScriptRunner::Json& j) {
       if (j.value("event", std::string()) != "error") return;
       std::fprintf(stderr, "hexharbor: %s line %d: %s\n", scriptName.c_str(), j.value("line", 0),

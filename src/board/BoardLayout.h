@@ -11,6 +11,7 @@ namespace hh::board {
 constexpr int kRows = 10;
 constexpr int kColumns = 7;
 constexpr int kTileCount = kRows * kColumns;
+static_assert(kTileCount == kBoardPositions, "the level reader caps its lists at the board's positions");
 constexpr float kRowSpacing = 0.866f;
 constexpr float kCircumradius = 0.57735027f;  // 1 / sqrt(3)
 constexpr float kWalkableHeight = 0.25f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
@@ -27,13 +28,17 @@ namespace {
 bool Contains(const std::vector<HexagonScript*>& list, const HexagonScript* h) {
   return std::find(list.begin(), list.end(), h) != list.end();
 }
-}  // namespace
 
-std::string GameManager::LevelName(int shownLevel) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "Level%05d", shownLevel);
+// At least five digits after the sign: a damaged store's -3 reads "-00003", as 3 reads "00003".
+std::string FiveDigits(int number) {
+  const long long n = number;  // the magnitude of the lowest int does not fit an int
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%s%05lld", n < 0 ? "-" : "", n < 0 ? -n : n);
   return buf;
 }
+}  // namespace
+
+std::string GameManager::LevelName(int shownLevel) { return "Level" + FiveDigits(shownLevel); }
 
 // ---------------------------------------------------------------------------------------------
 // Wake-up and start-up
@@ -94,15 +99,20 @@ bool GameManager::LoadLevel() {
   const auto text = world().resources().LoadText(name);
   std::string message;
   if (!text) {
-    message = "Level file " + where + " is missing";
+    // Missing only when there is no such file: one that is there but cannot be read says so.
+    message = "Level file " + where + (world().resources().Exists(name) ? " cannot be read" : " is missing");
   } else {
     try {
-      Properties p = jsonModel.DeserializeJson(*text);
+      std::vector<LevelWarning> warnings;
+      Properties p = jsonModel.DeserializeJson(*text, warnings);
       ValidateLevel(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures, kSpawnPlaces);
+      for (const LevelWarning& w : warnings)
+        world().log().Write("Level file " + where + ": field " + w.field + ": " + w.what);
       listOfHexagonProperties = p.ListOfHexagonProperties;
       listOfSimitProperties = p.ListOfSimitProperties;
       jsonProperties = std::move(p);
       levelLoadError.clear();
+      UIManager->ShowLevelMessage("");
       return true;
     } catch (const LevelFormatError& e) {
       message = "Level file " + where + ": field " + e.field + ": " + e.what();
@@ -110,6 +120,8 @@ bool GameManager::LoadLevel() {
   }
   levelLoadError = message;
   world().log().Write(message);
+  // On the screen too: a designer trying a level sees why the sea is empty.
+  UIManager->ShowLevelMessage(message);
   LevelLoadFailed(message);
   return false;
 }
@@ -130,7 +142,9 @@ void GameManager::LevelCreator() {
     }
     ReadyToCreateCharacters();
   }
-  if (world().settings().HasKey("CoinCount")) UIManager->NumberOfCoin = world().settings().GetInt("CoinCount");
+  // A negative count can only come from a damaged store; it reads as no coins.
+  if (world().settings().HasKey("CoinCount"))
+    UIManager->NumberOfCoin = std::max(0, world().settings().GetInt("CoinCount"));
   if (isReseted) {
     PlayButtonClicked();
     UIManager->FrameChanger(1);
@@ -363,11 +377,11 @@ void GameManager::ButtonCliced(ButtonEnum which) {
     case ButtonEnum::NextLevelButton: {
       world().analytics().ProgressionEvent(ProgressionStatus::Complete, LevelName(shown));
       world().publisher().LevelCompleted(shown);
-      char name[48];
-      std::snprintf(name, sizeof name, "Level:%05d:Coin", shown);
-      world().analytics().DesignEvent(name, static_cast<float>(UIManager->NumberOfCoin));
+      world().analytics().DesignEvent("Level:" + FiveDigits(shown) + ":Coin",
+                                      static_cast<float>(UIManager->NumberOfCoin));
       levelDataCount += 1;
-      UIManager->LevelDataCount += 1;
+      // The shown number stops at the largest int rather than wrapping to a negative one.
+      if (UIManager->LevelDataCount < std::numeric_limits<int>::max()) UIManager->LevelDataCount += 1;
       if (levelDataCount > kLevelFileCount) {
         world().random().InitState(levelDataCount);
         levelDataCount = world().random().Range(5, 25);

@@ -4,6 +4,8 @@ namespace hh {
 
 // Level files LevelData_1 .. LevelData_25 ship with the game.
 constexpr int kLevelFileCount = 25;
+// Tile positions of the board (10 rows of 7): a level list never needs more records than this.
+constexpr int kBoardPositions = 70;
 // The first-run tutorial points at this tile (row 4, column 3, at the world origin).
 constexpr int kTutorialTile = 31;
 // Figures on a ring: as many as the largest tile capacity (stone), so any count can be shown.

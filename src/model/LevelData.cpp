@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/Enums.h"
+#include "model/GameConstants.h"
 
 namespace hh {
 
@@ -59,6 +60,9 @@ void ReadRecord(const json& obj, const std::string& path, Record& rec, const Fie
 template <class Record, class Fields>
 std::vector<Record> ReadList(const json& value, const std::string& path, const Fields& fields) {
   if (!value.is_array()) throw LevelFormatError(path, std::string("expected a list, found ") + value.type_name());
+  if (value.size() > static_cast<size_t>(kBoardPositions))
+    throw LevelFormatError(path, std::to_string(value.size()) + " records; a level holds at most " +
+                                     std::to_string(kBoardPositions) + ", one per board position");
   std::vector<Record> out;
   out.reserve(value.size());
   for (size_t i = 0; i < value.size(); ++i) {
@@ -72,6 +76,15 @@ std::vector<Record> ReadList(const json& value, const std::string& path, const F
 }  // namespace
 
 Properties JsonModel::DeserializeJson(const std::string& jsonText) const {
+  std::vector<LevelWarning> ignored;
+  return DeserializeJson(jsonText, ignored);
+}
+
+Properties JsonModel::DeserializeJson(const std::string& jsonText, std::vector<LevelWarning>& warnings) const {
+  // Parsing takes several times the text in memory: a runaway file stops here.
+  if (jsonText.size() > kMaxLevelTextBytes)
+    throw LevelFormatError("(file)", "the text is " + std::to_string(jsonText.size()) + " bytes; a level file holds at most " +
+                                         std::to_string(kMaxLevelTextBytes) + " (1 MB)");
   json doc = json::parse(jsonText, nullptr, false);
   if (doc.is_discarded()) throw LevelFormatError("(file)", "the text is not valid JSON");
   if (!doc.is_object()) throw LevelFormatError("(file)", std::string("expected a JSON object, found ") + doc.type_name());
@@ -88,15 +101,21 @@ Properties JsonModel::DeserializeJson(const std::string& jsonText) const {
       {"Row", &SP::Row}, {"Column", &SP::Column}, {"NumberOfShellCharactersInSimit", &SP::NumberOfShellCharactersInSimit}};
 
   Properties p;
+  bool hasWaterTime = false;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (SameName(it.key(), "DurationOfWaterSinking")) {
       ReadInt(it.value(), "DurationOfWaterSinking", p.DurationOfWaterSinking);
+      hasWaterTime = true;
     } else if (SameName(it.key(), "ListOfHexagonProperties")) {
       p.ListOfHexagonProperties = ReadList<HP>(it.value(), "ListOfHexagonProperties", hexFields);
     } else if (SameName(it.key(), "ListOfSimitProperties")) {
       p.ListOfSimitProperties = ReadList<SP>(it.value(), "ListOfSimitProperties", simitFields);
     }
   }
+  if (!hasWaterTime)
+    warnings.push_back({"DurationOfWaterSinking", "is missing, so the water time is " +
+                                                      std::to_string(p.DurationOfWaterSinking) +
+                                                      " s: the island goes under as soon as play starts"});
   return p;
 }
 
@@ -104,6 +123,10 @@ void ValidateLevel(const Properties& level, int tileCount, int maxRingFigures, i
   int bases[3] = {0, 0, 0}, boats[3] = {0, 0, 0};
   int baseRecord[3] = {-1, -1, -1}, boatRecord[3] = {-1, -1, -1};
   const char* colours[3] = {"green", "red", "purple"};
+  const auto recordName = [](int i) { return "ListOfHexagonProperties[" + std::to_string(i) + "]"; };
+  // A tile set up twice keeps the handlers of both set-ups, and a colour with two bases or boats
+  // decides on one of each while the characters fill the other.
+  std::vector<int> recordAt(static_cast<size_t>(std::max(tileCount, 0)), -1);
   for (size_t i = 0; i < level.ListOfHexagonProperties.size(); ++i) {
     const auto& h = level.ListOfHexagonProperties[i];
     const std::string path = "ListOfHexagonProperties[" + std::to_string(i) + "]";
@@ -115,6 +138,12 @@ void ValidateLevel(const Properties& level, int tileCount, int maxRingFigures, i
       throw LevelFormatError(path + ".Column", "grid index " + std::to_string(index) + " (row " +
                                                    std::to_string(h.Row) + ", column " + std::to_string(h.Column) +
                                                    ") is outside the board of " + std::to_string(tileCount) + " tiles");
+    int& first = recordAt[static_cast<size_t>(index)];
+    if (first >= 0)
+      throw LevelFormatError(path, "grid index " + std::to_string(index) + " (row " + std::to_string(h.Row) +
+                                       ", column " + std::to_string(h.Column) + ") is set up already by " +
+                                       recordName(first));
+    first = static_cast<int>(i);
     const auto kind = static_cast<HexagonTypeEnum>(h.HexagonType);
     if (IsBase(kind)) {
       if (h.NumberOfBaseCharacters < 0 || h.NumberOfBaseCharacters > maxBaseCharacters)
@@ -122,11 +151,19 @@ void ValidateLevel(const Properties& level, int tileCount, int maxRingFigures, i
                                "main character count " + std::to_string(h.NumberOfBaseCharacters) +
                                    " is outside 0 to " + std::to_string(maxBaseCharacters));
       const int c = h.HexagonType - static_cast<int>(HexagonTypeEnum::GreenBase);
+      if (bases[c] > 0)
+        throw LevelFormatError(path + ".HexagonType", std::string("a second ") + colours[c] + " base; " +
+                                                          recordName(baseRecord[c]) + " is the " + colours[c] +
+                                                          " base already, and a colour has one");
       ++bases[c];
       baseRecord[c] = static_cast<int>(i);
     }
     if (IsBoat(kind)) {
       const int c = h.HexagonType - static_cast<int>(HexagonTypeEnum::GreenBoat);
+      if (boats[c] > 0)
+        throw LevelFormatError(path + ".HexagonType", std::string("a second ") + colours[c] + " boat; " +
+                                                          recordName(boatRecord[c]) + " is the " + colours[c] +
+                                                          " boat already, and a colour has one");
       ++boats[c];
       boatRecord[c] = static_cast<int>(i);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Level records as the level files hold them, and their reader.
 #include <climits>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,11 +36,24 @@ class LevelFormatError : public std::runtime_error {
   std::string field;
 };
 
+// Something a level text leaves out that a level should not go without; the level is still built.
+struct LevelWarning {
+  std::string field;
+  std::string what;
+};
+
+// A level file is a few kilobytes; the reader refuses texts beyond this before parsing them.
+constexpr size_t kMaxLevelTextBytes = 1u << 20;
+
 // Reads a level text. Keys match field names ignoring letter case; unknown keys are ignored; missing
-// keys keep their defaults; numbers must be integers that fit 32 bits. Throws LevelFormatError.
+// keys keep their defaults; numbers must be integers that fit 32 bits; each list holds at most one
+// record per board position. Throws LevelFormatError.
 class JsonModel {
  public:
   Properties DeserializeJson(const std::string& jsonText) const;
+  // As above, and names in `warnings` what the text leaves out that a playable level needs (a
+  // missing water time keeps its 0: the island goes under as soon as play starts).
+  Properties DeserializeJson(const std::string& jsonText, std::vector<LevelWarning>& warnings) const;
 };
 
 // Grid index of a record: Row x 7 + Column, or Column when Row is 0 or less. A record far outside
@@ -50,9 +64,10 @@ inline int GridIndex(int row, int column) {
 }
 
 // Checks what the level build relies on: kind codes 0..10, grid indexes inside a board of
-// `tileCount` tiles, ring counts from 0 to `maxRingFigures`, main characters per base from 0 to
-// `maxBaseCharacters` (the standing places of a tile), and one base with one boat for every colour
-// used. Throws LevelFormatError naming the field.
+// `tileCount` tiles, each set up by one tile record at most, ring counts from 0 to `maxRingFigures`,
+// main characters per base from 0 to `maxBaseCharacters` (the standing places of a tile), and
+// exactly one base with exactly one boat for every colour used. Throws LevelFormatError naming the
+// field.
 void ValidateLevel(const Properties& level, int tileCount, int maxRingFigures, int maxBaseCharacters);
 
 }  // namespace hh

@@ -1,5 +1,7 @@
 #pragma once
 // One screen: references to its controls, any of which a screen may lack (nullptr).
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/media/UI.h"
 
@@ -17,6 +19,9 @@ class UIFrameController : public Component {
   ScreenText* LevelText = nullptr;
   ScreenText* CoinText = nullptr;
   Slider* RemaningTimeProgressBar = nullptr;
+  // Why the level could not be built, a few lines on a panel (shown only with a message).
+  SceneObject* MessagePanel = nullptr;
+  std::vector<ScreenText*> MessageLines;
 
   // The five button slots in order, absent ones included.
   Button* ButtonAt(int slot) const;

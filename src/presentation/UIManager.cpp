@@ -1,5 +1,8 @@
 #include "presentation/UIManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "board/HexagonScript.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
@@ -74,13 +77,15 @@ void UIManager::FrameChanger(int frameIndex) {
       Bind(screen->Button1, &UIManager::PlayButtonClicked);
       Bind(screen->Button2, &UIManager::SettingsButtonClicked);
       setLevelAndCoins();
+      ShowMessageOn(screen);
       break;
     case 1:
       Bind(screen->Button1, &UIManager::SettingsButtonClicked);
       setLevelAndCoins();
+      ShowMessageOn(screen);
       // The value is left alone: coming back from the settings screen continues the fill.
       if (screen->RemaningTimeProgressBar) screen->RemaningTimeProgressBar->maxValue = RemaningTimeJson;
-      CalculateRemaningTimeProgressBarCountDown = true;
+      CalculateRemaningTimeProgressBarCountDown = LevelMessage.empty();
       break;
     case 2:
       SetToggleImage(screen->Button1, musicEnabled);
@@ -104,7 +109,10 @@ void UIManager::FrameChanger(int frameIndex) {
 }
 
 void UIManager::CoinChanger(int numberOfCoinPrameters) {
-  NumberOfCoin += numberOfCoinPrameters;
+  // The total stops at the limits of an int instead of wrapping round.
+  const long long total = static_cast<long long>(NumberOfCoin) + numberOfCoinPrameters;
+  NumberOfCoin = static_cast<int>(
+      std::clamp<long long>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   world().settings().SetInt("CoinCount", NumberOfCoin);
   // The amount added, not the total: the win screen shows the coins of this level.
   if (currentUIFrameController && currentUIFrameController->CoinText)
@@ -160,6 +168,51 @@ void UIManager::ResetUI() {
   TutorialHandMove = false;
   // A reset can cut the tutorial's ring flight short, and then nothing else would hide the hand.
   if (TutorialHand) TutorialHand->object->SetShown(false);
+}
+
+void UIManager::ShowLevelMessage(const std::string& message) {
+  LevelMessage = message;
+  if (currentUIFrameController) ShowMessageOn(currentUIFrameController);
+}
+
+void UIManager::ShowMessageOn(UIFrameController* screen) {
+  if (!screen->MessagePanel) return;
+  const std::vector<std::string> lines = WrapLines(LevelMessage, kMessageLineChars, screen->MessageLines.size());
+  for (size_t i = 0; i < screen->MessageLines.size(); ++i)
+    screen->MessageLines[i]->text = i < lines.size() ? lines[i] : std::string();
+  screen->MessagePanel->SetShown(!LevelMessage.empty());
+}
+
+std::vector<std::string> UIManager::WrapLines(const std::string& text, size_t width, size_t lineCount) {
+  std::vector<std::string> lines;
+  if (width == 0 || lineCount == 0) return lines;
+  size_t at = 0;
+  while (at < text.size() && lines.size() < lineCount) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size()) break;
+    size_t end = std::min(text.size(), at + width);
+    if (end < text.size()) {
+      // Break after the last space that fits; a longer word (a file path) is cut where the line ends.
+      const size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) {
+        end = space;
+      } else {
+        // Never inside a character of several bytes.
+        while (end > at + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+      }
+    }
+    size_t last = end;
+    while (last > at && text[last - 1] == ' ') --last;
+    lines.push_back(text.substr(at, last - at));
+    at = end;
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at < text.size() && !lines.empty()) {
+    std::string& last = lines.back();
+    if (last.size() + 3 > width) last.resize(width > 3 ? width - 3 : 0);
+    last += "...";
+  }
+  return lines;
 }
 
 void UIManager::PlayButtonClicked() { ButtonClickedAction(ButtonEnum::PlayButton); }

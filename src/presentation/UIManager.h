@@ -39,6 +39,9 @@ class UIManager : public Component {
   Placement* SimitPos = nullptr;
   bool TutorialHandMove = false;
   float remaningTime = 0;
+  // Why the level file could not be built, shown on the start and play screens; empty while a level
+  // is in play. Without a level there is no water time, so the bar does not run.
+  std::string LevelMessage;
 
   // Working state.
   bool musicEnabled = true;
@@ -62,6 +65,11 @@ class UIManager : public Component {
   void HexagonPromotionActivator(HexagonScript* hexagonToBeIntroduced);
   Sequence HexagonPromotionDeactivateDelay(SceneObject* panel);
   void ResetUI();
+  void ShowLevelMessage(const std::string& message);
+  // The message in at most `lineCount` lines of at most `width` characters, broken at spaces where
+  // it can be; what does not fit ends the last line with "...".
+  static std::vector<std::string> WrapLines(const std::string& text, size_t width, size_t lineCount);
+  static constexpr size_t kMessageLineChars = 40;
 
   void PlayButtonClicked();
   void SettingsButtonClicked();
@@ -79,6 +87,7 @@ class UIManager : public Component {
   void Bind(Button* button, void (UIManager::*handler)());
   void ReleaseButtons(UIFrameController* screen);
   void SetToggleImage(Button* toggle, bool isEnable);
+  void ShowMessageOn(UIFrameController* screen);
 };
 
 }  // namespace hh

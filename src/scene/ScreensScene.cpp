@@ -73,6 +73,24 @@ struct Layout {
     g->SetShown(false);
     return screen;
   }
+  // Why a level file could not be built, over the empty sea in the middle of the screen; the
+  // screen manager fills the lines and shows the panel only with a message.
+  void MessagePanel(UIFrameController* screen, Placement* parent) {
+    constexpr int kLines = 6;
+    constexpr float kLineHeight = 64;
+    const Vec2 centre(kScreenWidth / 2, 980);
+    SceneObject* g = Rect("LevelMessagePanel", parent, centre, {1000, kLines * kLineHeight + 60});
+    auto* image = g->Add<ScreenPicture>();
+    image->sprite = panel;
+    image->color = kDim;
+    for (int i = 0; i < kLines; ++i) {
+      const float y = centre.y + (static_cast<float>(kLines - 1) / 2 - static_cast<float>(i)) * kLineHeight;
+      screen->MessageLines.push_back(
+          Text("LevelMessageLine" + std::to_string(i + 1), &g->placement, {centre.x, y}, {960, kLineHeight}, "", 40));
+    }
+    g->SetShown(false);
+    screen->MessagePanel = g;
+  }
   // The coin count at the top right, with its coin picture.
   ScreenText* CoinCounter(Placement* parent, Vec2 position) {
     SceneObject* icon = Rect("CoinIcon", parent, position - Vec2(120, 0), {72, 72});
@@ -109,6 +127,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->CoinText = l.CoinCounter(t, {900, top});
     s->Button1 = l.MakeButton("PlayButton", t, {540, 300}, {560, 180}, "Play", kButtonGreen);  // below the waiting rings
     s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    l.MessagePanel(s, t);
     ui->UIFrameControllers.push_back(s);
   }
   // 1: play.
@@ -124,6 +143,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     barImage->color = {0.30f, 0.75f, 0.95f, 1};
     s->RemaningTimeProgressBar = bar->Add<Slider>();
     s->RemaningTimeProgressBar->maxValue = 0;
+    l.MessagePanel(s, t);  // after a restart the game goes straight to this screen
     ui->UIFrameControllers.push_back(s);
   }
   // The promotion panel is placed over a tile; its label has no rectangle of its own and so moves

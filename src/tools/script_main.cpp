@@ -1,14 +1,10 @@
 // The scenario driver: plays a script of input and time steps on the headless game and prints every
 // observable event as one JSON object a line.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "driver/ObservedAdsNetwork.h"
+#include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
 #include "platform/services/OfflineAds.h"
 #include "scene/GameHost.h"
@@ -83,20 +79,8 @@ int main(int argc, char** argv) {
       },
       &ads);
 
-  std::string text;
-  bool readable = true;
-  if (scriptPath == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else if (std::error_code ec; !std::filesystem::is_regular_file(scriptPath, ec)) {
-    readable = false;
-  } else {
-    std::ifstream in(scriptPath, std::ios::binary);
-    std::ostringstream buffer;
-    if (in) buffer << in.rdbuf();
-    readable = in && !in.bad();
-    text = std::move(buffer).str();
-  }
-  if (!readable) runner.ReportError(0, "cannot read the script " + scriptPath);
+  std::string text, error;
+  if (!ReadScriptFile(scriptPath, text, error)) runner.ReportError(0, error);
   else runner.Run(text);
   std::fflush(stdout);
   return runner.ExitStatus();

@@ -64,6 +64,9 @@ class Resources {
   virtual std::optional<std::string> LoadText(const std::string& name) const = 0;
   // Where a name is looked up, for messages.
   virtual std::string Describe(const std::string& name) const = 0;
+  // Whether there is a text of that name at all, even one that cannot be served (unreadable, too
+  // large): only a text that does not exist is called missing.
+  virtual bool Exists(const std::string& name) const { return LoadText(name).has_value(); }
 };
 
 }  // namespace hh
