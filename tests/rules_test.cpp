@@ -160,27 +160,26 @@ TEST_F(RulesTest, ARingHeldWhenTheIslandSinksGoesBackAtOnce) {
   EXPECT_TRUE(Tile(23)->ShellCharactersThatTheHexagonHas.empty());
 }
 
-TEST_F(RulesTest, ARingHeldWhenTheFailScreenComesGoesBack) {
+TEST_F(RulesTest, AfterTheIslandSankNoRingCanBeTakenUpToTheFailScreen) {
   BootLevel(GreenAndRed(8));
   Play();
   ASSERT_TRUE(driver->Throw(0, 30));
   for (int f = 0; f < 60 * 10 && Count("sfx_IslandSinking") == 0; ++f) driver->Frames(1);
   ASSERT_EQ(Count("sfx_IslandSinking"), 1);
   const double sank = world().time();
-  // Resume after the island sank lets the rings be dragged again.
+  // Settings and Resume after the sinking leave the rings locked.
   ASSERT_TRUE(driver->Click("Settings"));
   ASSERT_TRUE(driver->Click("Resume"));
-  ASSERT_TRUE(driver->Press(1));
-  ASSERT_TRUE(driver->Drag(23));
-  SimitScript* held = rings().createdSimits[1];
-  ASSERT_TRUE(held->dragDrop->Dragging);
+  SimitScript* ring = rings().createdSimits[1];
+  driver->Press(1);
+  EXPECT_FALSE(driver->Drag(23)) << "a ring cannot follow the pointer over the falling island";
+  EXPECT_FALSE(ring->dragDrop->Dragging);
   while (Screen() != 4 && world().time() < sank + 6) driver->Frames(1);
   ASSERT_EQ(Screen(), 4);
-  ExpectBackAtStart(held);
   driver->Release();
   driver->Frames(10);
-  EXPECT_TRUE(Tile(23)->ShellCharactersThatTheHexagonHas.empty());
-  ExpectBackAtStart(held);
+  EXPECT_TRUE(Tile(23)->ShellCharactersThatTheHexagonHas.empty()) << "the release landed nothing";
+  EXPECT_FALSE(ring->dragDrop->Dragging);
 }
 
 // ---- Groups in turn ----
