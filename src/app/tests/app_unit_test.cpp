@@ -105,6 +105,20 @@ TEST_P(ScreenFitTest, ReferenceScreenAlwaysFits) {
   EXPECT_NEAR((v.y + v.w) * 0.5f, 960.0f, 0.01f);
 }
 
+// The core camera, told the window's shape, counts as visible exactly what the window shows.
+TEST_P(ScreenFitTest, TheCameraKnowsWhatTheWindowShows) {
+  GameHost host;
+  Camera& cam = *host.world->mainCamera();
+  cam.viewAspect = static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height);
+  const ScreenFit fit(GetParam().width, GetParam().height, cam.screenWidth, cam.screenHeight);
+  const glm::vec4 v = fit.VisibleReference();
+  const ScreenArea a = cam.VisibleArea();
+  EXPECT_NEAR(a.min.x, v.x, 0.05f);
+  EXPECT_NEAR(a.min.y, v.y, 0.05f);
+  EXPECT_NEAR(a.max.x, v.z, 0.05f);
+  EXPECT_NEAR(a.max.y, v.w, 0.05f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenFitTest,
                          ::testing::Values(FitCase{540, 960}, FitCase{1080, 1920}, FitCase{1920, 1080},
                                            FitCase{400, 1200}, FitCase{1000, 1000}, FitCase{333, 777}),
