@@ -34,6 +34,8 @@
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
+#include "model/GameConstants.h"
+#include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 
@@ -272,6 +274,35 @@ TEST(Meshes, TileMatchesTheBoardGeometry) {
   EXPECT_GT(kTileInset, 0.9f);
 }
 
+// The level checker frames the board by how far its pictures reach; the models stay inside that.
+TEST(Meshes, ModelsStayInsideTheLooksTheCheckerFrames) {
+  const ModelMeshes mm = BuildModelMeshes();
+  const glm::vec3 lo = mm.boat.Min(), hi = mm.boat.Max();
+  EXPECT_GE(lo.z, -kBoatLookStern);
+  EXPECT_LE(hi.z, kBoatLookBow);
+  EXPECT_LE(std::max(-lo.x, hi.x), kBoatLookHalfWidth);
+  EXPECT_LE(hi.y, kBoatLookTop);
+  // The bow narrows to its tip from a little past the middle.
+  const float widest = -kBoatLookStern + 0.55f * (kBoatLookBow + kBoatLookStern);
+  for (const MeshVertex& v : mm.boat.vertices) {
+    if (v.position.z <= widest) continue;
+    const float b = (v.position.z - widest) / (kBoatLookBow - widest);
+    EXPECT_LE(std::fabs(v.position.x), kBoatLookHalfWidth * std::sqrt(std::max(0.0f, 1.0f - b * b)) + 0.02f)
+        << "at z " << v.position.z;
+  }
+  EXPECT_LE(std::max(-mm.ring.Min().x, mm.ring.Max().x), kRingLookRadius);
+  EXPECT_LE(std::max(-mm.ring.Min().z, mm.ring.Max().z), kRingLookRadius);
+  EXPECT_GE(mm.ring.Min().y, kRingLookBottom);
+  EXPECT_LE(mm.character.Max().y, kCharacterLookHeight);
+  // The ring's figures: characters at a third of their size, standing a little above its centre.
+  GameHost host;
+  SimitScript* ring = host.scene->simitController->SimitPref.Copy(*host.world, nullptr);
+  for (const Placement* figure : ring->Lifesavers) {
+    EXPECT_LE(figure->offset.y + figure->offsetScale.y * mm.character.Max().y, kRingLookTop);
+    EXPECT_LE(glm::length(glm::vec2(figure->offset.x, figure->offset.z)) + 0.1f, kRingLookRadius);
+  }
+}
+
 TEST(Meshes, CharacterIsAboutSixTenthsTallFeetOnTheGround) {
   const ModelMeshes mm = BuildModelMeshes();
   EXPECT_NEAR(mm.head.Max().y, 0.6f, 0.02f);
@@ -318,8 +349,13 @@ TEST_F(PointerRouting, ReleaseAwayFromTheButtonCancelsTheClick) {
 TEST_F(PointerRouting, PressesOffTheButtonsReachTheWorld) {
   ASSERT_TRUE(driver.Click("Play"));
   driver.Frames(200);  // past the tutorial's opening moves
-  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->placement().position());
-  ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
+  // A tile of the island that no button of the settings screen lies over.
+  Vec2 tile(-1);
+  for (HexagonScript* h : host.scene->hexagonController->Hexagons) {
+    const Vec2 p = driver.ScreenPoint(h->placement().position());
+    if (h->Hexagon->shown() && !PointerRouter::ButtonAt(*host.world, p)) tile = p;
+  }
+  ASSERT_GE(tile.x, 0.0f) << "some tile lies between the settings screen's buttons";
   router.Down(*host.world, tile);
   EXPECT_TRUE(router.worldHeld());
   driver.Frames(1);
@@ -405,8 +441,13 @@ TEST_F(PointerRouting, DimmedScreenKeepsPressesFromTheIsland) {
   driver.Frames(5);
   ASSERT_TRUE(driver.Click("Settings"));
   driver.Frames(1);
-  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->placement().position());
-  ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
+  // A tile of the island that no button of the settings screen lies over.
+  Vec2 tile(-1);
+  for (HexagonScript* h : host.scene->hexagonController->Hexagons) {
+    const Vec2 p = driver.ScreenPoint(h->placement().position());
+    if (h->Hexagon->shown() && !PointerRouter::ButtonAt(*host.world, p)) tile = p;
+  }
+  ASSERT_GE(tile.x, 0.0f) << "some tile lies between the settings screen's buttons";
   EXPECT_TRUE(PointerRouter::BlockedByModal(*host.world, tile));
   router.Down(*host.world, tile);
   EXPECT_FALSE(router.worldHeld());
