@@ -258,7 +258,8 @@ TEST_P(LevelFraming, ReportsWhatLeavesTheViewOrCoversTheIsland) {
     found.push_back(std::move(message));
   });
   auto any = [&](const std::string& text) {
-    return std::any_of(found.begin(), found.end(), [&](const std::string& m) { return m.find(text) != std::string::npos; });
+    return std::any_of(found.begin(), found.end(),
+                       [&](const std::string& m) { return m.find(text) != std::string::npos; });
   };
   std::string all;
   for (const std::string& m : found) all += "\n  " + m;
@@ -298,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"IslandOffToOneSide",
                     [](LevelSpec& l) {
                       // A small island on the far left, its rings under it.
-                      l.tiles = {{1, 0, GB, 0, 2}, {1, 1, S}, {1, 2, GBo, 4}, {2, 0, S}, {2, 1, S}, {3, 0, S}, {3, 1, S}};
+                      l.tiles = {{1, 0, GB, 0, 2}, {1, 1, S}, {1, 2, GBo, 4}, {2, 0, S},
+                                 {2, 1, S},        {3, 0, S}, {3, 1, S}};
                       l.rings = {{8, 1, 4}, {8, 2, 2}};
                     },
                     nullptr, {"px left of the screen's middle"}, {"leaves the view"}},

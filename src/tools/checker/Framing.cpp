@@ -272,11 +272,12 @@ void CheckFraming(Game& g, LevelReport& r, const Add& add) {
 
   // The start screen's Play button lies over the water below the island, never over any of it.
   eye.SetPosition(start);
-  const float px0 = kPlayButtonX - kPlayButtonWidth * 0.5f - kMargin, px1 = kPlayButtonX + kPlayButtonWidth * 0.5f + kMargin;
-  const float py0 = kPlayButtonY - kPlayButtonHeight * 0.5f - kMargin, py1 = kPlayButtonY + kPlayButtonHeight * 0.5f + kMargin;
-  const std::vector<Vec2> play = {{px0, py0}, {px1, py0}, {px1, py1}, {px0, py1}};
+  const Vec2 half(kPlayButtonWidth * 0.5f + kMargin, kPlayButtonHeight * 0.5f + kMargin);
+  const Vec2 lo = Vec2(kPlayButtonX, kPlayButtonY) - half, hi = Vec2(kPlayButtonX, kPlayButtonY) + half;
+  const std::vector<Vec2> play = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
   for (const Look* look : all)
-    if (Overlap(ScreenHull(*cam, *look), play)) add("framing", look->name + " lies under the Play button of the start screen");
+    if (Overlap(ScreenHull(*cam, *look), play))
+      add("framing", look->name + " lies under the Play button of the start screen");
 
   // A waiting ring sits clear of the island on the screen, so it is never read as lying on a tile.
   for (const RingLooks& ring : rings) {
