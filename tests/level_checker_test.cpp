@@ -11,8 +11,15 @@
 #include <vector>
 
 #include "test_support/GameFixture.h"
+#include "test_support/Near.h"
 #include "test_support/TempDir.h"
+#include "platform/core/SceneObject.h"
+#include "platform/media/Camera.h"
+#include "scene/GameHost.h"
+#include "scene/GameScene.h"
+#include "tools/checker/DesignRules.h"
 #include "tools/checker/LevelChecker.h"
+#include "tools/checker/LevelGame.h"
 #include "tools/checker/Solver.h"
 
 using namespace hh;
@@ -127,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "board", "outside the level's rows 0 to 8"},
         BadLevel{"ColumnWrapsToTheNextRow", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({5, 8, S}); },
                  "board", "columns 0 to 6"},
-        BadLevel{"TileOffTheScreen", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({6, 0, S}); },
-                 "board", "tile 42 (row 6, column 0, sand) leaves the screen"},
+        BadLevel{"TileOffTheScreen", "LevelData_8.json", [](LevelSpec& l) { l.tiles.push_back({3, 6, S}); },
+                 "framing", "tile 27 (row 3, column 6, sand) leaves the view below the top bar"},
         BadLevel{"WaterBelowFive", "LevelData_8.json", [](LevelSpec& l) { l.water = 3; }, "water",
                  "DurationOfWaterSinking is 3 s; the island needs at least 5 s"},
         BadLevel{"WaterTooShortForTheRings", "LevelData_8.json", [](LevelSpec& l) { l.water = 20; }, "water",
@@ -143,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "rings", "ring 4 waits on tile 51 (row 7, column 2), which the level uses as sand"},
         BadLevel{"RingFarFromTheCamera", "LevelData_8.json", [](LevelSpec& l) { l.rings[4] = {6, 3, 5}; }, "rings",
-                 "rings wait on rows 7 and 8"},
+                 "rings wait on rows 7 to 9"},
         BadLevel{"TwoRingsOnePlace", "LevelData_8.json", [](LevelSpec& l) { l.rings[4] = {8, 1, 5}; }, "rings",
                  "rings 0 and 4 both wait on tile 57"},
         BadLevel{"Unsolvable", "LevelData_8.json", [](LevelSpec& l) { l.tiles[11][3] = 2; }, "solution",
@@ -217,6 +224,109 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "kinds", "level 4 introduces stone but has no stone tile"}),
     [](const testing::TestParamInfo<BadLevel>& p) { return std::string(p.param.what); });
+
+// ---------------------------------------------------------------------------------------------
+// Framing: what stays in the view while the camera sinks
+
+struct FramingCase {
+  const char* what;
+  std::function<void(LevelSpec&)> edit;
+  std::function<void(Camera&)> camera;  // none: the game's own framing
+  std::vector<std::string> expected;    // each in some framing problem; none expected when empty
+  std::vector<std::string> absent;      // in no framing problem
+};
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.what; }
+
+class LevelFraming : public testing::TestWithParam<FramingCase> {};
+
+// The framing check alone, on the sound level built in the game, with the case's camera.
+TEST_P(LevelFraming, ReportsWhatLeavesTheViewOrCoversTheIsland) {
+  const FramingCase& c = GetParam();
+  LevelSpec design = SoundLevel();
+  if (c.edit) c.edit(design);
+  auto game = StartGame(Source("LevelData_8.json", design), false);
+  ASSERT_TRUE(game->error.empty()) << game->error;
+  LevelReport r;
+  r.water = design.water;
+  ReadGame(*game, r);
+  for (const auto& ring : design.rings) r.rings.push_back({static_cast<int>(r.rings.size()), ring[0], ring[1]});
+  Camera& cam = *game->scene().camera;
+  if (c.camera) c.camera(cam);
+  const Vec3 start = cam.placement().position();
+  std::vector<std::string> found;
+  CheckFraming(*game, r, [&](const char* check, std::string message) {
+    EXPECT_STREQ(check, "framing");
+    found.push_back(std::move(message));
+  });
+  auto any = [&](const std::string& text) {
+    return std::any_of(found.begin(), found.end(),
+                       [&](const std::string& m) { return m.find(text) != std::string::npos; });
+  };
+  std::string all;
+  for (const std::string& m : found) all += "\n  " + m;
+  if (c.expected.empty()) {
+    EXPECT_TRUE(found.empty()) << all;
+  }
+  for (const std::string& e : c.expected) EXPECT_TRUE(any(e)) << "expected ..." << e << "...; got" << all;
+  for (const std::string& a : c.absent) EXPECT_FALSE(any(a)) << "did not expect ..." << a << "...; got" << all;
+  // The check leaves the camera where it found it.
+  ExpectNear(cam.placement().position(), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelFraming,
+    testing::Values(
+        FramingCase{"Fits", nullptr, nullptr, {}, {}},
+        // The far right of an odd row is beyond the sides of portrait windows once the camera has
+        // sunk; wider windows still show it.
+        FramingCase{"TooWideForPortraitWindows",
+                    [](LevelSpec& l) { l.tiles.push_back({3, 6, S}); },
+                    nullptr,
+                    {"tile 27 (row 3, column 6, sand) leaves the view below the top bar by the sinking warning "
+                     "(camera at height 4.53) in 9:16 and 9:19.5 windows"},
+                    {"3:4", "16:9", "at the start"}},
+        // A lens too long for the island: the far rows go under the top bar and the near rings off
+        // the bottom in every window, the widest too.
+        FramingCase{"DoesNotFitEvenAt16by9", nullptr, [](Camera& c) { c.fieldOfView = 40.0f; },
+                    {"tile 16 (row 2, column 2, stone) leaves the view below the top bar by the sinking warning "
+                     "(camera at height 4.53) in 9:16, 9:19.5, 3:4 and 16:9 windows",
+                     "ring 0 (row 8, column 1) leaves the view below the top bar at the start (camera at height "
+                     "6.00) in 9:16, 9:19.5 and 3:4 windows"},
+                    {}},
+        // Ring 4 waits on row 7, right in front of a tile of row 6.
+        FramingCase{"RingOverTheIsland", [](LevelSpec& l) { l.tiles.push_back({6, 2, S}); }, nullptr,
+                    {"ring 4 (row 7, column 2) covers tile 44 (row 6, column 2, sand) on the screen"},
+                    {"leaves the view"}},
+        FramingCase{"IslandOffToOneSide",
+                    [](LevelSpec& l) {
+                      // A small island on the far left, its rings under it.
+                      l.tiles = {{1, 0, GB, 0, 2}, {1, 1, S}, {1, 2, GBo, 4}, {2, 0, S},
+                                 {2, 1, S},        {3, 0, S}, {3, 1, S}};
+                      l.rings = {{8, 1, 4}, {8, 2, 2}};
+                    },
+                    nullptr, {"px left of the screen's middle"}, {"leaves the view"}},
+        // A camera tilted up brings the front row of rings down under the Play button.
+        FramingCase{"RingUnderThePlayButton", [](LevelSpec& l) { l.rings[4] = {9, 2, 5}; },
+                    [](Camera& c) { c.placement().SetAngles({28.0f, 0.0f, 0.0f}); },
+                    {"ring 4 (row 9, column 2) lies under the Play button of the start screen"},
+                    {}}),
+    [](const testing::TestParamInfo<FramingCase>& p) { return std::string(p.param.what); });
+
+// The game's framing in numbers: the sinking warning's height for a water time, and a window no
+// taller in its field of view than 75 degrees.
+TEST(LevelFraming, WarningHeightAndFieldOfView) {
+  const float start = 6.0f;
+  EXPECT_FLOAT_EQ(WarningHeight(start, 45), start + (4.4f - start) * 40.0f / 45.0f);
+  EXPECT_FLOAT_EQ(WarningHeight(start, 5), start);  // the warning comes at once
+  GameHost host;
+  Camera& cam = *host.world->mainCamera();
+  ASSERT_EQ(WindowShapes().size(), 4u);
+  for (const WindowShape& shape : WindowShapes()) {
+    cam.viewAspect = shape.aspect;
+    EXPECT_LE(cam.ViewFieldOfView(), 75.0f) << shape.name;
+    EXPECT_GE(cam.ViewFieldOfView(), cam.fieldOfView) << shape.name;
+  }
+}
 
 TEST(LevelChecker, UnreadableAndMalformedFilesGiveOneMessageEach) {
   TempDir dir;

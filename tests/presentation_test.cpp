@@ -1,8 +1,9 @@
-// Screens, stored settings, sound and the camera's sinking, driven the way the game flow drives them:
+// Screens, stored settings, sound and the camera's sinking and view, driven the way the game flow drives them:
 // the screens are the scene's own (built by the scene builder), clicks go through the buttons.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -714,6 +715,44 @@ TEST_F(CameraTest, StopSinkingKeepsTheHeightReachedAndTheResetPutsTheCameraBack)
   EXPECT_EQ(sank, 0);
   ExpectNear(camera->placement().position(), kStartPos);
   ExpectNear(ring->placement.position(), ringAt);
+}
+
+// The window's shape: the reference screen fits it whole and centred, the rest widens the view one
+// way only, and points in the widened margins map to rays and back like any other.
+TEST(CameraView, TheWindowWidensTheReferenceScreenOneWayOnly) {
+  Services services;
+  World world(services.Get());
+  SceneObject* object = world.CreateObject("Main Camera");
+  Camera* cam = object->Add<Camera>();
+  cam->fieldOfView = 60.0f;
+  object->placement.SetPosition({0, 6, -10});
+  object->placement.SetAngles({36, 0, 0});
+  struct Case {
+    float aspect;
+    Vec2 min, max;
+  } cases[] = {
+      {9.0f / 16.0f, {0, 0}, {1080, 1920}},
+      {16.0f / 9.0f, {540 - 1706.667f, 0}, {540 + 1706.667f, 1920}},
+      {3.0f / 4.0f, {540 - 720, 0}, {540 + 720, 1920}},
+      {9.0f / 19.5f, {0, 960 - 1170}, {1080, 960 + 1170}},
+  };
+  const float tanHalf = std::tan(30.0f * kDegToRad);
+  for (const Case& c : cases) {
+    cam->viewAspect = c.aspect;
+    const ScreenArea v = cam->VisibleArea();
+    EXPECT_NEAR(v.min.x, c.min.x, 0.01f) << c.aspect;
+    EXPECT_NEAR(v.min.y, c.min.y, 0.01f) << c.aspect;
+    EXPECT_NEAR(v.max.x, c.max.x, 0.01f) << c.aspect;
+    EXPECT_NEAR(v.max.y, c.max.y, 0.01f) << c.aspect;
+    const float tall = (c.max.y - c.min.y) / 1920.0f;
+    EXPECT_NEAR(cam->ViewFieldOfView(), 2.0f * std::atan(tanHalf * tall) * kRadToDeg, 1e-3f) << c.aspect;
+    // A corner of the window, outside the reference screen in wide and tall windows alike.
+    const Vec2 corner = v.min + Vec2(1, 1);
+    const Ray ray = cam->RayThrough(corner);
+    const Vec3 back = cam->ToScreen(ray.origin + ray.direction * 7.0f);
+    EXPECT_NEAR(back.x, corner.x, 0.01f) << c.aspect;
+    EXPECT_NEAR(back.y, corner.y, 0.01f) << c.aspect;
+  }
 }
 
 TEST_F(CameraTest, ASecondMovementLeavesTheFirstRunning) {

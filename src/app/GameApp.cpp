@@ -204,7 +204,10 @@ void GameApp::StepWorld(float realDelta) {
 
 void GameApp::Render(int pixelWidth, int pixelHeight) {
   World& world = *host_->world;
-  const Camera* camera = world.mainCamera();
+  Camera* camera = world.mainCamera();
+  // The core camera knows the window's shape, so what it counts as on screen is what is drawn.
+  if (camera)
+    camera->viewAspect = static_cast<float>(std::max(1, pixelWidth)) / static_cast<float>(std::max(1, pixelHeight));
   fit_ = camera ? ScreenFit(pixelWidth, pixelHeight, camera->screenWidth, camera->screenHeight)
                 : ScreenFit(pixelWidth, pixelHeight);
   glViewport(0, 0, pixelWidth, pixelHeight);

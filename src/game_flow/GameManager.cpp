@@ -355,7 +355,7 @@ void GameManager::PlayButtonClicked() {
   if (!jsonProperties) return;
   const int duration = jsonProperties->DurationOfWaterSinking;
   CameraController->SinkingDelayController(static_cast<float>(duration));
-  StartSequence(SinkingWarning(static_cast<float>(duration - 5)));
+  StartSequence(SinkingWarning(static_cast<float>(duration - kSinkingWarningSeconds)));
   UIManager->RemaningTimeJson = static_cast<float>(duration);
   SimitController->Dragable(true);
 }

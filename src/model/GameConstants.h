@@ -19,4 +19,22 @@ constexpr int kCharacterLayer = 2;
 constexpr int kTileLayer = 7;
 constexpr int kSurfaceLayer = 8;
 
+// The sinking warning sounds this long before the water time runs out.
+constexpr int kSinkingWarningSeconds = 5;
+
+// The visible water surface; tile sides and boat hulls show down to it.
+constexpr float kWaterSurfaceHeight = -0.65f;
+
+// How far the pictures of the board reach, for the level checker's framing: the renderer's models
+// stay inside these (its tests hold them to it). A boat about its tile's centre along its heading,
+// a ring about its centre (its figures stand on it), a character from the ground it stands on.
+constexpr float kBoatLookBow = 0.74f;
+constexpr float kBoatLookStern = 0.6f;
+constexpr float kBoatLookHalfWidth = 0.47f;
+constexpr float kBoatLookTop = 0.48f;  // the bow rises above the gunwale
+constexpr float kRingLookRadius = 0.44f;
+constexpr float kRingLookBottom = -0.1f;
+constexpr float kRingLookTop = 0.32f;
+constexpr float kCharacterLookHeight = 0.6f;
+
 }  // namespace hh

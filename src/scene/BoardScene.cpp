@@ -45,7 +45,7 @@ HexagonController* BuildBoard(World& world, SceneAssets& a) {
   water->Add<ModelLook>("water", a.MakeMaterial("WaterMat", {0.20f, 0.55f, 0.80f, 1}));
   auto* waterBox = water->Add<CollisionBox>();
   waterBox->size = {60, 0.6f, 60};
-  water->placement.offset = {0, -0.65f, 0};
+  water->placement.offset = {0, kWaterSurfaceHeight, 0};
   waterBox->center = {0, -0.35f, 0};  // box from y -1.3 to -0.7
 
   SceneObject* boardObject = world.CreateObject("HexagonController");

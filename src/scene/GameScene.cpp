@@ -20,6 +20,19 @@ namespace hh {
 
 namespace {
 constexpr int kHighlightCount = 3;
+
+// Framing. The camera looks at the island over the waiting rings and, while the water rises, only
+// sinks (to CameraController::kSunkHeight), so everything moves outward on the screen as it goes
+// down. The island is wider than it is deep on a portrait screen and the end height is low, so the
+// width decides: only a camera well in front of the island with a wide lens keeps it all in view,
+// and the start height stays close to the end so that the island is not small at the start.
+// Chosen with the level checker's framing check, which holds every level to it: tiles, boats,
+// labels and waiting rings below the top bar from the start until the sinking warning in windows
+// from 9:19.5 to 16:9 (the window's vertical field of view stays within 75 degrees), the island
+// centred, and the start screen's Play button over open water.
+constexpr float kCameraFieldOfView = 64.0f;
+constexpr Vec3 kCameraStart{0.0f, 6.0f, -10.0f};
+constexpr float kCameraPitch = 36.0f;  // degrees below the horizon
 }
 
 GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
@@ -30,10 +43,9 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   // The camera looks down on the island from the near side; it is the placement that sinks.
   SceneObject* camObject = world.CreateObject("Main Camera");
   camera = camObject->Add<Camera>();
-  // Far enough that the widest rows (x from -3.5 to 4.0) fit the portrait view with a margin.
-  camera->fieldOfView = 50.0f;
-  camObject->placement.SetPosition({0.25f, 15.2f, -9.1f});
-  camObject->placement.LookAt({0.25f, 0.0f, -0.4f});
+  camera->fieldOfView = kCameraFieldOfView;
+  camObject->placement.SetPosition(kCameraStart);
+  camObject->placement.SetAngles({kCameraPitch, 0.0f, 0.0f});
   world.SetMainCamera(camera);
   cameraController = camObject->Add<CameraController>();
 

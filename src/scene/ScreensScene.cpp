@@ -116,7 +116,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
   ui->TutorialHandClicked = handPressed;
   ui->TutorialHandNotClicked = handIdle;
   Placement* canvas = &root->placement;
-  const float top = kScreenHeight - 110;
+  const float top = kTopBarRow;
 
   // 0: start.
   {
@@ -125,7 +125,8 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     l.Text("Title", t, {540, 1660}, {960, 200}, "Hex Harbor", 120, kWhite);
     s->LevelText = l.Text("LevelText", t, {540, 1500}, {700, 110}, "Level 1", 72);
     s->CoinText = l.CoinCounter(t, {900, top});
-    s->Button1 = l.MakeButton("PlayButton", t, {540, 300}, {560, 180}, "Play", kButtonGreen);  // below the waiting rings
+    s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
+                              "Play", kButtonGreen);
     s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
     l.MessagePanel(s, t);
     ui->UIFrameControllers.push_back(s);
@@ -137,7 +138,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->LevelText = l.Text("LevelText", t, {540, top}, {420, 100}, "Level 1", 64);
     s->CoinText = l.CoinCounter(t, {900, top});
     s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
-    SceneObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, top - 120}, {900, 36});
+    SceneObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, kWaterBarCentre}, {900, kWaterBarHeight});
     auto* barImage = bar->Add<ScreenPicture>();
     barImage->sprite = l.timeBar;
     barImage->color = {0.30f, 0.75f, 0.95f, 1};

@@ -15,6 +15,15 @@ struct AdUnitIds;
 // Reference screen the layout is made for (pixels, origin bottom-left, y up).
 constexpr float kScreenWidth = 1080.0f;
 constexpr float kScreenHeight = 1920.0f;
+// The top bar: the buttons, level and coins along one row, the water bar under them. The camera
+// frames the island below it.
+constexpr float kTopBarRow = kScreenHeight - 110.0f;
+constexpr float kWaterBarCentre = kTopBarRow - 120.0f;
+constexpr float kWaterBarHeight = 36.0f;
+constexpr float kTopBarBottom = kWaterBarCentre - kWaterBarHeight * 0.5f;
+// The start screen's Play button, below the waiting rings.
+constexpr float kPlayButtonX = kScreenWidth * 0.5f, kPlayButtonY = 300.0f;
+constexpr float kPlayButtonWidth = 560.0f, kPlayButtonHeight = 180.0f;
 
 // The "UIManager" object with the five screens (hidden until the first FrameChanger), the tutorial
 // hand and the promotion panel with its label. Sprites: "toggle_on", "toggle_off", "tutorial_hand",

@@ -45,6 +45,8 @@
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
+#include "model/GameConstants.h"
+#include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 
@@ -114,6 +116,20 @@ TEST_P(ScreenFitTest, ReferenceScreenAlwaysFits) {
   EXPECT_TRUE(tight) << "one side fits exactly";
   EXPECT_NEAR((v.x + v.z) * 0.5f, 540.0f, 0.01f);
   EXPECT_NEAR((v.y + v.w) * 0.5f, 960.0f, 0.01f);
+}
+
+// The core camera, told the window's shape, counts as visible exactly what the window shows.
+TEST_P(ScreenFitTest, TheCameraKnowsWhatTheWindowShows) {
+  GameHost host;
+  Camera& cam = *host.world->mainCamera();
+  cam.viewAspect = static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height);
+  const ScreenFit fit(GetParam().width, GetParam().height, cam.screenWidth, cam.screenHeight);
+  const glm::vec4 v = fit.VisibleReference();
+  const ScreenArea a = cam.VisibleArea();
+  EXPECT_NEAR(a.min.x, v.x, 0.05f);
+  EXPECT_NEAR(a.min.y, v.y, 0.05f);
+  EXPECT_NEAR(a.max.x, v.z, 0.05f);
+  EXPECT_NEAR(a.max.y, v.w, 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenFitTest,
@@ -269,6 +285,35 @@ TEST(Meshes, TileMatchesTheBoardGeometry) {
   EXPECT_GT(kTileInset, 0.9f);
 }
 
+// The level checker frames the board by how far its pictures reach; the models stay inside that.
+TEST(Meshes, ModelsStayInsideTheLooksTheCheckerFrames) {
+  const ModelMeshes mm = BuildModelMeshes();
+  const glm::vec3 lo = mm.boat.Min(), hi = mm.boat.Max();
+  EXPECT_GE(lo.z, -kBoatLookStern);
+  EXPECT_LE(hi.z, kBoatLookBow);
+  EXPECT_LE(std::max(-lo.x, hi.x), kBoatLookHalfWidth);
+  EXPECT_LE(hi.y, kBoatLookTop);
+  // The bow narrows to its tip from a little past the middle.
+  const float widest = -kBoatLookStern + 0.55f * (kBoatLookBow + kBoatLookStern);
+  for (const MeshVertex& v : mm.boat.vertices) {
+    if (v.position.z <= widest) continue;
+    const float b = (v.position.z - widest) / (kBoatLookBow - widest);
+    EXPECT_LE(std::fabs(v.position.x), kBoatLookHalfWidth * std::sqrt(std::max(0.0f, 1.0f - b * b)) + 0.02f)
+        << "at z " << v.position.z;
+  }
+  EXPECT_LE(std::max(-mm.ring.Min().x, mm.ring.Max().x), kRingLookRadius);
+  EXPECT_LE(std::max(-mm.ring.Min().z, mm.ring.Max().z), kRingLookRadius);
+  EXPECT_GE(mm.ring.Min().y, kRingLookBottom);
+  EXPECT_LE(mm.character.Max().y, kCharacterLookHeight);
+  // The ring's figures: characters at a third of their size, standing a little above its centre.
+  GameHost host;
+  SimitScript* ring = host.scene->simitController->SimitPref.Copy(*host.world, nullptr);
+  for (const Placement* figure : ring->Lifesavers) {
+    EXPECT_LE(figure->offset.y + figure->offsetScale.y * mm.character.Max().y, kRingLookTop);
+    EXPECT_LE(glm::length(glm::vec2(figure->offset.x, figure->offset.z)) + 0.1f, kRingLookRadius);
+  }
+}
+
 TEST(Meshes, CharacterIsAboutSixTenthsTallFeetOnTheGround) {
   const ModelMeshes mm = BuildModelMeshes();
   EXPECT_NEAR(mm.head.Max().y, 0.6f, 0.02f);
@@ -315,8 +360,13 @@ TEST_F(PointerRouting, ReleaseAwayFromTheButtonCancelsTheClick) {
 TEST_F(PointerRouting, PressesOffTheButtonsReachTheWorld) {
   ASSERT_TRUE(driver.Click("Play"));
   driver.Frames(200);  // past the tutorial's opening moves
-  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->placement().position());
-  ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
+  // A tile of the island that no button of the settings screen lies over.
+  Vec2 tile(-1);
+  for (HexagonScript* h : host.scene->hexagonController->Hexagons) {
+    const Vec2 p = driver.ScreenPoint(h->placement().position());
+    if (h->Hexagon->shown() && !PointerRouter::ButtonAt(*host.world, p)) tile = p;
+  }
+  ASSERT_GE(tile.x, 0.0f) << "some tile lies between the settings screen's buttons";
   router.Down(*host.world, tile);
   EXPECT_TRUE(router.worldHeld());
   driver.Frames(1);
@@ -402,8 +452,13 @@ TEST_F(PointerRouting, DimmedScreenKeepsPressesFromTheIsland) {
   driver.Frames(5);
   ASSERT_TRUE(driver.Click("Settings"));
   driver.Frames(1);
-  const Vec2 tile = driver.ScreenPoint(host.scene->hexagonController->Hexagons[31]->placement().position());
-  ASSERT_EQ(PointerRouter::ButtonAt(*host.world, tile), nullptr);
+  // A tile of the island that no button of the settings screen lies over.
+  Vec2 tile(-1);
+  for (HexagonScript* h : host.scene->hexagonController->Hexagons) {
+    const Vec2 p = driver.ScreenPoint(h->placement().position());
+    if (h->Hexagon->shown() && !PointerRouter::ButtonAt(*host.world, p)) tile = p;
+  }
+  ASSERT_GE(tile.x, 0.0f) << "some tile lies between the settings screen's buttons";
   EXPECT_TRUE(PointerRouter::BlockedByModal(*host.world, tile));
   router.Down(*host.world, tile);
   EXPECT_FALSE(router.worldHeld());

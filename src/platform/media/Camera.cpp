@@ -6,6 +6,20 @@
 
 namespace hh {
 
+ScreenArea Camera::VisibleArea() const {
+  const Vec2 centre(screenWidth * 0.5f, screenHeight * 0.5f);
+  Vec2 half(screenWidth * 0.5f, screenHeight * 0.5f);
+  if (viewAspect > aspect()) half.x = half.y * viewAspect;       // wider: more at the sides
+  else if (viewAspect > 0) half.y = half.x / viewAspect;         // taller: more above and below
+  return {centre - half, centre + half};
+}
+
+float Camera::ViewFieldOfView() const {
+  const ScreenArea v = VisibleArea();
+  const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad) * (v.max.y - v.min.y) / screenHeight;
+  return 2.0f * std::atan(tanHalf) * kRadToDeg;
+}
+
 Vec3 Camera::ToScreen(Vec3 world) const {
   const Placement& t = object->placement;
   const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());

@@ -102,10 +102,10 @@ void CheckRecords(const Properties& p, LevelReport& r, const Add& add) {
     const std::string ring = "ring " + std::to_string(i);
     if (s.NumberOfShellCharactersInSimit < 1)
       add("rings", ring + " carries no shell character; a ring carries 1 to " + std::to_string(kMaxRingCount));
-    if (s.Row < kFirstRingRow || s.Row > kLastLevelRow || s.Column < 0 || s.Column >= board::kColumns) {
+    if (s.Row < kFirstRingRow || s.Row > kLastRingRow || s.Column < 0 || s.Column >= board::kColumns) {
       add("rings", ring + " waits on row " + std::to_string(s.Row) + ", column " + std::to_string(s.Column) +
-                       "; rings wait on rows " + std::to_string(kFirstRingRow) + " and " +
-                       std::to_string(kLastLevelRow) + ", near the camera, in columns 0 to " +
+                       "; rings wait on rows " + std::to_string(kFirstRingRow) + " to " +
+                       std::to_string(kLastRingRow) + ", near the camera, in columns 0 to " +
                        std::to_string(board::kColumns - 1));
       continue;
     }

@@ -2,6 +2,7 @@
 // The design rules one level is checked against, each adding what it finds through `add`.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/LevelData.h"
 #include "tools/checker/LevelChecker.h"
@@ -17,9 +18,21 @@ Puzzle MakePuzzle(const LevelReport& r);
 
 // Rules that the records alone decide.
 void CheckRecords(const Properties& p, LevelReport& r, const Add& add);
-// Each colour's line against the tiles the game built, the boats' way out, and what stays on the
-// screen while the camera sinks (PathGeometry.cpp).
+// Each colour's line against the tiles the game built and the boats' way out (PathGeometry.cpp).
 void CheckGeometry(Game& g, LevelReport& r, const Add& add);
+
+// The window shapes the game is framed for: a name ("9:16") and width over height.
+struct WindowShape {
+  const char* name;
+  float aspect;
+};
+const std::vector<WindowShape>& WindowShapes();
+// The camera's height when the sinking warning sounds, for a level of that water time.
+float WarningHeight(float startHeight, int waterSeconds);
+// Every tile, boat, base, label and waiting ring stays in the view below the top bar from the start
+// until the sinking warning, in every window shape, and no waiting ring covers the island
+// (Framing.cpp).
+void CheckFraming(Game& g, LevelReport& r, const Add& add);
 // Solves the puzzle into `r.solution`: some layout must win, and not by chance after level 1.
 void CheckPuzzle(LevelReport& r, int number, const Add& add);
 void CheckTutorial(LevelReport& r, const Add& add);

@@ -111,6 +111,7 @@ LevelReport CheckLevel(const LevelSource& source) {
   r.built = true;
   ReadGame(*game, r);
   CheckGeometry(*game, r, add);
+  CheckFraming(*game, r, add);
   const int number = source.BuildNumber();
   CheckPuzzle(r, number, add);
   if (number == 1) CheckTutorial(r, add);

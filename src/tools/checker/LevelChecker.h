@@ -17,7 +17,8 @@
 namespace hh::levels {
 
 constexpr int kLastLevelRow = 8;     // level records use rows 0..8
-constexpr int kFirstRingRow = 7;     // rings wait near the camera, on rows 7..8
+constexpr int kFirstRingRow = 7;     // rings wait near the camera, on rows 7..9
+constexpr int kLastRingRow = 9;      // the board's last row
 constexpr int kMaxRingCount = kRingFigures;
 constexpr int kMaxMainsPerBase = kSpawnPlaces;  // standing places on a base
 constexpr int kMaxMainsInAll = 50;   // the character pool hands out this many main characters
@@ -36,7 +37,7 @@ constexpr double kMaxRandomWinChance = 0.1;
 constexpr int kUnnumberedLevel = 6;
 
 struct Problem {
-  std::string check;  // read, format, rules, board, rings, water, path, boat, solution, tutorial, kinds, set, play
+  std::string check;  // read, format, rules, board, rings, water, path, boat, framing, solution, tutorial, kinds, set, play
   std::string message;
 };
 

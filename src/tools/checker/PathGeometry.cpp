@@ -1,21 +1,15 @@
-// Each colour's path, the boats' way out and the screen, checked on the plane of the board seen
-// from above.
+// Each colour's path and the boats' way out, checked on the plane of the board seen from above.
 #include "tools/checker/DesignRules.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "platform/core/World.h"
-#include "platform/media/Camera.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
-#include "presentation/CameraController.h"
-#include "rings/SimitController.h"
-#include "rings/SimitScript.h"
 #include "scene/CharacterTemplate.h"
 #include "tools/checker/LevelGame.h"
 #include "tools/checker/LevelText.h"
@@ -222,36 +216,6 @@ void CheckGeometry(Game& g, LevelReport& r, const Add& add) {
       if (over) break;
     }
   }
-
-  // Everything the player needs stays on the screen while the camera sinks, at least until half the
-  // water time has run.
-  Camera* cam = g.world().mainCamera();
-  if (!cam) return;
-  Placement& eye = cam->placement();
-  const Vec3 start = eye.position();
-  const float margin = 40.0f;
-  auto onScreen = [&](Vec3 p) {
-    const Vec3 s = cam->ToScreen(p);
-    return s.z > 0 && s.x >= margin && s.x <= cam->screenWidth - margin && s.y >= margin &&
-           s.y <= cam->screenHeight - margin;
-  };
-  const auto& rings = g.scene().simitController->createdSimits;
-  std::set<int> tileOff, ringOff;
-  for (float f : {0.0f, 0.25f, 0.5f}) {
-    eye.SetPosition({start.x, start.y + (CameraController::kSunkHeight - start.y) * f, start.z});
-    const std::string when = f == 0.0f ? " lies off the screen" : " leaves the screen before half the water time has run";
-    for (const TileInfo& t : r.tiles)
-      if (!tileOff.count(t.index) && !onScreen(tiles[static_cast<size_t>(t.index)]->placement().position())) {
-        tileOff.insert(t.index);
-        add("board", TileName(t.index, &r) + when);
-      }
-    for (size_t i = 0; i < rings.size(); ++i)
-      if (!ringOff.count(static_cast<int>(i)) && !onScreen(rings[i]->placement().position())) {
-        ringOff.insert(static_cast<int>(i));
-        add("rings", "ring " + std::to_string(i) + when);
-      }
-  }
-  eye.SetPosition(start);
 }
 
 }  // namespace hh::levels
