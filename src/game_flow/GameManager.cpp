@@ -326,6 +326,9 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
                                        cc.purpleCharacters.size()) -
                       mains + 10 * mains;
     UIManager->CoinChanger(award);
+    // Progress is kept with the coins: quitting on the win screen does not lose the level.
+    world().settings().SetInt("LevelDataCount", FollowingLevelDataCount());
+    world().settings().SetInt("ShowingLevelDataCount", UIManager->LevelDataCount + 1);
     SoundManager->UseSFX(SFXEnum::WinCase);
   }
   if (whichFrameSwichTo == 4) SoundManager->UseSFX(SFXEnum::FailCase);
@@ -334,6 +337,14 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
 Sequence GameManager::SinkingWarning(float sinkingWarningDelay) {
   co_await WaitSeconds{sinkingWarningDelay};
   if (!startedGame) SoundManager->UseSFX(SFXEnum::IslandSinkingWarning);
+}
+
+int GameManager::FollowingLevelDataCount() {
+  const int next = levelDataCount + 1;
+  if (next <= kLevelFileCount) return next;
+  // After the last file, a draw seeded with the number: the same level every time it is asked.
+  world().random().InitState(next);
+  return world().random().Range(5, 25);
 }
 
 void GameManager::PlayButtonClicked() {
@@ -366,14 +377,9 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       char name[48];
       std::snprintf(name, sizeof name, "Level:%05d:Coin", shown);
       world().analytics().DesignEvent(name, static_cast<float>(UIManager->NumberOfCoin));
-      levelDataCount += 1;
+      // The numbers were stored when the win screen came up.
+      levelDataCount = FollowingLevelDataCount();
       UIManager->LevelDataCount += 1;
-      if (levelDataCount > kLevelFileCount) {
-        world().random().InitState(levelDataCount);
-        levelDataCount = world().random().Range(5, 25);
-      }
-      world().settings().SetInt("LevelDataCount", levelDataCount);
-      world().settings().SetInt("ShowingLevelDataCount", UIManager->LevelDataCount);
       ResetGame();
       break;
     }
@@ -456,7 +462,8 @@ void GameManager::TheLifeSimitWasNotThrown(HexagonScript* tile, SimitScript* rin
 }
 
 void GameManager::ReplaceShellCharactersOnHexagon(HexagonScript* tile) {
-  if (tile->HexagonTextOfNumber) {
+  // Only a ground tile's label shows a ring; a boat's shows its capacity and stays.
+  if (tile->HexagonTextOfNumber && IsGround(tile->ThisHexagonType)) {
     tile->HexagonTextOfNumber->object->SetShown(false);
     tile->HexagonTextOfNumber->text = "0";
   }

@@ -121,6 +121,8 @@ class GameManager : public Component {
 
  private:
   bool LoadLevel();
+  // The level-data number that follows the current one.
+  int FollowingLevelDataCount();
   HexagonScript* BaseOf(HexagonTypeEnum baseKind) const;
 };
 
