@@ -17,6 +17,7 @@ namespace hh {
 
 GameHost::GameHost(const GameHostOptions& o) {
   log.echoToStderr = o.echoLog;
+  log.echoNotes = o.echoNotes;
   const bool record = !o.dataDir || o.recordEvents;
   if (o.dataDir) {
     settings = OpenSettingsStore(*o.dataDir, log);
