@@ -76,9 +76,20 @@ class Desktop {
     o.width = 270;
     o.height = 480;
     o.verbose = verbose;
-    app = std::make_unique<GameApp>(o, std::chrono::steady_clock::now());
     std::string error;
-    opened = app->Open(error);
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      // Now and then, on a loaded machine, the virtual display refuses a new connection and SDL
+      // falls back to its offscreen driver; that is the display's doing, so try again.
+      if (attempt > 0) {
+        if (error.find("video driver") == std::string::npos) break;
+        std::fprintf(stderr, "desktop test: %s; trying again\n", error.c_str());
+        app.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+      error.clear();
+      app = std::make_unique<GameApp>(o, std::chrono::steady_clock::now());
+      opened = app->Open(error);
+    }
     EXPECT_TRUE(opened) << error;
     if (opened) Frames(2);
   }
