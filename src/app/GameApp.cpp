@@ -106,12 +106,6 @@ double GameApp::SecondsSinceStart() const {
 }
 
 bool GameApp::InitVideo(bool offscreen, std::string& error) {
-  // Without a display SDL would open its offscreen stand-in and the game would run on unseen (and
-  // the probing prints lines of its own). A driver chosen by hand is left to SDL.
-  if (!offscreen && !DisplayNamed() && !std::getenv("SDL_VIDEODRIVER")) {
-    error = NoDisplayMessage(kNoDisplayNamed);
-    return false;
-  }
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // Touch arrives as finger events; the mouse events SDL would also make of it are not wanted.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -566,6 +560,13 @@ void GameApp::Frame(float seconds) {
 }
 
 bool GameApp::Open(std::string& error) {
+  // Without a display SDL would open its offscreen stand-in and the game would run on unseen (and
+  // its probing prints lines of its own), so nothing is started, not even the data folder. A video
+  // driver chosen by hand is left to SDL.
+  if (!DisplayNamed() && !std::getenv("SDL_VIDEODRIVER")) {
+    error = NoDisplayMessage(kNoDisplayNamed);
+    return false;
+  }
   if (!pictures_) StartPreparing();
   // The data folder first: the window opens where the player left it.
   if (!FindDataFolder(error) || !InitVideo(false, error) || !InitGraphics(error)) return false;
