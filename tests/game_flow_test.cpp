@@ -203,9 +203,16 @@ TEST_F(GameFlowTest, ExtremeShownLevelsNeverWrapAndNameNegativesWithFiveDigits) 
     WriteLevel(6, GreenLine());
     BootLevel(GreenLine(), 5, c.stored);
     ASSERT_EQ(ProgressionNames().front(), c.started);
+    Play();
+    EXPECT_TRUE(driver->Throw(0, 30));
+    EXPECT_TRUE(driver->Throw(1, 31));
+    EXPECT_TRUE(driver->Throw(2, 23));
+    Seconds(6.0);
+    ASSERT_EQ(Screen(), 3);
+    // Stored when the win screen comes up, shown after Next.
+    EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), c.next);
     gm().ButtonCliced(ButtonEnum::NextLevelButton);
     EXPECT_EQ(ui().LevelDataCount, c.next);
-    EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), c.next);
     const auto& events = host->recordedAnalytics->events;
     auto design = std::find_if(events.begin(), events.end(),
                                [](const AnalyticsEvent& e) { return e.kind == AnalyticsEvent::Kind::Design; });
@@ -308,6 +315,47 @@ TEST_F(GameFlowTest, ATapBeforeTheDecisionGivesTheRingBack) {
   EXPECT_EQ(Count("sfx_Replace"), 1);
 }
 
+// Boats and bases take no ring. The refusal gives the ring back; the boat keeps showing its number.
+TEST_F(GameFlowTest, ARingRefusedByABoatLeavesTheBoatsNumberShown) {
+  BootLevel(GreenLine());
+  Play();
+  TextLabel* label = Tile(32)->HexagonTextOfNumber;
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(label->object->shown());
+  const std::string number = label->text;
+  EXPECT_TRUE(driver->Throw(0, 32));
+  EXPECT_EQ(Count("sfx_Replace"), 1) << "the boat refused the ring";
+  EXPECT_TRUE(rings().createdSimits[0]->object->shown());
+  EXPECT_TRUE(label->object->shown());
+  EXPECT_EQ(label->text, number);
+}
+
+// The settings screen locks the rings. A ring held at that moment goes back to wait, so that
+// neither the release made on the settings screen nor the Resume leaves it floating after a pointer
+// that holds nothing.
+TEST_F(GameFlowTest, SettingsWhileARingIsHeldPutsItBack) {
+  BootLevel(GreenLine());
+  Play();
+  SimitScript* ring = rings().createdSimits[0];
+  ASSERT_TRUE(driver->Press(0));
+  ASSERT_TRUE(driver->Drag(30));
+  ASSERT_TRUE(driver->Click("Settings"));
+  auto expectWaiting = [&] {
+    EXPECT_FALSE(ring->dragDrop->Dragging);
+    EXPECT_TRUE(ring->object->shown());
+    EXPECT_NEAR(ring->placement().position().x, ring->StartPos.x, 1e-4f);
+    EXPECT_NEAR(ring->placement().position().z, ring->StartPos.z, 1e-4f);
+  };
+  expectWaiting();
+  driver->Release();
+  ASSERT_TRUE(driver->Click("Resume"));
+  driver->Frames(30);
+  expectWaiting();
+  EXPECT_TRUE(Tile(30)->ShellCharactersThatTheHexagonHas.empty());
+  EXPECT_TRUE(driver->Throw(0, 30)) << "it can be dragged again";
+  EXPECT_EQ(Tile(30)->ShellCharactersThatTheHexagonHas.size(), 3u);
+}
+
 TEST_F(GameFlowTest, SettingsThenResumeReturnsWhereItCameFrom) {
   BootLevel(GreenLine());
   ASSERT_TRUE(driver->Click("Settings"));
@@ -352,21 +400,65 @@ TEST_F(GameFlowTest, RestartSendsTheFailEventsAndRebuildsTheLevelInPlay) {
   EXPECT_LT(host->scene->camera->placement().position().y, camY);  // the water runs at once
 }
 
-TEST_F(GameFlowTest, NextLevelFromTheLastFileDrawsTheFollowerSeededWith26) {
+// Progress is stored as the win screen comes up, so quitting there keeps the level; Next level then
+// sends its events and moves on without storing again. From the last file the follower is the draw
+// from 5 to 24 seeded with 26.
+TEST_F(GameFlowTest, TheWinScreenStoresTheNextLevelAndNextLevelOnlyMovesOn) {
   BootLevel(GreenLine(), 25, 12, {{"CoinCount", 140}});
-  ASSERT_EQ(ui().NumberOfCoin, 140);
-  gm().ButtonCliced(ButtonEnum::NextLevelButton);
+  std::vector<std::string> written;
+  store().Written.Add([&](const std::string& key, int) { written.push_back(key); });
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_TRUE(driver->Throw(1, 31));
+  EXPECT_TRUE(driver->Throw(2, 23));
+  Seconds(5.2);
+  ASSERT_EQ(Screen(), 3);
+  EXPECT_EQ(written, (std::vector<std::string>{"CoinCount", "LevelDataCount", "ShowingLevelDataCount"}));
+  EXPECT_EQ(store().GetInt("LevelDataCount"), 18);
+  EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), 13);
+  EXPECT_EQ(gm().levelDataCount, 25) << "the level on the screen is still the one won";
+  EXPECT_EQ(ui().LevelDataCount, 12);
+  const int coins = ui().NumberOfCoin;
+
+  written.clear();
+  ASSERT_TRUE(driver->Click("NextLevel"));
+  // Only the next level's build writes (a ground kind met for the first time).
+  for (const std::string& key : written) EXPECT_TRUE(key != "LevelDataCount" && key != "ShowingLevelDataCount") << key;
   const auto& events = host->recordedAnalytics->events;
   auto design = std::find_if(events.begin(), events.end(),
                              [](const AnalyticsEvent& e) { return e.kind == AnalyticsEvent::Kind::Design; });
   ASSERT_NE(design, events.end());
   EXPECT_EQ(design->name, "Level:00012:Coin");
-  EXPECT_EQ(design->value, 140.0f);
-  EXPECT_EQ(ProgressionNames()[1], "complete Level00012");
-  EXPECT_EQ(store().GetInt("LevelDataCount"), 18);  // the draw from 5 to 24 seeded with 26
-  EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), 13);
+  EXPECT_EQ(design->value, static_cast<float>(coins));
+  EXPECT_EQ(ProgressionNames(),
+            (std::vector<std::string>{"start Level00012", "complete Level00012", "start Level00013"}));
+  const auto& published = host->recordedPublisher->events;
+  ASSERT_EQ(published.size(), 3u);
+  EXPECT_EQ(published[1].kind, PublisherEvent::Kind::LevelCompleted);
+  EXPECT_EQ(published[1].level, 12);
+  EXPECT_EQ(published[2].level, 13);
   EXPECT_EQ(gm().levelDataCount, 18);
-  EXPECT_EQ(ProgressionNames().back(), "start Level00013");
+  EXPECT_EQ(ui().LevelDataCount, 13);
+}
+
+TEST_F(GameFlowTest, QuittingOnTheWinScreenKeepsTheLevelWon) {
+  BootLevel(GreenLine(), 5, 5);
+  Play();
+  EXPECT_TRUE(driver->Throw(0, 30));
+  EXPECT_TRUE(driver->Throw(1, 31));
+  EXPECT_TRUE(driver->Throw(2, 23));
+  Seconds(5.2);
+  ASSERT_EQ(Screen(), 3);
+  // The window closes here; the next start reads what was stored.
+  std::vector<std::pair<std::string, int>> kept;
+  for (const char* key : {"LevelDataCount", "ShowingLevelDataCount", "CoinCount"})
+    kept.push_back({key, store().GetInt(key)});
+  WriteLevel(6, GreenLine());
+  Boot(kept);
+  EXPECT_EQ(gm().levelDataCount, 6);
+  EXPECT_EQ(ui().LevelDataCount, 6);
+  EXPECT_FALSE(gm().isTutorialActive);
+  EXPECT_EQ(ProgressionNames(), std::vector<std::string>{"start Level00006"});
 }
 
 TEST_F(GameFlowTest, AWaterTimeBelowFiveWarnsInTheNextFrame) {

@@ -373,28 +373,120 @@ TEST(RingRelease, OverATileTheRingHidesAndTheTileIsReported) {
   EXPECT_EQ(s.controller->dragingSimit, nullptr);
 }
 
-TEST(RingRelease, LockingAHeldRingFreezesItUntilUnlocked) {
+// Locking the rings (the settings screen, a failure) while one is held puts it back to wait. The
+// player's release comes later, while locked or after the unlock, and throws nothing; the ring stays
+// at its start instead of floating after a pointer that no longer holds it.
+TEST(RingRelease, LockingAHeldRingPutsItBackAndItsLateReleaseThrowsNothing) {
+  for (const bool unlockFirst : {false, true}) {
+    SCOPED_TRACE(unlockFirst ? "released after the unlock" : "released while locked");
+    RingScene s;
+    SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+    s.Press(ring);
+    s.MoveHeldTo(ring, s.Pos(s.tileA));
+    s.world.RunFrame();
+    ASSERT_EQ(ring->dragDrop->lastHit.object(), s.tileA->object);
+
+    s.controller->Dragable(false);
+    EXPECT_FALSE(ring->dragDrop->Dragging);
+    EXPECT_EQ(s.controller->dragingSimit, nullptr);
+    ExpectAtStart(ring);
+    if (unlockFirst) s.controller->Dragable(true);
+    s.world.input().PointerMove(s.ScreenOf(s.Pos(s.tileB)));
+    s.world.RunFrames(3);
+    s.Release();
+    s.controller->Dragable(true);
+    s.world.RunFrames(3);
+
+    EXPECT_TRUE(s.throws.empty());
+    ExpectAtStart(ring);
+    EXPECT_TRUE(InThrown(s, ring));
+    // A fresh press drags it again.
+    s.Throw(ring, s.Pos(s.tileB));
+    ASSERT_EQ(s.throws.size(), 1u);
+    EXPECT_EQ(s.throws[0].tile, s.tileB);
+  }
+}
+
+// A cancelled pointer (Esc, the window lost) lets go of the held ring over nothing: it goes back,
+// and the real release that follows is not the game's any more.
+TEST(RingRelease, ACancelledPointerPutsTheHeldRingBack) {
   RingScene s;
   SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
-  int released = 0;
-  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](SceneObject*) { ++released; });
+  std::vector<SceneObject*> released;
+  ring->dragDrop->TheLifeSimitHasBeenThrownAction.Add([&](SceneObject* g) { released.push_back(g); });
   s.Press(ring);
-  s.controller->Dragable(false);
-  const Vec3 frozen = ring->placement().position();
-  const int counter = ring->dragDrop->frameDelayCounter;
   s.MoveHeldTo(ring, s.Pos(s.tileA));
-  s.world.RunFrames(3);
-  ExpectNear(ring->placement().position(), frozen);
-  EXPECT_EQ(ring->dragDrop->frameDelayCounter, counter);
-  EXPECT_TRUE(ring->dragDrop->Dragging);
-
-  s.Release();  // ignored while locked
-  EXPECT_EQ(released, 0);
-  EXPECT_TRUE(ring->dragDrop->Dragging);
-
-  s.controller->Dragable(true);
   s.world.RunFrame();
-  ExpectNear(ring->placement().position(), {0, 1, 0}, 1e-3f);
+  s.world.input().PointerCancel();
+  s.world.RunFrame();
+  EXPECT_FALSE(s.world.input().pointerHeld());
+  EXPECT_FALSE(ring->dragDrop->Dragging);
+  EXPECT_EQ(released, std::vector<SceneObject*>{nullptr});
+  EXPECT_EQ(s.controller->dragingSimit, nullptr);
+  ExpectAtStart(ring);
+  s.Release();
+  s.world.RunFrames(3);
+  EXPECT_EQ(released.size(), 1u);
+  EXPECT_TRUE(s.throws.empty());
+  ExpectAtStart(ring);
+}
+
+// The tutorial's flight belongs to the game: a lock or a cancel while the player presses the flying
+// ring leaves it flying, and it lands on the tile.
+TEST(RingRelease, TheTutorialFlightIsNotCancelled) {
+  RingScene s;
+  SimitScript* ring = s.Level({{4, kWaitMiddle}})[0];
+  ring->dragDrop->IsTutorialActive = true;
+  ring->TutorialActivateChecker(s.Pos(s.tileA));
+  s.world.RunSeconds(0.5);
+  s.Press(ring);
+  ASSERT_EQ(s.controller->dragingSimit, ring);
+  s.world.input().PointerCancel();
+  s.controller->Dragable(false);
+  s.controller->Dragable(true);
+  EXPECT_TRUE(ring->dragDrop->Dragging);
+  s.world.RunSeconds(1.7);
+  ASSERT_EQ(s.throws.size(), 1u);
+  EXPECT_EQ(s.throws[0].tile, s.tileA);
+}
+
+// ---- Pointer kinds ----
+
+// A finger would hide the ring, so it floats beyond the finger (by the point's height plus a
+// quarter); a mouse cursor hides nothing, so the ring sits under it and lands where it is aimed.
+TEST(RingPointer, TouchHoldsTheRingBeyondTheFingerAndTheMouseUnderTheCursor) {
+  for (const PointerKind kind : {PointerKind::Touch, PointerKind::Mouse}) {
+    const bool mouse = kind == PointerKind::Mouse;
+    SCOPED_TRACE(mouse ? "mouse" : "touch");
+    RingScene s;
+    SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+    s.world.input().PointerDown(s.ScreenOf(ring->placement().position()), kind);
+    s.world.RunFrame();
+    ASSERT_TRUE(ring->dragDrop->Dragging);
+    EXPECT_EQ(ring->dragDrop->pointerKind, kind);
+
+    // Aim at tile C's centre at the hold height, as the player sees the ring there.
+    const Vec3 aim(s.Pos(s.tileC).x, DragDrop::kHoldHeight, s.Pos(s.tileC).z);
+    const Vec2 cursor = s.ScreenOf(aim);
+    s.world.input().PointerMove(cursor);
+    s.world.RunFrames(2);
+    const Vec3 at = ring->placement().position();
+    const Vec3 onScreen = s.camera->ToScreen(at);
+    EXPECT_NEAR(at.y, DragDrop::kHoldHeight, 1e-4f);
+    if (mouse) {
+      EXPECT_NEAR(onScreen.x, cursor.x, 0.5f);
+      EXPECT_NEAR(onScreen.y, cursor.y, 0.5f);
+    } else {
+      const Vec3 p = s.camera->RayThrough(cursor).GetPoint(ring->dragDrop->distance);
+      ExpectNear(at, {p.x, DragDrop::kHoldHeight, p.z + p.y + 0.25f}, 1e-3f);
+      EXPECT_GT(onScreen.y, cursor.y + 10.0f) << "drawn beyond the finger";
+    }
+    s.Release();
+    ASSERT_EQ(s.throws.empty(), !mouse);
+    if (mouse) {
+      EXPECT_EQ(s.throws[0].tile, s.tileC) << "lands on the tile aimed at";
+    }
+  }
 }
 
 // ---- Drag probe ----

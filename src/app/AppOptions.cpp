@@ -23,18 +23,22 @@ std::string HelpText() {
          "  --data-dir DIR         keep progress and settings in DIR (default: the player's data folder)\n"
          "  --levels DIR           read LevelData_N.json from DIR where present (level design)\n"
          "  --fullscreen           start in desktop fullscreen (F11 or Alt+Enter toggles)\n"
-         "  --size WxH             window size in pixels (default 540x960)\n"
+         "  --size WxH             window size in pixels (default: where the window was last left, or\n"
+         "                         the largest 9:16 window that fits the screen; pictures 540x960)\n"
          "  --screenshot FILE      render offscreen, write the picture as PNG to FILE and exit\n"
          "  --frames N             frames to run before the screenshot (default 30, at 60 a second)\n"
          "  --script FILE          with --screenshot: first play FILE, a script of the scenario driver\n"
          "                         (set, start, frames, wait, click, press, drag, release, throw, tap)\n"
          "  --benchmark-frames N   render N frames offscreen as fast as possible and report the median\n"
          "                         and 99th percentile frame time and the time to the first frame\n"
+         "  --verbose              show the log's routine lines (the ad network's) on the terminal too;\n"
+         "                         every line goes to hexharbor.log in the data folder\n"
          "  --help                 show this help\n"
          "  --version              show the version\n"
          "\n"
          "Screenshots and benchmarks use fresh in-memory settings unless --data-dir is given.\n"
-         "Keys: Esc opens the settings (and resumes), F11 or Alt+Enter toggles fullscreen.\n";
+         "Keys: Esc lets go of a held ring, otherwise opens the settings (and resumes); it does nothing\n"
+         "on the win and fail screens. F11 or Alt+Enter toggles fullscreen. Closing the window quits.\n";
 }
 
 ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
@@ -55,6 +59,8 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--data-dir") {
@@ -108,6 +114,7 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
       }
       o.width = w;
       o.height = h;
+      o.sizeGiven = true;
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
       return r;

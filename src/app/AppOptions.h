@@ -16,6 +16,8 @@ struct AppOptions {
   int frames = 30;               // frames rendered before a screenshot
   int benchmarkFrames = 0;       // > 0: time this many frames and report
   int width = 540, height = 960; // window (and offscreen picture) size
+  bool sizeGiven = false;        // --size: otherwise the window opens where it was left, or fits the screen
+  bool verbose = false;          // the log's routine chatter on the terminal too
   bool help = false;
   bool version = false;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -45,6 +47,30 @@ std::string FindFont(const char* file) {
   return std::string(kFontFolders[0]) + file;
 }
 
+constexpr const char* kWindowPlaceFile = "window.txt";
+
+// Said when the game window would open where nobody sees it.
+std::string NoDisplayMessage(const std::string& why) {
+  return "no display to open the game window on (" + why +
+         "); play it in a desktop session, or on a virtual display with: xvfb-run -a bash scripts/play.sh";
+}
+const char* const kNoDisplayNamed = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+
+bool DisplayNamed() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+std::vector<WindowRect> UsableAreas() {
+  std::vector<WindowRect> areas;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+  }
+  return areas;
+}
+
 long ResidentPeakKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -59,6 +85,8 @@ GameApp::GameApp(AppOptions options, std::chrono::steady_clock::time_point proce
     : options_(std::move(options)), processStart_(processStart) {}
 
 GameApp::~GameApp() {
+  // The player's window opens where it was left next time.
+  if (placeKnown_ && dataFolder_) SaveWindowPlace(*dataFolder_ / kWindowPlaceFile, place_);
   // The world goes first (its sources still call the player while it ends), then the GL objects
   // while their context lives, then the window.
   driver_.reset();
@@ -86,10 +114,19 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot start the video system: ") + SDL_GetError();
+    error = !offscreen && !DisplayNamed() ? NoDisplayMessage(kNoDisplayNamed)
+                                          : std::string("cannot start the video system: ") + SDL_GetError();
     return false;
   }
   sdlStarted_ = true;
+  if (!offscreen) {
+    // These drivers stand in when there is no display: the game would run on, unseen.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      error = NoDisplayMessage(std::string("none could be reached; SDL fell back to its '") + driver + "' video driver");
+      return false;
+    }
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -97,6 +134,9 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = options_.width, h = options_.height;
+  int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  std::optional<WindowRect> saved;
+  const bool placed = !offscreen && !options_.sizeGiven;
   if (offscreen) {
     flags |= SDL_WINDOW_HIDDEN;
     w = h = 64;  // the picture is drawn into its own framebuffer
@@ -104,10 +144,20 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     flags |= SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
+  if (placed) {
+    // Shown once the frame the window system puts around it is known, and the whole fits.
+    flags |= SDL_WINDOW_HIDDEN;
+    if (dataFolder_) saved = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
+    const WindowRect r = ChooseWindowPlace(saved, UsableAreas(), FrameBorders{});
+    x = r.x;
+    y = r.y;
+    w = r.width;
+    h = r.height;
+  }
   for (int samples : {offscreen ? 0 : 4, 0}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow("Hex Harbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow("Hex Harbor", x, y, w, h, flags);
     if (!window_) continue;
     context_ = SDL_GL_CreateContext(window_);
     if (context_) break;
@@ -118,7 +168,8 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 180, 240);
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+  if (placed) ShowPlacedWindow(saved);
   if (!offscreen) {
     const Image& icon = pictures_->Get(PictureBook::IconKey(Icon::LifeRing));
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
@@ -161,19 +212,21 @@ bool GameApp::InitGraphics(std::string& error) {
 bool GameApp::StartGame(bool offscreen, std::string& error) {
   GameHostOptions options;
   options.levelsDir = options_.levelsDir;
-  // The log goes to the terminal while playing; offscreen runs keep quiet about the ads' chatter.
-  options.echoLog = !offscreen;
+  // Problems reach the terminal while playing; the ad network's chatter only with --verbose, and
+  // every line goes to the log file. Offscreen runs keep quiet unless asked.
+  options.echoLog = !offscreen || options_.verbose;
+  options.echoNotes = options_.verbose;
   // Pictures and timings start from a fresh game unless a data folder is asked for.
   if (options_.dataDir || !offscreen) {
+    if (!FindDataFolder(error)) return false;
+    options.dataDir = dataFolder_;
+  }
+  if (!offscreen && dataFolder_) {
+    logFile_ = std::make_unique<LogFile>();
     std::string why;
-    if (auto folder = ResolveDataFolder(options_.dataDir, why)) {
-      options.dataDir = *folder;
-    } else {
-      if (options_.dataDir) {
-        error = why;
-        return false;
-      }
-      std::fprintf(stderr, "hexharbor: %s; progress will not be kept this time\n", why.c_str());
+    if (!logFile_->Open(*dataFolder_, why)) {
+      std::fprintf(stderr, "hexharbor: %s\n", why.c_str());
+      logFile_.reset();
     }
   }
   // No frame waits for the disk or for another program's lock: writes go through a worker.
@@ -186,6 +239,10 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
   ads_ = std::make_unique<OfflineAdsNetwork>();
   options.ads = ads_.get();
   host_ = std::make_unique<GameHost>(options);
+  if (logFile_) {
+    for (const std::string& line : host_->log.lines) logFile_->Write(line);
+    host_->log.Line.Add([file = logFile_.get()](const std::string& line) { file->Write(line); });
+  }
   if (!host_->world || !host_->scene) {
     error = "the game could not be built";
     return false;
@@ -194,10 +251,23 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
   return true;
 }
 
+bool GameApp::FindDataFolder(std::string& error) {
+  if (dataFolderLooked_) return dataFolder_ || !options_.dataDir;
+  dataFolderLooked_ = true;
+  std::string why;
+  dataFolder_ = ResolveDataFolder(options_.dataDir, why);
+  if (dataFolder_) return true;
+  if (options_.dataDir) {
+    error = why;
+    return false;
+  }
+  std::fprintf(stderr, "hexharbor: %s; progress will not be kept this time\n", why.c_str());
+  return true;
+}
+
 void GameApp::StepWorld(float realDelta) {
   if (settings_) settings_->Deliver();
   host_->world->RunFrame(realDelta);
-  router_.AfterFrame(*host_->world);
   realTime_ += realDelta;
   if (audio_) audio_->Pump();
 }
@@ -334,6 +404,34 @@ int GameApp::RunBenchmark() {
 
 // ---- The game window -----------------------------------------------------------------------------
 
+void GameApp::ShowPlacedWindow(const std::optional<WindowRect>& saved) {
+  SDL_ShowWindow(window_);
+  // The frame is known once the window is shown; with it the window may need to shrink or move.
+  FrameBorders frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  const WindowRect want = ChooseWindowPlace(saved, UsableAreas(), frame);
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != want.width || h != want.height) SDL_SetWindowSize(window_, want.width, want.height);
+    if (x != want.x || y != want.y) SDL_SetWindowPosition(window_, want.x, want.y);
+  }
+  place_ = want;
+  placeKnown_ = true;
+}
+
+void GameApp::NoteWindowPlace() {
+  const Uint32 away = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                      SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
+  if (!window_ || (SDL_GetWindowFlags(window_) & away) != 0) return;
+  WindowRect r;
+  SDL_GetWindowPosition(window_, &r.x, &r.y);
+  SDL_GetWindowSize(window_, &r.width, &r.height);
+  place_ = r;
+  placeKnown_ = true;
+}
+
 Vec2 GameApp::ToReference(float windowX, float windowY) const {
   int w = 1, h = 1;
   SDL_GetWindowSize(window_, &w, &h);
@@ -344,9 +442,9 @@ bool GameApp::FullScreenAdShowing() const {
   return ads_ && ads_->ShowingFullScreenAd() != OfflineAdsNetwork::FullScreen::None;
 }
 
-void GameApp::PointerDown(Vec2 point) {
+void GameApp::PointerDown(Vec2 point, PointerKind kind) {
   if (FullScreenAdShowing()) return;
-  router_.Down(*host_->world, point);
+  router_.Down(*host_->world, point, kind);
 }
 
 void GameApp::PointerMove(Vec2 point) {
@@ -373,7 +471,20 @@ void GameApp::PressEscape() {
     ads_->CloseFullScreenAd();
     return;
   }
+  // Esc first lets go of what the pointer holds: a dragged ring goes back to wait.
+  if (router_.holding()) {
+    router_.Cancel(*host_->world);
+    return;
+  }
   if (Button* b = EscapeButton(*host_->scene->uiManager)) b->Click();
+}
+
+void GameApp::LoseFocus() {
+  unfocused_ = true;
+  router_.Cancel(*host_->world);
+  // The player comes back to the settings screen of a paused game and resumes on purpose.
+  if (FullScreenAdShowing()) return;
+  if (Button* settings = FindScreenButton(*host_->scene->uiManager, "Settings")) settings->Click();
 }
 
 void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
@@ -392,9 +503,12 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
         case SDL_WINDOWEVENT_SHOWN:
           minimised_ = false;
           break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          NoteWindowPlace();
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          unfocused_ = true;
-          router_.Cancel(*host_->world);
+          LoseFocus();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           unfocused_ = false;
@@ -415,7 +529,7 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        PointerDown(ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        PointerDown(ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), PointerKind::Mouse);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -438,7 +552,7 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
       int w = 1, h = 1;
       SDL_GetWindowSize(window_, &w, &h);
       const Vec2 p = ToReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-      if (e.type == SDL_FINGERDOWN) PointerDown(p);
+      if (e.type == SDL_FINGERDOWN) PointerDown(p, PointerKind::Touch);
       else if (e.type == SDL_FINGERMOTION) PointerMove(p);
       else {
         PointerUp(p);
@@ -451,31 +565,55 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
   }
 }
 
-int GameApp::RunInteractive() {
-  std::string error;
-  if (!InitVideo(false, error) || !InitGraphics(error)) {
-    std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
-    return 1;
+void GameApp::DrawFrame() {
+  int pw = 1, ph = 1;
+  SDL_GL_GetDrawableSize(window_, &pw, &ph);
+  Render(pw, ph);
+  SDL_GL_SwapWindow(window_);
+}
+
+void GameApp::Frame(float seconds) {
+  StepWorld(seconds);
+  DrawFrame();
+}
+
+bool GameApp::Open(std::string& error) {
+  // Without a display SDL would open its offscreen stand-in and the game would run on unseen (and
+  // its probing prints lines of its own), so nothing is started, not even the data folder. A video
+  // driver chosen by hand is left to SDL.
+  if (!DisplayNamed() && !std::getenv("SDL_VIDEODRIVER")) {
+    error = NoDisplayMessage(kNoDisplayNamed);
+    return false;
   }
+  if (!pictures_) StartPreparing();
+  // The data folder first: the window opens where the player left it.
+  if (!FindDataFolder(error) || !InitVideo(false, error) || !InitGraphics(error)) return false;
   // Vsync where the driver has it; otherwise the loop waits out the display's frame time itself.
-  const bool vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   int refresh = 60;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0)
     refresh = mode.refresh_rate;
-  const double minFrame = 1.0 / refresh;
+  minFrame_ = 1.0 / refresh;
 
   audio_ = std::make_unique<AudioPlayer>();
   if (!audio_->Open(error)) {
     std::fprintf(stderr, "hexharbor: %s; playing without sound\n", error.c_str());
+    error.clear();
     audio_.reset();
   }
-  if (!StartGame(false, error)) {
+  if (!StartGame(false, error)) return false;
+  if (audio_) audio_->Follow(*host_->world);
+  return true;
+}
+
+int GameApp::RunInteractive() {
+  std::string error;
+  if (!Open(error)) {
     std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
     return 1;
   }
-  if (audio_) audio_->Follow(*host_->world);
-
+  const double minFrame = minFrame_;
   auto last = std::chrono::steady_clock::now();
   double recentFrames = minFrame;  // running mean, to notice a swap that does not wait
   bool quit = false;
@@ -492,13 +630,8 @@ int GameApp::RunInteractive() {
     if (audio_) audio_->SetPaused(nowPaused);
     if (nowPaused) {
       wasPaused = true;
-      if (!minimised_) {
-        // Still visible: keep the picture of the paused game on the screen.
-        int pw = 1, ph = 1;
-        SDL_GL_GetDrawableSize(window_, &pw, &ph);
-        Render(pw, ph);
-        SDL_GL_SwapWindow(window_);
-      }
+      // Still visible: keep the picture of the paused game on the screen.
+      if (!minimised_) DrawFrame();
       continue;
     }
     auto now = std::chrono::steady_clock::now();
@@ -508,14 +641,10 @@ int GameApp::RunInteractive() {
     }
     const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kMaxFrame);
     last = now;
-    StepWorld(dt > 0 ? dt : kFixedFrame);
-    int pw = 1, ph = 1;
-    SDL_GL_GetDrawableSize(window_, &pw, &ph);
-    Render(pw, ph);
-    SDL_GL_SwapWindow(window_);
+    Frame(dt > 0 ? dt : kFixedFrame);
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;
-    if (!vsync || recentFrames < minFrame * 0.7) {
+    if (!vsync_ || recentFrames < minFrame * 0.7) {
       const double wait = minFrame - spent;
       if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }

@@ -3,9 +3,11 @@
 // times and pointer input into the core, the renderers, the sound, and the offscreen modes
 // (screenshot and benchmark).
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +18,12 @@
 #include "app/AudioPlayer.h"
 #include "app/FontAtlas.h"
 #include "app/Gl.h"
+#include "app/LogFile.h"
 #include "app/PointerRouter.h"
 #include "app/SceneRenderer.h"
 #include "app/ScreenFit.h"
 #include "app/UiRenderer.h"
+#include "app/WindowPlacement.h"
 
 namespace hh {
 class GameHost;
@@ -41,6 +45,14 @@ class GameApp {
   // Runs the mode the options ask for; returns the process exit status.
   int Run();
 
+  // The interactive game a step at a time, as its loop runs it (tests drive it under a virtual
+  // display): open the window and start the game, feed an event as the window system delivers it,
+  // run one frame of that many seconds and draw it.
+  bool Open(std::string& error);
+  void HandleEvent(const SDL_Event& e, bool& quit);
+  void Frame(float seconds);
+  GameHost& host() { return *host_; }
+  SDL_Window* window() const { return window_; }
 
  private:
   void StartPreparing();
@@ -54,9 +66,14 @@ class GameApp {
   int RunScreenshot();
   int RunBenchmark();
 
-  void HandleEvent(const SDL_Event& e, bool& quit);
   Vec2 ToReference(float windowX, float windowY) const;
-  void PointerDown(Vec2 point);
+  // The data folder, looked up once; false only when a folder was asked for and cannot be used.
+  bool FindDataFolder(std::string& error);
+  void ShowPlacedWindow(const std::optional<WindowRect>& saved);
+  void NoteWindowPlace();
+  void DrawFrame();
+  void LoseFocus();
+  void PointerDown(Vec2 point, PointerKind kind);
   void PointerMove(Vec2 point);
   void PointerUp(Vec2 point);
   void ToggleFullscreen();
@@ -80,7 +97,15 @@ class GameApp {
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<Framebuffer> offscreen_;
 
-  // Declared before the game so that both outlive the world that calls into them.
+  std::optional<std::filesystem::path> dataFolder_;
+  bool dataFolderLooked_ = false;
+  WindowRect place_;  // the window's last place when neither full screen nor maximised
+  bool placeKnown_ = false;
+  bool vsync_ = false;
+  double minFrame_ = 1.0 / 60.0;
+
+  // Declared before the game so that they outlive the world that calls into them.
+  std::unique_ptr<LogFile> logFile_;
   std::unique_ptr<AudioPlayer> audio_;
   std::unique_ptr<OfflineAdsNetwork> ads_;
   std::unique_ptr<GameHost> host_;

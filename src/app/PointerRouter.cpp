@@ -30,25 +30,23 @@ bool PointerRouter::BlockedByModal(World& world, Vec2 point) {
   return false;
 }
 
-void PointerRouter::Down(World& world, Vec2 point) {
-  if (pressed_ || worldHeld_ || cancelFrames_ > 0) return;  // one pointer at a time
-  pressedAt_ = point;
+void PointerRouter::Down(World& world, Vec2 point, PointerKind kind) {
+  if (pressed_ || worldHeld_) return;  // one pointer at a time
   if (Button* b = ButtonAt(world, point)) {
     pressed_ = b;
     return;
   }
   if (BlockedByModal(world, point)) return;
-  world.input().PointerDown(point);
+  world.input().PointerDown(point, kind);
   worldHeld_ = true;
 }
 
 void PointerRouter::Move(World& world, Vec2 point) {
-  if (pressed_ || cancelFrames_ > 0) return;
+  if (pressed_) return;
   world.input().PointerMove(point);
 }
 
 void PointerRouter::Up(World& world, Vec2 point) {
-  if (cancelFrames_ > 0) return;
   if (pressed_) {
     Button* b = pressed_;
     pressed_ = nullptr;
@@ -63,16 +61,10 @@ void PointerRouter::Up(World& world, Vec2 point) {
 
 void PointerRouter::Cancel(World& world) {
   pressed_ = nullptr;
-  if (worldHeld_ && cancelFrames_ == 0) {
-    world.input().PointerMove(pressedAt_);
-    cancelFrames_ = 3;
+  if (worldHeld_) {
+    worldHeld_ = false;
+    world.input().PointerCancel();
   }
-}
-
-void PointerRouter::AfterFrame(World& world) {
-  if (cancelFrames_ == 0 || --cancelFrames_ > 0) return;
-  worldHeld_ = false;
-  world.input().PointerUp(pressedAt_);
 }
 
 }  // namespace hh::app

@@ -4,6 +4,7 @@
 // anywhere else goes to the core's pointer input (picking 3D colliders). A modal layer (a dimmed
 // full-screen panel) keeps presses from reaching the world under it. Points are reference pixels.
 #include "platform/core/Math.h"
+#include "platform/media/Input.h"
 
 namespace hh {
 class World;
@@ -20,25 +21,23 @@ class PointerRouter {
   // True when a shown full-screen picture covers the point (a dimmed screen over the island).
   static bool BlockedByModal(World& world, Vec2 point);
 
-  void Down(World& world, Vec2 point);
+  // `kind`: a mouse or a finger, which the core's drag rule tells apart.
+  void Down(World& world, Vec2 point, PointerKind kind);
   void Move(World& world, Vec2 point);
   void Up(World& world, Vec2 point);
-  // The window lost the pointer: a held button is let go without a click, and a held world pointer
-  // goes back to where it was pressed and is released there a couple of frames later (once the game
-  // has seen it back), so a ring being dragged returns instead of landing where it hovered.
+  // The pointer is taken away (Esc, the window lost): a held button is let go without a click, and a
+  // held world pointer is cancelled, so a ring being dragged goes back instead of landing where it
+  // hovered. The real release that follows changes nothing.
   void Cancel(World& world);
-  // After each frame of the game.
-  void AfterFrame(World& world);
 
   // The button held under the pointer (drawn pressed).
   const Button* pressed() const { return pressed_; }
   bool worldHeld() const { return worldHeld_; }
+  bool holding() const { return pressed_ || worldHeld_; }
 
  private:
   Button* pressed_ = nullptr;
   bool worldHeld_ = false;
-  Vec2 pressedAt_{0};
-  int cancelFrames_ = 0;
 };
 
 }  // namespace hh::app

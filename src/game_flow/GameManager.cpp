@@ -340,6 +340,9 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
                                        cc.purpleCharacters.size()) -
                       mains + 10 * mains;
     UIManager->CoinChanger(award);
+    // Progress is kept with the coins: quitting on the win screen does not lose the level.
+    world().settings().SetInt("LevelDataCount", FollowingLevelDataCount());
+    world().settings().SetInt("ShowingLevelDataCount", FollowingShownLevel());
     SoundManager->UseSFX(SFXEnum::WinCase);
   }
   if (whichFrameSwichTo == 4) SoundManager->UseSFX(SFXEnum::FailCase);
@@ -348,6 +351,20 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
 Sequence GameManager::SinkingWarning(float sinkingWarningDelay) {
   co_await WaitSeconds{sinkingWarningDelay};
   if (!startedGame) SoundManager->UseSFX(SFXEnum::IslandSinkingWarning);
+}
+
+// The shown number stops at the largest int rather than wrapping to a negative one.
+int GameManager::FollowingShownLevel() const {
+  const int shown = UIManager->LevelDataCount;
+  return shown < std::numeric_limits<int>::max() ? shown + 1 : shown;
+}
+
+int GameManager::FollowingLevelDataCount() {
+  const int next = levelDataCount + 1;
+  if (next <= kLevelFileCount) return next;
+  // After the last file, a draw seeded with the number: the same level every time it is asked.
+  world().random().InitState(next);
+  return world().random().Range(5, 25);
 }
 
 void GameManager::PlayButtonClicked() {
@@ -379,15 +396,9 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       world().publisher().LevelCompleted(shown);
       world().analytics().DesignEvent("Level:" + FiveDigits(shown) + ":Coin",
                                       static_cast<float>(UIManager->NumberOfCoin));
-      levelDataCount += 1;
-      // The shown number stops at the largest int rather than wrapping to a negative one.
-      if (UIManager->LevelDataCount < std::numeric_limits<int>::max()) UIManager->LevelDataCount += 1;
-      if (levelDataCount > kLevelFileCount) {
-        world().random().InitState(levelDataCount);
-        levelDataCount = world().random().Range(5, 25);
-      }
-      world().settings().SetInt("LevelDataCount", levelDataCount);
-      world().settings().SetInt("ShowingLevelDataCount", UIManager->LevelDataCount);
+      // The numbers were stored when the win screen came up.
+      levelDataCount = FollowingLevelDataCount();
+      UIManager->LevelDataCount = FollowingShownLevel();
       ResetGame();
       break;
     }
@@ -471,7 +482,8 @@ void GameManager::TheLifeSimitWasNotThrown(HexagonScript* tile, SimitScript* rin
 }
 
 void GameManager::ReplaceShellCharactersOnHexagon(HexagonScript* tile) {
-  if (tile->HexagonTextOfNumber) {
+  // Only a ground tile's label shows a ring; a boat's shows its capacity and stays.
+  if (tile->HexagonTextOfNumber && IsGround(tile->ThisHexagonType)) {
     tile->HexagonTextOfNumber->object->SetShown(false);
     tile->HexagonTextOfNumber->text = "0";
   }

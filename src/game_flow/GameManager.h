@@ -121,6 +121,9 @@ class GameManager : public Component {
 
  private:
   bool LoadLevel();
+  // The level-data number that follows the current one.
+  int FollowingLevelDataCount();
+  int FollowingShownLevel() const;
   HexagonScript* BaseOf(HexagonTypeEnum baseKind) const;
 };
 

@@ -15,9 +15,17 @@ void DragDrop::EveryFrame() {
 
   if (!IsTutorialActive) {
     const Ray ray = world().mainCamera()->RayThrough(world().input().pointerPosition());
-    const Vec3 p = ray.GetPoint(distance);
-    // Pushed away from the camera by the point's height so the finger does not cover the ring.
-    placement().SetPosition({p.x, kHoldHeight, p.z + (p.y + 0.25f)});
+    if (pointerKind == PointerKind::Mouse) {
+      // Where the cursor's ray crosses the hold height: drawn under the cursor.
+      if (ray.direction.y < 0.0f && ray.origin.y > kHoldHeight) {
+        const Vec3 p = ray.GetPoint((kHoldHeight - ray.origin.y) / ray.direction.y);
+        placement().SetPosition({p.x, kHoldHeight, p.z});
+      }
+    } else {
+      const Vec3 p = ray.GetPoint(distance);
+      // Pushed away from the camera by the point's height so the finger does not cover the ring.
+      placement().SetPosition({p.x, kHoldHeight, p.z + (p.y + 0.25f)});
+    }
   }
 
   // One frame in every hundred and one is left unprobed.
@@ -40,20 +48,30 @@ void DragDrop::EveryFrame() {
   ++frameDelayCounter;
 }
 
-void DragDrop::PointerPressed(const PointerData*) {
+void DragDrop::PointerPressed(const PointerData* data) {
   if (!isDragable) return;
   DragingAction();
   if (IsTutorialActive) return;
   distance = glm::distance(placement().position(), world().mainCamera()->object->placement.position());
+  pointerKind = data ? data->kind : PointerKind::Touch;
   Dragging = true;
 }
 
 void DragDrop::PointerReleased(const PointerData* data) {
-  const bool realRelease = !IsTutorialActive && data != nullptr;
+  const bool realRelease = !IsTutorialActive && data != nullptr && Dragging;
   const bool scriptedRelease = IsTutorialActive && data == nullptr;
   if (!isDragable || !(realRelease || scriptedRelease)) return;
   Dragging = false;
   TheLifeSimitHasBeenThrownAction(lastHit.object());
+}
+
+void DragDrop::PointerCancelled(const PointerData*) { CancelDrag(); }
+
+void DragDrop::CancelDrag() {
+  // The tutorial's flight is not the player's to cancel.
+  if (!isDragable || !Dragging || IsTutorialActive) return;
+  Dragging = false;
+  TheLifeSimitHasBeenThrownAction(nullptr);
 }
 
 void DragDrop::ResetDragDrop() {
@@ -62,6 +80,7 @@ void DragDrop::ResetDragDrop() {
   IsTutorialActive = false;
   Dragging = false;
   isDragable = false;
+  pointerKind = PointerKind::Touch;
   direction = Vec3(0);
   hit = emptyHit;
   lastHit = emptyHit;

@@ -1,7 +1,8 @@
 #pragma once
 // Input of one life ring: press and release on the ring, following the pointer while held, and a
 // per-frame probe of what lies under the ring. It knows nothing of tiles beyond passing on the tile
-// component of the object that was under the ring before.
+// component of the object that was under the ring before. A finger would cover the ring, so a ring
+// pressed by touch floats a little beyond it; under a mouse it sits right at the cursor.
 #include <cstdint>
 
 #include "model/GameConstants.h"
@@ -32,6 +33,7 @@ class DragDrop : public Component, public PointerHandler {
   int frameDelayCounter = 0;
   float distance = 0;
   uint32_t layerMask = LayerBit(kTileLayer) | LayerBit(kSurfaceLayer);
+  PointerKind pointerKind = PointerKind::Touch;  // of the press that holds the ring
   Vec3 direction{0};
   RayHit hit;
   RayHit lastHit;
@@ -45,8 +47,12 @@ class DragDrop : public Component, public PointerHandler {
 
   void EveryFrame() override;
   void PointerPressed(const PointerData* data) override;
-  // With no pointer data this is the tutorial's scripted release.
+  // With no pointer data this is the tutorial's scripted release. A real release counts only while
+  // the ring is held: a ring put back meanwhile is not thrown by the late release.
   void PointerReleased(const PointerData* data) override;
+  void PointerCancelled(const PointerData* data) override;
+  // Lets go of a ring held by the player over nothing, so it goes back to wait.
+  void CancelDrag();
   void ResetDragDrop();
 };
 

@@ -44,6 +44,9 @@ void SimitController::CannotBePlaced() {
 }
 
 void SimitController::Dragable(bool isDragable) {
+  // A ring held as the rings lock goes back to wait: locked, its release would be ignored, and once
+  // unlocked it would float after a pointer that no longer holds it.
+  if (!isDragable && dragingSimit) dragingSimit->dragDrop->CancelDrag();
   for (SimitScript* ring : createdSimits) ring->dragDrop->isDragable = isDragable;
 }
 

@@ -18,6 +18,7 @@ namespace hh {
 
 GameHost::GameHost(const GameHostOptions& o) {
   log.echoToStderr = o.echoLog;
+  log.echoNotes = o.echoNotes;
   const bool record = !o.dataDir || o.recordEvents;
   if (o.dataDir) {
     settings = o.openSettings ? o.openSettings(*o.dataDir, log) : OpenSettingsStore(*o.dataDir, log);

@@ -31,7 +31,8 @@ struct GameHostOptions {
   std::vector<std::pair<std::string, int>> initialSettings;  // in-memory settings only
   AdsNetwork* ads = nullptr;  // the recorder network when null
   bool embeddedLevels = true;  // false: only the levels folder (for checking a folder of levels)
-  bool echoLog = false;
+  bool echoLog = false;    // problems on the terminal
+  bool echoNotes = false;  // and routine chatter (the ad network's events) too
   // With a data folder: analytics and the publisher's SDK still go to the recorders instead of
   // analytics.jsonl (the scenario driver reports them).
   bool recordEvents = false;

@@ -32,16 +32,16 @@ void AdBanner::RequestBanner() {
 }
 
 void AdBanner::HandleAdLoaded() {
-  world().log().Write("HandleAdLoaded event received");
-  world().log().Write("Ad Height: " + DefaultNumberText(bannerAd->HeightPixels()) +
-                      ", width: " + DefaultNumberText(bannerAd->WidthPixels()));
+  world().log().Note("HandleAdLoaded event received");
+  world().log().Note("Ad Height: " + DefaultNumberText(bannerAd->HeightPixels()) +
+                     ", width: " + DefaultNumberText(bannerAd->WidthPixels()));
   bannerAd->Hide();
 }
 
 void AdBanner::HandleAdFailedToLoad(const AdFailure&) {}
 
-void AdBanner::HandleAdOpened() { world().log().Write("HandleAdOpened event received"); }
+void AdBanner::HandleAdOpened() { world().log().Note("HandleAdOpened event received"); }
 
-void AdBanner::HandleAdClosed() { world().log().Write("HandleAdClosed event received"); }
+void AdBanner::HandleAdClosed() { world().log().Note("HandleAdClosed event received"); }
 
 }  // namespace hh

@@ -25,7 +25,7 @@ bool AdInterstitial::ShowInter() {
   if (!interstitial || !interstitial->ReadyToShow()) return false;
   if (static_cast<float>(world().time()) - interTimer < interCooldown) return false;
   world().analytics().DesignEvent("Interstitial:Showed");
-  world().log().Write("reklam showed");
+  world().log().Note("reklam showed");
   timeScaleBeforeShow = world().timeScale;
   failedToShow = false;
   interstitial->Show();
@@ -34,23 +34,23 @@ bool AdInterstitial::ShowInter() {
   return !failedToShow;
 }
 
-void AdInterstitial::HandleOnAdLoaded() { world().log().Write("HandleAdLoaded event received"); }
+void AdInterstitial::HandleOnAdLoaded() { world().log().Note("HandleAdLoaded event received"); }
 
 void AdInterstitial::HandleOnAdFailedToLoad(const AdFailure&) {
   world().analytics().DesignEvent("Interstitial:NotLoaded");
 }
 
-void AdInterstitial::HandleOnAdOpened() { world().log().Write("HandleAdOpened event received"); }
+void AdInterstitial::HandleOnAdOpened() { world().log().Note("HandleAdOpened event received"); }
 
 void AdInterstitial::HandleOnAdClosed() {
-  world().log().Write("HandleAdClosed event received");
+  world().log().Note("HandleAdClosed event received");
   interTimer = static_cast<float>(world().time());
   world().timeScale = 1.0f;
 }
 
 // An ad that never opens never closes: without this the game would stay paused for good.
 void AdInterstitial::HandleOnAdFailedToShow(const AdFailure& error) {
-  world().log().Write("HandleAdFailedToShow event received with message: " + error.message);
+  world().log().Note("HandleAdFailedToShow event received with message: " + error.message);
   failedToShow = true;
   world().timeScale = timeScaleBeforeShow;
 }

@@ -20,22 +20,22 @@ void AdRewarded::ShowRewarded() {
   if (rewardVideo && rewardVideo->ReadyToShow()) rewardVideo->Show();
 }
 
-void AdRewarded::HandleRewardedAdLoaded() { world().log().Write("HandleRewardedAdLoaded event received"); }
+void AdRewarded::HandleRewardedAdLoaded() { world().log().Note("HandleRewardedAdLoaded event received"); }
 
 void AdRewarded::HandleRewardedAdFailedToLoad(const AdFailure&) {}
 
-void AdRewarded::HandleRewardedAdOpening() { world().log().Write("HandleRewardedAdOpening event received"); }
+void AdRewarded::HandleRewardedAdOpening() { world().log().Note("HandleRewardedAdOpening event received"); }
 
 void AdRewarded::HandleRewardedAdFailedToShow(const AdFailure& error) {
-  world().log().Write("HandleRewardedAdFailedToShow event received with message: " + error.message);
+  world().log().Note("HandleRewardedAdFailedToShow event received with message: " + error.message);
 }
 
 // Nothing is granted in the game.
 void AdRewarded::HandleUserEarnedReward(const EarnedReward& reward) {
-  world().log().Write("HandleRewardedAdRewarded event received for " + DefaultNumberText(reward.amount) + " " +
-                      reward.type);
+  world().log().Note("HandleRewardedAdRewarded event received for " + DefaultNumberText(reward.amount) + " " +
+                     reward.type);
 }
 
-void AdRewarded::HandleRewardedAdClosed() { world().log().Write("HandleRewardedAdClosed event received"); }
+void AdRewarded::HandleRewardedAdClosed() { world().log().Note("HandleRewardedAdClosed event received"); }
 
 }  // namespace hh

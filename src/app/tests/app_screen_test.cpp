@@ -427,6 +427,7 @@ TEST(Interactive, MouseAndKeysDriveTheScreens) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   AppOptions o;
   o.dataDir = data;
+  o.sizeGiven = true;  // the 540 x 960 window the clicks below are placed for
   std::thread player([&] {
     using namespace std::chrono_literals;
     // The first frame builds the level, which the analytics file records: the start screen is up.

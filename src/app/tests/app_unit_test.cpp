@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "app/SceneRenderer.h"
 #include "app/ScreenFit.h"
 #include "app/SoundSynth.h"
+#include "app/WindowPlacement.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "driver/GameDriver.h"
@@ -337,7 +339,7 @@ TEST_F(PointerRouting, PressAndReleaseOnAButtonClicksIt) {
   ASSERT_EQ(driver.CurrentScreen(), 0);
   Button* play = driver.FindButton("Play");
   ASSERT_NE(play, nullptr);
-  router.Down(*host.world, CentreOf(play));
+  router.Down(*host.world, CentreOf(play), PointerKind::Mouse);
   EXPECT_EQ(router.pressed(), play);
   EXPECT_FALSE(router.worldHeld()) << "the world does not see a press on a button";
   driver.Frames(1);
@@ -349,7 +351,7 @@ TEST_F(PointerRouting, PressAndReleaseOnAButtonClicksIt) {
 
 TEST_F(PointerRouting, ReleaseAwayFromTheButtonCancelsTheClick) {
   Button* play = driver.FindButton("Play");
-  router.Down(*host.world, CentreOf(play));
+  router.Down(*host.world, CentreOf(play), PointerKind::Mouse);
   router.Move(*host.world, CentreOf(play) + Vec2(0, 600));
   router.Up(*host.world, CentreOf(play) + Vec2(0, 600));
   driver.Frames(2);
@@ -367,7 +369,7 @@ TEST_F(PointerRouting, PressesOffTheButtonsReachTheWorld) {
     if (h->Hexagon->shown() && !PointerRouter::ButtonAt(*host.world, p)) tile = p;
   }
   ASSERT_GE(tile.x, 0.0f) << "some tile lies between the settings screen's buttons";
-  router.Down(*host.world, tile);
+  router.Down(*host.world, tile, PointerKind::Mouse);
   EXPECT_TRUE(router.worldHeld());
   driver.Frames(1);
   EXPECT_TRUE(host.world->input().pointerHeld());
@@ -394,7 +396,7 @@ class RingDrag : public ::testing::Test {
       }
     }
     Vec2 pointer = driver.ScreenPoint(ring->placement().position());
-    router.Down(*host.world, pointer);
+    router.Down(*host.world, pointer, PointerKind::Mouse);
     Step(1);
     // Steer by the ring's real place (it floats at height 1) until it is over the tile.
     const Vec3 c = tile->placement().position();
@@ -412,12 +414,7 @@ class RingDrag : public ::testing::Test {
     o.initialSettings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
     return o;
   }
-  void Step(int n) {
-    for (int i = 0; i < n; ++i) {
-      driver.Frames(1);
-      router.AfterFrame(*host.world);
-    }
-  }
+  void Step(int n) { driver.Frames(n); }
   GameHost host;
   GameDriver driver;
   PointerRouter router;
@@ -460,7 +457,7 @@ TEST_F(PointerRouting, DimmedScreenKeepsPressesFromTheIsland) {
   }
   ASSERT_GE(tile.x, 0.0f) << "some tile lies between the settings screen's buttons";
   EXPECT_TRUE(PointerRouter::BlockedByModal(*host.world, tile));
-  router.Down(*host.world, tile);
+  router.Down(*host.world, tile, PointerKind::Mouse);
   EXPECT_FALSE(router.worldHeld());
 }
 
@@ -637,8 +634,10 @@ TEST(AudioOutput, ChannelsFollowTheSoundManagersSources) {
 // ---- Command line, data folder, figures ----------------------------------------------------------
 
 TEST(Options, ParsesEveryOption) {
+  EXPECT_FALSE(ParseAppOptions({}).options.sizeGiven);
+  EXPECT_FALSE(ParseAppOptions({}).options.verbose);
   const ParsedOptions p = ParseAppOptions({"--data-dir", "/tmp/x", "--fullscreen", "--screenshot", "a.png",
-                                           "--frames", "12", "--size", "300x500", "--script", "s.txt"});
+                                           "--frames", "12", "--size", "300x500", "--script", "s.txt", "--verbose"});
   ASSERT_TRUE(p.error.empty()) << p.error;
   EXPECT_EQ(p.options.dataDir->string(), "/tmp/x");
   EXPECT_TRUE(p.options.fullscreen);
@@ -646,6 +645,8 @@ TEST(Options, ParsesEveryOption) {
   EXPECT_EQ(p.options.frames, 12);
   EXPECT_EQ(p.options.width, 300);
   EXPECT_EQ(p.options.height, 500);
+  EXPECT_TRUE(p.options.sizeGiven);
+  EXPECT_TRUE(p.options.verbose);
   EXPECT_EQ(p.options.script->string(), "s.txt");
   EXPECT_EQ(ParseAppOptions({"--benchmark-frames", "100"}).options.benchmarkFrames, 100);
   EXPECT_TRUE(ParseAppOptions({"--help"}).options.help);
@@ -664,6 +665,75 @@ TEST(Options, BadCommandLinesGiveOneClearMessage) {
     EXPECT_FALSE(p.error.empty()) << args[0];
     EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
   }
+}
+
+// ---- Window place --------------------------------------------------------------------------------
+
+TEST(WindowPlace, LargestPortraitFitsTheUsableAreaWithItsFrameCentred) {
+  struct Case {
+    const char* name;
+    WindowRect usable;
+    FrameBorders frame;
+    WindowRect expected;
+  } cases[] = {
+      // A 1366 x 768 laptop with a 40 px panel and a 30 px title bar: 43 x (9, 16).
+      {"laptop", {0, 0, 1366, 728}, {30, 1, 1, 1}, {489, 34, 387, 688}},
+      {"full hd, no frame", {0, 0, 1920, 1080}, {}, {658, 4, 603, 1072}},
+      {"panel on top", {0, 32, 1920, 1048}, {}, {667, 36, 585, 1040}},
+      {"second display", {1920, 0, 1080, 1920}, {}, {1920, 0, 1080, 1920}},
+      {"tiny", {0, 0, 200, 200}, {}, {10, -60, 180, 320}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowRect r = LargestPortrait(c.usable, c.frame);
+    EXPECT_EQ(r, c.expected) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    EXPECT_EQ(r.width * 16, r.height * 9);
+    if (r.width > 180) {
+      EXPECT_TRUE(FitsIn(r, c.frame, c.usable));
+      // One more step of 9 x 16 would not fit.
+      EXPECT_FALSE(FitsIn({c.usable.x + c.frame.left, c.usable.y + c.frame.top, r.width + 9, r.height + 16}, c.frame,
+                          c.usable));
+    }
+  }
+}
+
+TEST(WindowPlace, TheSavedPlaceIsKeptWhileItStillFitsADisplay) {
+  const std::vector<WindowRect> displays = {{0, 0, 1366, 728}, {1366, 0, 1920, 1080}};
+  const FrameBorders frame{30, 0, 0, 0};
+  const WindowRect laptopDefault = LargestPortrait(displays[0], frame);
+  const WindowRect bigDefault = LargestPortrait(displays[1], frame);
+  struct Case {
+    const char* name;
+    std::optional<WindowRect> saved;
+    WindowRect expected;
+  } cases[] = {
+      {"nothing saved", std::nullopt, laptopDefault},
+      {"on the laptop", WindowRect{100, 40, 300, 500}, WindowRect{100, 40, 300, 500}},
+      {"on the second display", WindowRect{2000, 100, 540, 960}, WindowRect{2000, 100, 540, 960}},
+      {"title bar above the screen", WindowRect{100, 10, 300, 500}, laptopDefault},
+      {"too tall for the laptop now", WindowRect{100, 40, 540, 960}, laptopDefault},
+      {"off the second display's edge", WindowRect{2900, 100, 540, 960}, bigDefault},
+      {"on a display that is gone", WindowRect{5000, 4000, 300, 500}, laptopDefault},
+      {"below the smallest size", WindowRect{100, 40, 100, 100}, laptopDefault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChooseWindowPlace(c.saved, displays, frame), c.expected);
+  }
+}
+
+TEST(WindowPlace, TheFileKeepsOnePlaceAndIgnoresGarbage) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("hexharbor-window-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "window.txt";
+  EXPECT_EQ(LoadWindowPlace(file), std::nullopt);
+  ASSERT_TRUE(SaveWindowPlace(file, {-20, 35, 387, 688}));
+  EXPECT_EQ(LoadWindowPlace(file), (WindowRect{-20, 35, 387, 688}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "window.txt.part"));
+  std::ofstream(file) << "wide and tall";
+  EXPECT_EQ(LoadWindowPlace(file), std::nullopt);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DataFolder, EmptyXdgDataHomeFallsBackToTheHomeFolder) {

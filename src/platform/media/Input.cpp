@@ -29,15 +29,19 @@ void Input::Deliver(World& world) {
   while (!queue_.empty()) {
     const Event e = queue_.front();
     queue_.pop_front();
-    position_ = e.position;
+    // A cancel has no place of its own: the pointer stays where it was.
+    if (e.kind != Kind::Cancel) position_ = e.position;
     PointerData data;
-    data.position = e.position;
+    data.position = position_;
+    data.kind = kind_;
     switch (e.kind) {
       case Kind::Move:
         break;
       case Kind::Down: {
         if (held_) break;  // one tracked touch
         held_ = true;
+        kind_ = e.pointer;
+        data.kind = kind_;
         pressed_ = Pick(world, e.position);
         data.pressed = pressed_;
         if (pressed_ && pressed_->shownInTree())
@@ -54,6 +58,15 @@ void Input::Deliver(World& world) {
         ForHandlers(pressed, [&](PointerHandler* h) { h->PointerReleased(&data); });
         if (Pick(world, e.position) == pressed && pressed->shownInTree())
           ForHandlers(pressed, [&](PointerHandler* h) { h->PointerClicked(&data); });
+        break;
+      }
+      case Kind::Cancel: {
+        if (!held_) break;
+        held_ = false;
+        SceneObject* pressed = pressed_;
+        pressed_ = nullptr;
+        data.pressed = pressed;
+        ForHandlers(pressed, [&](PointerHandler* h) { h->PointerCancelled(&data); });
         break;
       }
     }

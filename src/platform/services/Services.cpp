@@ -16,11 +16,17 @@ const char* ToString(ProgressionStatus s) {
   return "?";
 }
 
-void Log::Write(const std::string& line) {
-  if (lines.size() >= 10000) lines.erase(lines.begin(), lines.begin() + 5000);
-  lines.push_back(line);
-  if (echoToStderr) std::fprintf(stderr, "%s\n", line.c_str());
-  Line(line);
+namespace {
+void Keep(Log& log, const std::string& line, bool echo) {
+  if (log.lines.size() >= 10000) log.lines.erase(log.lines.begin(), log.lines.begin() + 5000);
+  log.lines.push_back(line);
+  if (echo) std::fprintf(stderr, "%s\n", line.c_str());
+  log.Line(line);
 }
+}  // namespace
+
+void Log::Write(const std::string& line) { Keep(*this, line, echoToStderr); }
+
+void Log::Note(const std::string& line) { Keep(*this, line, echoNotes); }
 
 }  // namespace hh

@@ -48,12 +48,17 @@ class PublisherSdk {
   virtual void LevelFailed(int level) = 0;
 };
 
-// The engine's log: plain lines without levels.
+// The engine's log: plain lines. Every line is kept and passed on alike; they differ only in what
+// reaches the terminal.
 class Log {
  public:
+  // Something the player may need to know (a damaged file): echoed when echoToStderr is set.
   void Write(const std::string& line);
+  // Routine chatter, such as the ad network's events: echoed only when echoNotes is set.
+  void Note(const std::string& line);
   Callback<const std::string&> Line;
   bool echoToStderr = false;
+  bool echoNotes = false;
   std::vector<std::string> lines;  // kept for tests and tools; capped
 };
 
