@@ -1,5 +1,7 @@
 #pragma once
 // One screen: references to its controls, any of which a screen may lack (nullptr).
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/media/UI.h"
 
@@ -17,6 +19,12 @@ class UIFrameController : public Component {
   ScreenText* LevelText = nullptr;
   ScreenText* CoinText = nullptr;
   Slider* RemaningTimeProgressBar = nullptr;
+
+  // Our own additions, after the fields above: the play screen's rule lines, the fail screen's
+  // reason, and the settings screen's assist toggle (below the three sound and haptics toggles).
+  std::vector<ScreenText*> RuleTexts;
+  ScreenText* ReasonText = nullptr;
+  Button* AssistToggle = nullptr;
 
   // The five button slots in order, absent ones included.
   Button* ButtonAt(int slot) const;
