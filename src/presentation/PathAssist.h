@@ -37,7 +37,7 @@ class PathAssist : public Component {
   static std::string SumText(int sum, int capacity);
 
   // Height of the sum label over its boat, above the boat's own number.
-  static constexpr float kLabelHeight = 1.9f;
+  static constexpr float kLabelHeight = 2.2f;
   static constexpr float kOutlineHeight = 0.27f;
 
   void EveryFrame() override;
