@@ -449,7 +449,13 @@ TEST(Screens, RuleLinesShowOnLevelsOneAndThree) {
     const ScreenText* line = play->RuleTexts[0];
     ASSERT_TRUE(line->object->shownInTree()) << c.file;
     EXPECT_EQ(line->text, c.text);
-    CheckLabel(pic, fit, line, c.file);
+    // The line may be broken in two: look at the middle of its text, both rows.
+    const auto* rect = line->object->Find<ScreenRect>();
+    ASSERT_NE(rect, nullptr);
+    float bright = 0, dark = 0;
+    pic.Ink(fit.ToPixel(rect->position), Vec2(200, 30) * fit.scale(), bright, dark);
+    EXPECT_GT(bright, 0.05f) << c.file << " shows no letters";
+    EXPECT_GT(dark, 0.01f) << c.file << " has no rim";
     if (play->RuleTexts.size() > 1) {
       EXPECT_FALSE(play->RuleTexts[1]->object->shownInTree()) << c.file;
     }
