@@ -404,7 +404,7 @@ TEST_F(GameFlowTest, RestartSendsTheFailEventsAndRebuildsTheLevelInPlay) {
 // sends its events and moves on without storing again. From the last file the follower is the draw
 // from 5 to 24 seeded with 26.
 TEST_F(GameFlowTest, TheWinScreenStoresTheNextLevelAndNextLevelOnlyMovesOn) {
-  BootLevel(GreenLine(), 25, 12, {{"CoinCount", 140}});
+  BootLevel(GreenLine(), 25, 12, {{"CoinCount", 140}, {"RuleHintFillBoatsLearned", 1}, {"RuleHintEveryRingLearned", 1}});
   std::vector<std::string> written;
   store().Written.Add([&](const std::string& key, int) { written.push_back(key); });
   Play();

@@ -391,14 +391,17 @@ Image DrawBadge(KeyColour colour, int size) {
             const float t = std::clamp(0.5f + 0.6f * (p.y - centre.y), 0.0f, 1.0f);
             return glm::mix(vec4(glm::vec3(paint) * 0.82f, paint.a), vec4(glm::min(glm::vec3(paint) * 1.12f, glm::vec3(1)), paint.a), t);
           });
-  if (keyed) {
-    // The colour's symbol on a big white tab at the top right, so the badge does not rely on colour.
-    const vec2 tab(0.6f, 0.6f);
-    const float tr = 0.38f;
-    cv.Fill([&](vec2 p) { return Circle(p, tab + vec2(0, -0.04f), tr + 0.02f); }, vec4(0, 0, 0, 0.3f));
-    cv.Fill([&](vec2 p) { return Circle(p, tab, tr); }, vec4(1, 1, 1, 1));
-    cv.Fill([&](vec2 p) { return SymbolShape(SymbolOf(colour), p, tab, tr * 0.72f); }, glm::vec4(glm::vec3(paint) * 0.8f, 1));
-  }
+  return cv.Finish();
+}
+
+Image DrawSymbolTab(KeyColour colour, int size) {
+  Canvas cv(size, size);
+  const vec4 paint = KeyPaint(colour);
+  const vec2 centre(0.0f);
+  cv.Fill([&](vec2 p) { return Circle(p, centre + vec2(0, -0.08f), 0.9f); }, vec4(0, 0, 0, 0.3f));
+  cv.Fill([&](vec2 p) { return Circle(p, centre, 0.86f); }, vec4(glm::vec3(paint) * 0.8f, 1));
+  cv.Fill([&](vec2 p) { return Circle(p, centre, 0.74f); }, vec4(1, 1, 1, 1));
+  cv.Fill([&](vec2 p) { return SymbolShape(SymbolOf(colour), p, centre, 0.5f); }, vec4(glm::vec3(paint) * 0.8f, 1));
   return cv.Finish();
 }
 
@@ -443,6 +446,16 @@ Image DrawBlobShadow(int size) {
   return img;
 }
 
+Image DrawTileOutline(int width, int height) {
+  Canvas cv(width, height);
+  const float hw = cv.halfWidth(), hh = cv.halfHeight();
+  const std::vector<vec2> hex = {{0, hh}, {hw, hh * 0.5f}, {hw, -hh * 0.5f}, {0, -hh}, {-hw, -hh * 0.5f}, {-hw, hh * 0.5f}};
+  // A band just inside the rim, so two outlined neighbours keep a gap between their bands.
+  const float inset = hw * 0.13f, band = hw * 0.06f;
+  cv.Fill([&](vec2 p) { return std::fabs(Polygon(p, hex) + inset) - band; }, vec4(1, 1, 1, 1));
+  return cv.Finish();
+}
+
 Image DrawToggle(bool on, int width, int height) {
   Canvas cv(width, height);
   const float hw = cv.halfWidth(), hh = cv.halfHeight();
@@ -481,7 +494,7 @@ Icon IconForName(const std::string& name) {
   if (has("haptic") || has("vibrat")) return Icon::Vibration;
   if (has("sound") || has("sfx")) return Icon::Speaker;
   if (has("coin")) return Icon::Coin;
-  if (has("check") || has("tick")) return Icon::Check;
+  if (has("check") || has("tick") || has("assist")) return Icon::Check;
   if (has("close") || has("cross")) return Icon::Cross;
   if (has("restart") || has("retry")) return Icon::Restart;
   if (has("next")) return Icon::Next;
@@ -500,6 +513,8 @@ std::string PictureBook::ArrowKey(KeySymbol s) { return "arrow:" + std::to_strin
 std::string PictureBook::SymbolKey(KeySymbol s) { return "symbol:" + std::to_string(static_cast<int>(s)); }
 std::string PictureBook::ToggleKey(bool on) { return on ? "toggle:1" : "toggle:0"; }
 std::string PictureBook::ShadowKey() { return "shadow"; }
+std::string PictureBook::OutlineKey() { return "outline"; }
+std::string PictureBook::TabKey(KeyColour c) { return "tab:" + std::to_string(static_cast<int>(c)); }
 
 Image PictureBook::Draw(const std::string& key) {
   const size_t colon = key.find(':');
@@ -511,6 +526,8 @@ Image PictureBook::Draw(const std::string& key) {
   if (kind == "symbol") return DrawSymbol(static_cast<KeySymbol>(value), 96);
   if (kind == "toggle") return DrawToggle(value != 0, 192, 104);
   if (kind == "shadow") return DrawBlobShadow(64);
+  if (kind == "outline") return DrawTileOutline(112, 128);
+  if (kind == "tab") return DrawSymbolTab(static_cast<KeyColour>(value), 96);
   return {};
 }
 
@@ -519,6 +536,7 @@ void PictureBook::Prepare() {
   for (int i = static_cast<int>(Icon::Gear); i <= static_cast<int>(Icon::LifeRing); ++i)
     keys.push_back(IconKey(static_cast<Icon>(i)));
   for (KeyColour c : {KeyColour::None, KeyColour::Green, KeyColour::Red, KeyColour::Purple}) keys.push_back(BadgeKey(c));
+  for (KeyColour c : {KeyColour::Green, KeyColour::Red, KeyColour::Purple}) keys.push_back(TabKey(c));
   for (KeySymbol s : {KeySymbol::None, KeySymbol::Circle, KeySymbol::Triangle, KeySymbol::Square}) {
     keys.push_back(ArrowKey(s));
     keys.push_back(SymbolKey(s));
@@ -526,6 +544,7 @@ void PictureBook::Prepare() {
   keys.push_back(ToggleKey(true));
   keys.push_back(ToggleKey(false));
   keys.push_back(ShadowKey());
+  keys.push_back(OutlineKey());
   // A few workers share the list; each picture is drawn once.
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
   std::vector<std::vector<std::string>> shares(workers);

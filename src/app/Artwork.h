@@ -36,9 +36,11 @@ enum class Icon {
 // A picture for an icon, `size` pixels square, white-on-transparent for plain icons (tinted when drawn)
 // and in its own colours for the coin, the hand and the star.
 Image DrawIcon(Icon icon, int size);
-// The badge behind a tile or boat number: a dark disc, or for a group colour a disc of that colour with
-// the colour's symbol on a tab at its top.
+// The badge behind a tile or boat number: a dark disc, or a disc of the group's colour.
 Image DrawBadge(KeyColour colour, int size);
+// The colour's symbol on a white disc rimmed in the colour. The renderer puts it where the number or
+// the characters leave it in sight: beside a boat's number, above a base's crowd.
+Image DrawSymbolTab(KeyColour colour, int size);
 // The path highlight: a rounded arrow pointing up the picture, with the colour's symbol in it, in white
 // (the sprite's colour tints it).
 Image DrawPathArrow(KeySymbol symbol, int width, int height);
@@ -46,6 +48,9 @@ Image DrawPathArrow(KeySymbol symbol, int width, int height);
 Image DrawSymbol(KeySymbol symbol, int size);
 // A soft round shadow (black, alpha falling off to the rim).
 Image DrawBlobShadow(int size);
+// The assist's outline of a path tile: a white band round a pointy-top hexagon (the sprite's colour
+// tints it), `width` x `height` in the hexagon's proportions.
+Image DrawTileOutline(int width, int height);
 // A settings toggle in its on or off look, `width` x `height`.
 Image DrawToggle(bool on, int width, int height);
 
@@ -72,6 +77,8 @@ class PictureBook {
   static std::string SymbolKey(KeySymbol symbol);
   static std::string ToggleKey(bool on);
   static std::string ShadowKey();
+  static std::string OutlineKey();
+  static std::string TabKey(KeyColour colour);
   // The picture of a key, drawn on the calling thread; an empty image for an unknown key.
   static Image Draw(const std::string& key);
 

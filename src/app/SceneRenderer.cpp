@@ -14,6 +14,7 @@
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
+#include "platform/media/UI.h"
 #include "platform/physics/Physics.h"
 
 namespace hh::app {
@@ -83,6 +84,16 @@ const AnimationFlags* FindAnimator(const SceneObject& object) {
 }
 
 }  // namespace
+
+bool CoveredByPanel(const World& world) {
+  for (const auto& owned : world.objects()) {
+    const SceneObject& o = *owned;
+    const auto* rect = o.Find<ScreenRect>();
+    if (!rect || rect->size.x < 1079.0f || rect->size.y < 1919.0f) continue;
+    if (o.Find<ScreenPicture>() && o.shownInTree()) return true;
+  }
+  return false;
+}
 
 bool IsKnownMesh(const std::string& mesh) { return KindOf(mesh) != MeshKind::Unknown; }
 
@@ -166,7 +177,9 @@ const Texture& SceneRenderer::SpriteTexture(const std::string& name, Color colou
   auto it = spriteTextures_.find(cacheKey);
   if (it != spriteTextures_.end()) return *it->second;
   auto texture = std::make_unique<Texture>();
-  if (arrow) {
+  if (NameHas(name, "outline")) {
+    texture->Upload(pictures_->Get(PictureBook::OutlineKey()), true);
+  } else if (arrow) {
     texture->Upload(pictures_->Get(PictureBook::ArrowKey(SymbolOf(key))), true);
   } else if (NameHas(name, "counter") || NameHas(name, "badge")) {
     texture->Upload(pictures_->Get(PictureBook::BadgeKey(KeyColourFromName(name))), true);
@@ -179,6 +192,15 @@ const Texture& SceneRenderer::SpriteTexture(const std::string& name, Color colou
     texture->Upload(white, false);
   }
   return *spriteTextures_.emplace(cacheKey, std::move(texture)).first->second;
+}
+
+const Texture& SceneRenderer::TabTexture(KeyColour colour) {
+  auto& slot = tabTextures_[colour];
+  if (!slot) {
+    slot = std::make_unique<Texture>();
+    slot->Upload(pictures_->Get(PictureBook::TabKey(colour)), true);
+  }
+  return *slot;
 }
 
 void SceneRenderer::DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol,
@@ -216,6 +238,11 @@ void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, c
       KeyColour key = KeyColourFromName(matName);
       if (key == KeyColour::None && mat) key = KeyColourFromColour(mat->color);
       DrawPart(gpu_->baseTile, model, tint, shaders::kPatternBase, SymbolCode(SymbolOf(key)), 1);
+      // The crowd stands on the symbol of the top: it shows again above their heads.
+      if (key != KeyColour::None) {
+        const glm::mat4 at = glm::translate(glm::mat4(1.0f), glm::vec3(model[3]) + glm::vec3(0, kBaseTabHeight, 0));
+        transparent_.push_back({glm::length(glm::vec3(at[3]) - cameraPos_), 4, nullptr, at, key});
+      }
       break;
     }
     case MeshKind::Boat: {
@@ -436,6 +463,17 @@ void SceneRenderer::DrawShadows(World& world) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+float SceneRenderer::LabelSize(float size, glm::vec3 at) const {
+  // Digits stay readable however small the board comes out in the window: their height is held
+  // to at least kMinDigitPixels per 720 pixels of the window's shorter side.
+  const float depth = glm::dot(at - cameraPos_, cameraForward_);
+  if (!font_ || depth <= 0.01f || pixelHeight_ <= 0) return size;
+  const float pixelsPerUnit = projection_[1][1] * 0.5f * static_cast<float>(pixelHeight_) / depth;
+  const float digitPixels = font_->capHeight() * size * pixelsPerUnit;
+  const float wanted = kMinDigitPixels * static_cast<float>(std::min(pixelWidth_, pixelHeight_)) / 720.0f;
+  return digitPixels < wanted && digitPixels > 0 ? size * wanted / digitPixels : size;
+}
+
 void SceneRenderer::DrawTransparent(float gameTime) {
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
@@ -451,6 +489,26 @@ void SceneRenderer::DrawTransparent(float gameTime) {
       lit_.Set("uTime", gameTime);
       DrawPart(gpu_->highlight, t.model, tint, shaders::kPatternHighlight,
                refuse ? shaders::kSymbolCross : shaders::kSymbolCheck, tint.a);
+      continue;
+    }
+    if (t.kind == 4) {
+      // A billboard; beside its badge (the badge's half size plus its own) or centred on its point.
+      glm::vec3 o(t.model[3]);
+      const float r = kTabSize * 0.5f;
+      if (const auto* badge = static_cast<const FlatPicture*>(t.item)) {
+        const float s = glm::length(glm::vec3(t.model[0]));
+        o += (cameraRight_ * (badge->size.x * 0.5f + r * 0.6f) + cameraUp_ * (badge->size.y * 0.3f)) * s;
+      }
+      const glm::vec4 c(1);
+      const QuadVertex a{o + (-r * cameraRight_ - r * cameraUp_), {0, 1}, c}, b{o + (r * cameraRight_ - r * cameraUp_), {1, 1}, c},
+          cc{o + (r * cameraRight_ + r * cameraUp_), {1, 0}, c}, d{o + (-r * cameraRight_ + r * cameraUp_), {0, 0}, c};
+      v.clear();
+      v.insert(v.end(), {a, b, cc, a, cc, d});
+      sprite_.Use();
+      sprite_.Set("uViewProj", viewProj_);
+      sprite_.Set("uTexture", 0);
+      TabTexture(t.tab).Bind(0);
+      quads_.Draw(v);
       continue;
     }
     if (t.kind == 1 || t.kind == 2) {
@@ -485,7 +543,7 @@ void SceneRenderer::DrawTransparent(float gameTime) {
     if (!font_ || !fontTexture_) continue;
     const glm::vec3 o(t.model[3]);
     const float s = glm::length(glm::vec3(t.model[0]));
-    const float size = label->size * s;
+    const float size = LabelSize(label->size * s, o);
     const float width = font_->Measure(label->text, size);
     glyphs.clear();
     font_->Layout(label->text, size, {-width * 0.5f, -font_->capHeight() * size * 0.5f}, glyphs);
@@ -520,6 +578,8 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   Camera* camera = world.mainCamera();
   if (!camera) return;
 
+  pixelWidth_ = fit.pixelWidth();
+  pixelHeight_ = fit.pixelHeight();
   view_ = ScreenFit::View(*camera);
   projection_ = fit.Projection(*camera);
   viewProj_ = projection_ * view_;
@@ -576,6 +636,9 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
         const glm::mat4 model = o.placement.WorldMatrix();
         transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) + (badge ? 0.001f : 0.0f),
                                 badge ? 2 : 1, sprite, model});
+        // A group badge's number covers its middle: the colour's symbol goes beside it.
+        if (const KeyColour key = badge ? KeyColourFromName(name) : KeyColour::None; key != KeyColour::None)
+          transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.002f, 4, sprite, model, key});
       } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
         if (label->text.empty() || !shown()) continue;
         ++stats_.labels;
@@ -584,6 +647,12 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
       }
     }
   }
+  // A dimmed full-screen panel (settings, win, fail) lies over the island: the tile and boat
+  // numbers would read through it next to the panel's own numbers, so they wait until it goes.
+  if (CoveredByPanel(world))
+    transparent_.erase(std::remove_if(transparent_.begin(), transparent_.end(),
+                                      [](const Transparent& t) { return t.kind >= 2; }),
+                       transparent_.end());
   // Forget walkers that have left the scene.
   for (auto it = actors_.begin(); it != actors_.end();) {
     if (it->second.lastFrame < frame_ - 600) it = actors_.erase(it);

@@ -46,6 +46,9 @@ struct CharacterPose {
 };
 CharacterPose PoseCharacter(const CharacterPoseInput& in);
 
+// A full-screen picture (the dimmed settings, win and fail screens) is shown over the world.
+bool CoveredByPanel(const World& world);
+
 // A mesh name the renderer has a model for (others are drawn as a small box).
 bool IsKnownMesh(const std::string& mesh);
 
@@ -72,12 +75,20 @@ class SceneRenderer {
   };
   const Stats& stats() const { return stats_; }
 
+  // A symbol tab's size, and its lift above a base (clear of the heads of the crowd on it).
+  static constexpr float kTabSize = 0.36f;
+  static constexpr float kBaseTabHeight = 1.15f;
+
+  // Smallest height of a label's digits, in pixels per 720 of the window's shorter side.
+  static constexpr float kMinDigitPixels = 24.0f;
+
  private:
   struct Transparent {
     float distance;
-    int kind;  // 0 highlight mesh, 1 flat sprite, 2 billboard sprite, 3 label
+    int kind;  // 0 highlight mesh, 1 flat sprite, 2 billboard sprite, 3 label, 4 symbol tab
     const void* item;
     glm::mat4 model;
+    KeyColour tab = KeyColour::None;  // kind 4
   };
   struct Actor {
     glm::vec3 lastPosition{0};
@@ -95,6 +106,8 @@ class SceneRenderer {
   void DrawTransparent(float gameTime);
   void UpdateShore(World& world);
   const Texture& SpriteTexture(const std::string& name, Color colour);
+  // The world size of a label at `at`, grown where it would draw too small to read.
+  float LabelSize(float size, glm::vec3 at) const;
 
   const FontAtlas* font_ = nullptr;
   PictureBook* pictures_ = nullptr;
@@ -109,12 +122,15 @@ class SceneRenderer {
   Image shore_;
   size_t shoreSignature_ = 0;
   std::map<std::string, std::unique_ptr<Texture>> spriteTextures_;
+  std::map<KeyColour, std::unique_ptr<Texture>> tabTextures_;
+  const Texture& TabTexture(KeyColour colour);
   std::unordered_map<const SceneObject*, Actor> actors_;
   std::vector<Transparent> transparent_;
   std::vector<glm::vec4> shadows_;  // x, y, z, radius
   glm::mat4 view_{1}, projection_{1}, viewProj_{1};
   glm::vec3 cameraPos_{0}, cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0}, cameraForward_{0, 0, 1};
   glm::vec3 lightDir_{0};
+  int pixelWidth_ = 0, pixelHeight_ = 0;
   float gameDelta_ = 0;
   float lastGameTime_ = 0;
   long frame_ = 0;

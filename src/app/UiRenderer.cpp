@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/Shaders.h"
 #include "platform/core/SceneObject.h"
@@ -106,6 +109,45 @@ void UiRenderer::Picture(const Texture& texture, const Box& box, glm::vec4 colou
       c{{hi.x, hi.y, 0}, {1, 0}, colour}, d{{lo.x, hi.y, 0}, {0, 0}, colour};
   quads_.Draw({a, b, c, a, c, d});
   ++drawn_;
+}
+
+void UiRenderer::Label(const std::string& text, float size, glm::vec2 centre, float maxWidth, glm::vec4 colour,
+                       bool outline) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (bold_ && maxWidth > 0) {
+    std::vector<std::string> wrapped;
+    for (const std::string& line : lines) {
+      const float width = bold_->Measure(line, size);
+      size_t cut = std::string::npos;
+      if (width > maxWidth * 1.25f) {
+        // The space nearest the middle.
+        for (size_t i = 0; i < line.size(); ++i)
+          if (line[i] == ' ' && (cut == std::string::npos ||
+                                 std::abs(static_cast<long>(i) - static_cast<long>(line.size() / 2)) <
+                                     std::abs(static_cast<long>(cut) - static_cast<long>(line.size() / 2))))
+            cut = i;
+      }
+      if (cut == std::string::npos) {
+        wrapped.push_back(line);
+      } else {
+        wrapped.push_back(line.substr(0, cut));
+        wrapped.push_back(line.substr(cut + 1));
+      }
+    }
+    lines = std::move(wrapped);
+  }
+  const float step = size * 1.15f;
+  float y = centre.y + step * 0.5f * static_cast<float>(lines.size() - 1);
+  for (const std::string& line : lines) {
+    Text(line, size, {centre.x, y}, maxWidth, colour, outline);
+    y -= step;
+  }
 }
 
 float UiRenderer::Text(const std::string& text, float size, glm::vec2 centre, float maxWidth, glm::vec4 colour,
@@ -402,7 +444,7 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
     }
     if (text && !text->text.empty()) {
       const glm::vec4 colour = ToVec(text->color);
-      Text(text->text, text->fontSize, box.centre, box.half.x * 2 * 0.96f, colour, Luminance(colour) > 0.55f);
+      Label(text->text, text->fontSize, box.centre, box.half.x * 2 * 0.96f, colour, Luminance(colour) > 0.55f);
     }
   }
   DrawAds(fit, ads, realTime);

@@ -64,6 +64,9 @@ class UiRenderer {
   void Shadow(const Box& box, float radius, float softness, glm::vec4 colour);
   void Picture(const Texture& texture, const Box& box, glm::vec4 colour = glm::vec4(1));
   // Text centred on `centre`, shrunk to fit `maxWidth`; returns the width drawn.
+  // A label's text: one line per '\n', and a line too long for its box broken at a space rather
+  // than shrunk to an unreadable size.
+  void Label(const std::string& text, float size, glm::vec2 centre, float maxWidth, glm::vec4 colour, bool outline);
   float Text(const std::string& text, float size, glm::vec2 centre, float maxWidth, glm::vec4 colour, bool outline,
              bool regular = false);
   const Texture& IconTexture(Icon icon);

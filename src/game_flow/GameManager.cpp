@@ -238,11 +238,20 @@ void GameManager::StartTheGame() {
     HexagonScript* boat;
   } colours[3] = {{hc.GreenBase, hc.GreenBoat}, {hc.RedBase, hc.RedBoat}, {hc.PurpleBase, hc.PurpleBoat}};
   bool allMatch = true;
-  for (const Colour& c : colours) {
+  static constexpr const char* kColourNames[3] = {"green", "red", "purple"};
+  std::string reason;
+  for (int i = 0; i < 3; ++i) {
+    const Colour& c = colours[i];
     const int count = c.base ? CharactersCountOnTheRoad(c.base) : 0;
     const int capacity = c.base ? c.boat->BoatMaximumCapacity : 0;
-    if (count != capacity) allMatch = false;
+    if (count != capacity) {
+      allMatch = false;
+      // The fail screen names every boat that will sink.
+      reason += std::string(reason.empty() ? "" : "\n") + "The " + kColourNames[i] + " boat got " +
+                std::to_string(count) + " of " + std::to_string(capacity);
+    }
   }
+  UIManager->FailReason = reason;
   DecisionTaken(allMatch);
   if (allMatch) StartSequence(FrameChangDelay(3, 5.0f));
   else Fail(false);
@@ -319,6 +328,7 @@ void GameManager::IslandSank() {
 void GameManager::Fail(bool doAllTheBoatsSink) {
   if (doAllTheBoatsSink && !startedGame) {
     islandSankThisLevel = true;
+    UIManager->FailReason = "The water won";
     HexagonController->SinkingOfBoats();
     CharactersController->StopAllCharacters();
     SoundManager->UseSFX(SFXEnum::IslandSinking);

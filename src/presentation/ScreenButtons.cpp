@@ -24,6 +24,7 @@ Button* FindScreenButton(const UIManager& ui, const std::string& name) {
       {1, "Settings", &UIFrameController::Button1}, {2, "Music", &UIFrameController::Button1},
       {2, "Haptic", &UIFrameController::Button2},   {2, "Sound", &UIFrameController::Button3},
       {2, "Resume", &UIFrameController::Button4},   {2, "Restart", &UIFrameController::Button5},
+      {2, "Assist", &UIFrameController::AssistToggle},
       {3, "NextLevel", &UIFrameController::Button1}, {4, "Restart", &UIFrameController::Button1},
   };
   const int screen = CurrentScreenIndex(ui);

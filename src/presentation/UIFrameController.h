@@ -23,6 +23,12 @@ class UIFrameController : public Component {
   SceneObject* MessagePanel = nullptr;
   std::vector<ScreenText*> MessageLines;
 
+  // Our own additions, after the fields above: the play screen's rule lines, the fail screen's
+  // reason, and the settings screen's assist toggle (below the three sound and haptics toggles).
+  std::vector<ScreenText*> RuleTexts;
+  ScreenText* ReasonText = nullptr;
+  Button* AssistToggle = nullptr;
+
   // The five button slots in order, absent ones included.
   Button* ButtonAt(int slot) const;
 };

@@ -6,6 +6,7 @@
 #include "board/HexagonScript.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
+#include "presentation/RuleHints.h"
 #include "presentation/UIFrameController.h"
 
 namespace hh {
@@ -31,6 +32,9 @@ void UIManager::StartUp() {
   const auto [sound, soundStored] = ReadSetting("IsSoundEnabled");
   soundEnabled = sound;
   if (soundStored) SfxEnable(soundEnabled);
+
+  // Unlike the three above, nothing is written until the player first turns it on.
+  assistEnabled = world().settings().GetInt(kAssistKey, 0) != 0;
 }
 
 void UIManager::EveryFrame() {
@@ -54,6 +58,7 @@ void UIManager::Bind(Button* button, void (UIManager::*handler)()) {
 void UIManager::ReleaseButtons(UIFrameController* screen) {
   for (int slot = 1; slot <= 5; ++slot)
     if (Button* b = screen->ButtonAt(slot)) b->ClearClickHandlers();
+  if (screen->AssistToggle) screen->AssistToggle->ClearClickHandlers();
 }
 
 void UIManager::FrameChanger(int frameIndex) {
@@ -68,6 +73,9 @@ void UIManager::FrameChanger(int frameIndex) {
   UIFrameController* screen = currentUIFrameController;
   screen->object->SetShown(true);
 
+  auto setLevel = [&] {
+    if (screen->LevelText) screen->LevelText->text = "Level " + std::to_string(LevelDataCount);
+  };
   auto setLevelAndCoins = [&] {
     if (screen->LevelText) screen->LevelText->text = "Level " + std::to_string(LevelDataCount);
     if (screen->CoinText) screen->CoinText->text = std::to_string(NumberOfCoin);
@@ -86,6 +94,7 @@ void UIManager::FrameChanger(int frameIndex) {
       // The value is left alone: coming back from the settings screen continues the fill.
       if (screen->RemaningTimeProgressBar) screen->RemaningTimeProgressBar->maxValue = RemaningTimeJson;
       CalculateRemaningTimeProgressBarCountDown = LevelMessage.empty();
+      ShowRuleHints(screen);
       break;
     case 2:
       SetToggleImage(screen->Button1, musicEnabled);
@@ -96,15 +105,30 @@ void UIManager::FrameChanger(int frameIndex) {
       Bind(screen->Button3, &UIManager::SoundButtonEnableClicked);
       Bind(screen->Button4, &UIManager::ResumeButtonClicked);
       Bind(screen->Button5, &UIManager::RestartButtonClicked);
+      SetToggleImage(screen->AssistToggle, assistEnabled);
+      Bind(screen->AssistToggle, &UIManager::AssistEnableButtonClicked);
       break;
     case 3:
       Bind(screen->Button1, &UIManager::NextLevelButtonClicked);
+      setLevel();
+      LearnRuleHints(LevelDataCount, world().settings());
       break;
     case 4:
       Bind(screen->Button1, &UIManager::RestartButtonClicked);
+      setLevel();
+      if (screen->ReasonText) screen->ReasonText->text = FailReason;
       break;
     default:
       break;
+  }
+}
+
+void UIManager::ShowRuleHints(UIFrameController* screen) {
+  const auto hints = RuleHintsFor(LevelDataCount, world().settings());
+  for (size_t i = 0; i < screen->RuleTexts.size(); ++i) {
+    ScreenText* line = screen->RuleTexts[i];
+    line->text = i < hints.size() ? hints[i]->text : "";
+    line->object->SetShown(i < hints.size());
   }
 }
 
@@ -166,6 +190,7 @@ void UIManager::ResetUI() {
   RemaningTimeJson = 0;
   CalculateRemaningTimeProgressBarCountDown = false;
   TutorialHandMove = false;
+  FailReason.clear();
   // A reset can cut the tutorial's ring flight short, and then nothing else would hide the hand.
   if (TutorialHand) TutorialHand->object->SetShown(false);
 }
@@ -239,6 +264,12 @@ void UIManager::SoundButtonEnableClicked() {
   SfxEnable(soundEnabled);
   world().settings().SetInt("IsSoundEnabled", soundEnabled ? 1 : 0);
   if (currentUIFrameController) SetToggleImage(currentUIFrameController->Button3, soundEnabled);
+}
+
+void UIManager::AssistEnableButtonClicked() {
+  assistEnabled = !assistEnabled;
+  world().settings().SetInt(kAssistKey, assistEnabled ? 1 : 0);
+  if (currentUIFrameController) SetToggleImage(currentUIFrameController->AssistToggle, assistEnabled);
 }
 
 void UIManager::ChangeEnableButtonImage(ScreenPicture* image, bool isEnable) {

@@ -1,7 +1,7 @@
 #pragma once
 // The screens: one shown at a time, its buttons bound exactly while it is shown; level and coin
 // labels, the water-time bar, the three stored player settings and the label that introduces a
-// ground kind. It decides nothing: clicks and sound settings go out through callbacks.
+// ground kind; besides them the rule reminders, the fail reason and the assist toggle. It decides nothing: clicks and sound settings go out through callbacks.
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +49,12 @@ class UIManager : public Component {
   bool soundEnabled = true;
   UIFrameController* currentUIFrameController = nullptr;
 
+  // Our own additions. The assist (see PathAssist) is off unless the player turns it on; the
+  // game flow says why a level failed before the fail screen shows.
+  bool assistEnabled = false;
+  std::string FailReason;
+  static constexpr const char* kAssistKey = "IsAssistEnabled";
+
   Callback<ButtonEnum> ButtonClickedAction;
   Callback<bool> MusicEnable;
   Callback<bool> SfxEnable;
@@ -79,6 +85,7 @@ class UIManager : public Component {
   void MusicEnableButtonClicked();
   void HapticEnableButtonClicked();
   void SoundButtonEnableClicked();
+  void AssistEnableButtonClicked();
   void ChangeEnableButtonImage(ScreenPicture* image, bool isEnable);
 
  private:
@@ -88,6 +95,7 @@ class UIManager : public Component {
   void ReleaseButtons(UIFrameController* screen);
   void SetToggleImage(Button* toggle, bool isEnable);
   void ShowMessageOn(UIFrameController* screen);
+  void ShowRuleHints(UIFrameController* screen);
 };
 
 }  // namespace hh

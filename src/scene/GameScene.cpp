@@ -84,6 +84,10 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
     h->SetShown(false);
     gameManager->Highlights.push_back(sprite);
   }
+  const Color pathColours[3] = {charactersController->CharacterGreenMaterial->color,
+                                charactersController->CharacterRedMaterial->color,
+                                charactersController->CharacterPurpleMaterial->color};
+  pathAssist = BuildPathAssist(world, assets, uiManager, hexagonController, pathColours);
 
   world.WakeUpPending();
 }

@@ -16,6 +16,7 @@ class HexagonController;
 class CharactersController;
 class SimitController;
 class UIManager;
+class PathAssist;
 class SoundManager;
 class ServiceAdvertisement;
 class AdsNetwork;
@@ -41,6 +42,7 @@ class GameScene {
   CharactersController* charactersController = nullptr;
   SimitController* simitController = nullptr;
   UIManager* uiManager = nullptr;
+  PathAssist* pathAssist = nullptr;
   SoundManager* soundManager = nullptr;
   GameManager* gameManager = nullptr;
   ServiceAdvertisement* ads = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/media/UI.h"
 #include "platform/services/Ads.h"
 #include "platform/services/AdUnitIds.h"
+#include "presentation/PathAssist.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
@@ -145,6 +146,13 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->RemaningTimeProgressBar = bar->Add<Slider>();
     s->RemaningTimeProgressBar->maxValue = 0;
     l.MessagePanel(s, t);  // after a restart the game goes straight to this screen
+    // The rule reminders, under the bar; each line shows only while its hint does.
+    for (int i = 0; i < 2; ++i) {
+      ScreenText* line = l.Text("RuleText" + std::to_string(i + 1), t, {540, top - 215 - 80.0f * static_cast<float>(i)},
+                                {1000, 76}, "", 40);
+      line->object->SetShown(false);
+      s->RuleTexts.push_back(line);
+    }
     ui->UIFrameControllers.push_back(s);
   }
   // The promotion panel is placed over a tile; its label has no rectangle of its own and so moves
@@ -178,8 +186,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->Button1 = l.MakeButton("MusicToggle", t, {540, 1260}, {640, 140}, "Music", kWhite, toggleOn);
     s->Button2 = l.MakeButton("HapticToggle", t, {540, 1080}, {640, 140}, "Vibration", kWhite, toggleOn);
     s->Button3 = l.MakeButton("SoundToggle", t, {540, 900}, {640, 140}, "Sound", kWhite, toggleOn);
-    s->Button4 = l.MakeButton("ResumeButton", t, {540, 640}, {520, 160}, "Resume", kButtonGreen);
-    s->Button5 = l.MakeButton("RestartButton", t, {540, 440}, {520, 160}, "Restart", kButtonOrange);
+    // Off by default; it only adds help to the picture.
+    s->AssistToggle = l.MakeButton("AssistToggle", t, {540, 720}, {640, 140}, "Path sums", kWhite, toggleOff);
+    s->Button4 = l.MakeButton("ResumeButton", t, {540, 500}, {520, 160}, "Resume", kButtonGreen);
+    s->Button5 = l.MakeButton("RestartButton", t, {540, 310}, {520, 160}, "Restart", kButtonOrange);
     ui->UIFrameControllers.push_back(s);
   }
   // 3: win. The coin label shows the coins of this level (CoinChanger sets it).
@@ -187,6 +197,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     UIFrameController* s = l.Screen("WinScreen", canvas, true);
     Placement* t = &s->placement();
     l.Text("Title", t, {540, 1420}, {900, 160}, "Well done!", 104);
+    s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
     l.Text("CoinsWonCaption", t, {540, 1210}, {700, 90}, "Coins won", 60);
     SceneObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
     icon->Add<ScreenPicture>()->sprite = l.coin;
@@ -199,11 +210,42 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     UIFrameController* s = l.Screen("FailScreen", canvas, true);
     Placement* t = &s->placement();
     l.Text("Title", t, {540, 1380}, {900, 160}, "Level failed", 104);
+    s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
+    s->ReasonText = l.Text("ReasonText", t, {540, 1180}, {960, 100}, "", 60);
     s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
     ui->UIFrameControllers.push_back(s);
   }
 
   return ui;
+}
+
+PathAssist* BuildPathAssist(World& world, SceneAssets& a, UIManager* ui, HexagonController* board,
+                            const Color (&colours)[3]) {
+  SceneObject* root = world.CreateObject("PathAssist");
+  auto* assist = root->Add<PathAssist>();
+  assist->ui = ui;
+  assist->board = board;
+  const Sprite* outline = a.MakeSprite("tile_outline");
+  // More than any level's paths hold together.
+  for (int i = 0; i < 40; ++i) {
+    SceneObject* o = world.CreateObject("Outline_" + std::to_string(i), &root->placement);
+    auto* picture = o->Add<FlatPicture>();
+    picture->sprite = outline;
+    picture->size = {1.0f, 1.1547f};  // the hexagon's width across the flats and its height
+    o->placement.SetAngles({90.0f, 0.0f, 0.0f});
+    o->SetShown(false);
+    assist->Outlines.push_back(picture);
+  }
+  for (int c = 0; c < 3; ++c) {
+    assist->PathColours[c] = colours[c];
+    SceneObject* o = world.CreateObject("PathSum_" + std::to_string(c), &root->placement);
+    auto* label = o->Add<TextLabel>();
+    label->size = 0.42f;
+    label->color = {1, 1, 1, 1};
+    o->SetShown(false);
+    assist->SumLabels[c] = label;
+  }
+  return assist;
 }
 
 SoundManager* BuildSound(World& world, SceneAssets&) {

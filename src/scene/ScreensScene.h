@@ -10,6 +10,8 @@ class UIManager;
 class SoundManager;
 class ServiceAdvertisement;
 class AdsNetwork;
+class PathAssist;
+class HexagonController;
 struct AdUnitIds;
 
 // Reference screen the layout is made for (pixels, origin bottom-left, y up).
@@ -29,6 +31,11 @@ constexpr float kPlayButtonWidth = 560.0f, kPlayButtonHeight = 180.0f;
 // hand and the promotion panel with its label. Sprites: "toggle_on", "toggle_off", "tutorial_hand",
 // "tutorial_hand_clicked", "button", "panel", "coin", "time_bar".
 UIManager* BuildScreens(World& world, SceneAssets& assets);
+
+// The "PathAssist" object: a pool of "tile_outline" pictures laid flat and one sum label per colour,
+// all hidden until the player turns the assist on. `colours`: green, red, purple.
+PathAssist* BuildPathAssist(World& world, SceneAssets& assets, UIManager* ui, HexagonController* board,
+                            const Color (&colours)[3]);
 
 // The "SoundManager" object: sources "BGM" (looping) and "SFX", clips "music_0".."music_2" and
 // "sfx_<effect>" for each SFXEnum member, kept by an SoundBank on the same object.

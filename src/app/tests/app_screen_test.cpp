@@ -36,11 +36,13 @@
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "platform/services/SqliteSettingsStore.h"
+#include "presentation/PathAssist.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
+#include "scene/GameScene.h"
 
 using namespace hh;
 using namespace hh::app;
@@ -416,6 +418,112 @@ TEST(Screens, WalkAndWinScreens) {
   ASSERT_TRUE(winPic.Load(win));
   CheckButton(winPic, fit, after.driver.FindButton("NextLevel"), "Next level");
   CheckLabel(winPic, fit, after.host.scene->uiManager->currentUIFrameController->CoinText, "coins won");
+}
+
+// The rule reminder of the play screen: the first rule on level 1, the decoy rule on level 3.
+TEST(Screens, RuleLinesShowOnLevelsOneAndThree) {
+  struct Case {
+    const char* file;
+    const char* script;
+    std::vector<std::pair<std::string, int>> settings;
+    const char* text;
+  } cases[] = {
+      {"rule_level1.png", "start\nclick Play\n", {}, "Fill each boat exactly: add the rings on its arrows' tiles"},
+      {"rule_level3.png",
+       "set LevelDataCount 3\nset ShowingLevelDataCount 3\nset RuleHintFillBoatsLearned 1\nstart\nclick Play\n",
+       {{"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}, {"RuleHintFillBoatsLearned", 1}},
+       "Every ring must be placed"},
+  };
+  const ScreenFit fit(540, 960);
+  for (const Case& c : cases) {
+    const std::filesystem::path file = g_outDir / c.file;
+    ASSERT_EQ(RunScript(file, c.script, 10), 0) << c.file;
+    Picture pic;
+    ASSERT_TRUE(pic.Load(file));
+    Scene scene(c.settings);
+    scene.driver.Start();
+    ASSERT_TRUE(scene.driver.Click("Play"));
+    scene.driver.Frames(10);
+    const UIFrameController* play = scene.host.scene->uiManager->currentUIFrameController;
+    ASSERT_FALSE(play->RuleTexts.empty());
+    const ScreenText* line = play->RuleTexts[0];
+    ASSERT_TRUE(line->object->shownInTree()) << c.file;
+    EXPECT_EQ(line->text, c.text);
+    // The line may be broken in two: look at the middle of its text, both rows.
+    const auto* rect = line->object->Find<ScreenRect>();
+    ASSERT_NE(rect, nullptr);
+    float bright = 0, dark = 0;
+    pic.Ink(fit.ToPixel(rect->position), Vec2(200, 30) * fit.scale(), bright, dark);
+    EXPECT_GT(bright, 0.05f) << c.file << " shows no letters";
+    // The rim is a pixel or so wide at this size: a few hundredths of the box at most.
+    EXPECT_GT(dark, 0.002f) << c.file << " has no rim";
+    if (play->RuleTexts.size() > 1) {
+      EXPECT_FALSE(play->RuleTexts[1]->object->shownInTree()) << c.file;
+    }
+  }
+}
+
+// The assist's sum over the boat is drawn only while the assist is on. Level 2, ring 1 (3) on the
+// path's sand tile 31: the boat on tile 32 reads "3 / 9".
+TEST(Screens, AssistSumsShowOnlyWhenTurnedOn) {
+  const ScreenFit fit(540, 960);
+  for (const bool on : {false, true}) {
+    const std::string setting = on ? "1" : "0";
+    const std::filesystem::path file = g_outDir / (on ? "assist_on.png" : "assist_off.png");
+    ASSERT_EQ(RunScript(file,
+                        "set LevelDataCount 2\nset ShowingLevelDataCount 2\nset IsAssistEnabled " + setting +
+                            "\nstart\nclick Play\nframes 30\nthrow 1 31\nframes 5\n",
+                        10),
+              0);
+    Picture pic;
+    ASSERT_TRUE(pic.Load(file));
+    Scene scene({{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}, {"IsAssistEnabled", on ? 1 : 0}});
+    scene.driver.Start();
+    ASSERT_TRUE(scene.driver.Click("Play"));
+    scene.driver.Frames(30);
+    ASSERT_TRUE(scene.driver.Throw(1, 31));
+    scene.driver.Frames(15);
+    const PathAssist& assist = *scene.host.scene->pathAssist;
+    const TextLabel* sum = assist.SumLabels[0];
+    EXPECT_EQ(sum->object->shownInTree(), on);
+    // Where the label stands over the boat, whether or not it is shown.
+    const Vec3 boat = scene.Tiles()[32]->placement().position();
+    const Vec3 at = scene.camera().ToScreen(boat + Vec3(0, PathAssist::kLabelHeight, 0));
+    float bright = 0, dark = 0;
+    pic.Ink(fit.ToPixel({at.x, at.y}), Vec2(14, 6), bright, dark);
+    if (on) {
+      EXPECT_EQ(sum->text, "3 / 9");
+      EXPECT_GT(bright, 0.05f) << "the sum is drawn";
+    } else {
+      EXPECT_LT(bright, 0.02f) << "no sum is drawn with the assist off";
+    }
+  }
+}
+
+// The fail screen says why and names the level: level 2 with ring 0 off the path.
+TEST(Screens, FailScreenSaysWhy) {
+  const std::filesystem::path file = g_outDir / "fail_reason.png";
+  const std::string moves = "click Play\nframes 10\nthrow 1 31\nframes 5\nthrow 0 22\nwait 7\n";
+  ASSERT_EQ(RunScript(file, "set LevelDataCount 2\nset ShowingLevelDataCount 2\nstart\n" + moves, 5), 0);
+  Picture pic;
+  ASSERT_TRUE(pic.Load(file));
+  Scene scene({{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}});
+  GameDriver& d = scene.driver;
+  d.Start();
+  ASSERT_TRUE(d.Click("Play"));
+  d.Frames(10);
+  ASSERT_TRUE(d.Throw(1, 31));
+  d.Frames(5);
+  ASSERT_TRUE(d.Throw(0, 22));
+  d.Seconds(7);
+  d.Frames(5);
+  ASSERT_EQ(d.CurrentScreen(), 4);
+  const UIFrameController* fail = scene.host.scene->uiManager->currentUIFrameController;
+  const ScreenFit fit(540, 960);
+  EXPECT_EQ(fail->ReasonText->text, "The green boat got 3 of 9");
+  CheckLabel(pic, fit, fail->ReasonText, "fail reason");
+  EXPECT_EQ(fail->LevelText->text, "Level 2");
+  CheckLabel(pic, fit, fail->LevelText, "fail level");
 }
 
 // The real window: mouse clicks at window positions reach the screen buttons and Esc resumes. The

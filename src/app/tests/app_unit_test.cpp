@@ -184,8 +184,9 @@ TEST(Artwork, SymbolsAreDifferentShapes) {
   EXPECT_GT(differ(circle, triangle), 0.05f);
   EXPECT_GT(differ(circle, square), 0.05f);
   EXPECT_GT(differ(triangle, square), 0.05f);
-  // A coloured badge carries its symbol: it differs from the badge of another colour in shape too.
-  const Image green = DrawBadge(KeyColour::Green, 64), red = DrawBadge(KeyColour::Red, 64);
+  // A colour's symbol tab (drawn beside its badge's number) differs from another colour's in shape
+  // too.
+  const Image green = DrawSymbolTab(KeyColour::Green, 64), red = DrawSymbolTab(KeyColour::Red, 64);
   int whiteOnlyInOne = 0;
   for (size_t i = 0; i < green.pixels.size(); i += 4) {
     const bool gw = green.pixels[i] > 240 && green.pixels[i + 1] > 240 && green.pixels[i + 3] > 240;
@@ -193,6 +194,27 @@ TEST(Artwork, SymbolsAreDifferentShapes) {
     whiteOnlyInOne += gw != rw;
   }
   EXPECT_GT(whiteOnlyInOne, 20);
+}
+
+// The number in the middle of a badge must not hide the colour's symbol: the badge keeps its middle
+// plain, and the symbol is a picture of its own.
+TEST(Artwork, BadgeMiddleIsPlainAndTheOutlineIsARing) {
+  const Image badge = DrawBadge(KeyColour::Green, 64);
+  auto at = [](const Image& img, int x, int y) { return &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4]; };
+  const uint8_t* middle = at(badge, 32, 32);
+  for (int y = 12; y < 52; y += 4)
+    for (int x = 12; x < 52; x += 4) {
+      if ((x - 32) * (x - 32) + (y - 32) * (y - 32) > 14 * 14) continue;
+      const uint8_t* p = at(badge, x, y);
+      EXPECT_LT(std::abs(p[0] - middle[0]) + std::abs(p[1] - middle[1]) + std::abs(p[2] - middle[2]), 60)
+          << "badge pixel " << x << ", " << y;
+    }
+  // The path outline: opaque near the rim, clear in the middle.
+  const Image outline = DrawTileOutline(112, 128);
+  EXPECT_EQ(at(outline, 56, 64)[3], 0);
+  int band = 0;
+  for (int x = 0; x < 30; ++x) band += at(outline, x, 64)[3] > 200;
+  EXPECT_GT(band, 2);
 }
 
 TEST(Artwork, IconsForTheScenesPictureNames) {
@@ -205,7 +227,7 @@ TEST(Artwork, IconsForTheScenesPictureNames) {
                {"SoundToggle", Icon::Speaker},        {"coin", Icon::Coin},
                {"PlayButton", Icon::Play},            {"RestartButton", Icon::Restart},
                {"NextLevelButton", Icon::Next},       {"ResumeButton", Icon::Resume},
-               {"panel", Icon::None}};
+               {"AssistToggle", Icon::Check},         {"panel", Icon::None}};
   for (const Case& c : cases) EXPECT_EQ(IconForName(c.name), c.icon) << c.name;
   for (Icon icon : {Icon::Gear, Icon::Coin, Icon::HandPointing, Icon::Check, Icon::Drop}) {
     const Image img = DrawIcon(icon, 48);
@@ -459,6 +481,19 @@ TEST_F(PointerRouting, DimmedScreenKeepsPressesFromTheIsland) {
   EXPECT_TRUE(PointerRouter::BlockedByModal(*host.world, tile));
   router.Down(*host.world, tile, PointerKind::Mouse);
   EXPECT_FALSE(router.worldHeld());
+}
+
+// World labels wait while a dimmed screen lies over the island (they read through it otherwise).
+TEST_F(PointerRouting, DimmedScreensCoverTheWorldLabels) {
+  ASSERT_TRUE(driver.Click("Play"));
+  driver.Frames(5);
+  EXPECT_FALSE(CoveredByPanel(*host.world)) << "the play screen leaves the island in view";
+  ASSERT_TRUE(driver.Click("Settings"));
+  driver.Frames(1);
+  EXPECT_TRUE(CoveredByPanel(*host.world));
+  ASSERT_TRUE(driver.Click("Resume"));
+  driver.Frames(1);
+  EXPECT_FALSE(CoveredByPanel(*host.world));
 }
 
 TEST_F(PointerRouting, EscapeOpensSettingsAndResumes) {
