@@ -7,6 +7,8 @@
 // - Contacts: each fixed step, every live collider of an object that has a ContactListener is tested
 //   against every other live collider; pairs start, are kept (every step, also at rest) and end.
 //   A pair whose collider is disabled or whose object is hidden is dropped without an end.
+// - A collider's world box is kept until its pose, centre or size changes; the overlap answer of a
+//   pair is kept until one of its two boxes changes.
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -19,6 +21,16 @@ namespace hh {
 
 class CollisionBox;
 class ContactListener;
+
+// A collider's box in world space.
+struct WorldBoxData {
+  CollisionBox* collider;
+  Vec3 centre;
+  Vec3 half;
+  glm::mat3 axes;
+  Vec3 extent;       // half size of the world-aligned box around it
+  uint64_t version;  // changes whenever the box does (unique over all colliders)
+};
 
 constexpr int kUnpickableLayer = 2;
 constexpr uint32_t kPickableLayers = ~(1u << kUnpickableLayer);
@@ -53,6 +65,25 @@ class CollisionBox : public Component {
   std::vector<ContactListener*> listeners;  // the object's listeners, found once
   // World-space centre, half extents and axes.
   void WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const;
+  // The same, kept from the last call while nothing it depends on changed.
+  const WorldBoxData& CachedWorldBox() const;
+  // Made in order: colliders are registered in this order.
+  const uint64_t serial;
+
+ private:
+  friend class PhysicsWorld;
+  mutable WorldBoxData box_{};
+  mutable uint64_t boxPoseVersion_ = 0;
+  mutable Vec3 boxCenter_{0};
+  mutable Vec3 boxSize_{0};
+  // Last step's overlap answers against the other colliders, in their order.
+  struct OverlapMemo {
+    uint64_t otherSerial;
+    uint64_t selfBox;
+    uint64_t otherBox;
+    bool overlap;
+  };
+  std::vector<OverlapMemo> memo_;
 };
 
 // Implemented by components that react to the contacts of their object's colliders.
@@ -83,20 +114,15 @@ class PhysicsWorld {
   static bool RayBox(const Ray& ray, float maxDistance, const CollisionBox& box, RayHit& out);
   static bool BoxesOverlap(const CollisionBox& a, const CollisionBox& b);
 
-  // A collider's box in world space, worked out once per step.
-  struct WorldBoxData {
-    CollisionBox* collider;
-    Vec3 centre;
-    Vec3 half;
-    glm::mat3 axes;
-    Vec3 extent;  // half size of the world-aligned box around it
-  };
+  using WorldBoxData = hh::WorldBoxData;
   static WorldBoxData MakeWorldBox(CollisionBox* c);
   static bool Overlap(const WorldBoxData& a, const WorldBoxData& b);
 
  private:
   std::vector<CollisionBox*> colliders_;
-  std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;  // (listener's collider, other)
+  // (listener's collider, other), ordered by the serials of the first and then the second.
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;
+  std::vector<CollisionBox::OverlapMemo> memoScratch_;
 };
 
 }  // namespace hh
