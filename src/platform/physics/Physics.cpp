@@ -187,15 +187,17 @@ bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
 }
 
 void PhysicsWorld::StepContacts() {
-  struct Event {
-    int kind;  // 0 started, 1 kept, 2 ended
-    CollisionBox* self;
-    CollisionBox* other;
-  };
-  std::vector<Event> events, ended;
-  std::vector<std::pair<CollisionBox*, CollisionBox*>> now;
+  std::vector<Event>& events = events_;
+  std::vector<Event>& ended = ended_;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>>& now = now_;
+  std::vector<const WorldBoxData*>& selves = selves_;
+  std::vector<const WorldBoxData*>& others = othersBoxes_;
+  events.clear();
+  ended.clear();
+  now.clear();
+  selves.clear();
+  others.clear();
   // Split the live colliders into those of listening objects and the rest, once per step.
-  std::vector<const WorldBoxData*> selves, others;
   for (CollisionBox* c : colliders_) {
     if (!c->IsLive()) continue;
     if (c->listenerState == 0) {
@@ -217,33 +219,43 @@ void PhysicsWorld::StepContacts() {
       if (p.first->IsLive() && p.second->IsLive()) ended.push_back({2, p.first, p.second});  // else dropped
     }
   };
+  // Where each other collider stood in last step's list, if its box is unchanged since: a listener
+  // whose own box is unchanged too keeps the answer it got then.
+  ++step_;
+  others_.clear();
+  lastPlace_.clear();
+  for (size_t j = 0, k = 0; j < others.size(); ++j) {
+    const uint64_t serial = others[j]->collider->serial, version = others[j]->version;
+    others_.emplace_back(serial, version);
+    while (k < lastOthers_.size() && lastOthers_[k].first < serial) ++k;
+    const bool same = k < lastOthers_.size() && lastOthers_[k].first == serial && lastOthers_[k].second == version;
+    lastPlace_.push_back(same ? static_cast<int>(k) : -1);
+  }
   for (const WorldBoxData* s : selves) {
     CollisionBox* self = s->collider;
-    std::vector<CollisionBox::OverlapMemo>& memo = self->memo_;
-    memoScratch_.clear();
-    size_t m = 0;
-    for (const WorldBoxData* o : others) {
-      CollisionBox* other = o->collider;
-      while (m < memo.size() && memo[m].otherSerial < other->serial) ++m;
-      bool overlap;
-      if (m < memo.size() && memo[m].otherSerial == other->serial && memo[m].selfBox == s->version &&
-          memo[m].otherBox == o->version)
-        overlap = memo[m].overlap;
-      else
-        overlap = Overlap(*s, *o);
-      memoScratch_.push_back({other->serial, s->version, o->version, overlap});
+    const bool reuse = self->memoStep_ + 1 == step_ && self->memoSelfBox_ == s->version;
+    memoScratch_.resize(others.size());
+    for (size_t j = 0; j < others.size(); ++j) {
+      const WorldBoxData* o = others[j];
+      const int was = reuse ? lastPlace_[j] : -1;
+      const bool overlap = was >= 0 ? self->memo_[static_cast<size_t>(was)] != 0 : Overlap(*s, *o);
+      memoScratch_[j] = overlap ? 1 : 0;
       if (!overlap) continue;
+      CollisionBox* other = o->collider;
       endUpTo(self, other);
       const bool had = old < pairs_.size() && pairs_[old].first == self && pairs_[old].second == other;
       if (had) ++old;
       events.push_back({had ? 1 : 0, self, other});
       now.emplace_back(self, other);
     }
-    memo.swap(memoScratch_);
+    self->memo_.swap(memoScratch_);
+    self->memoStep_ = step_;
+    self->memoSelfBox_ = s->version;
   }
+  lastOthers_.swap(others_);
   endUpTo(nullptr, nullptr);
   events.insert(events.end(), ended.begin(), ended.end());
-  pairs_ = std::move(now);
+  pairs_.swap(now);
   for (const Event& e : events) {
     for (ContactListener* l : e.self->listeners) {
       if (e.kind == 0) l->ContactStarted(e.other);

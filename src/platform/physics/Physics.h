@@ -76,14 +76,10 @@ class CollisionBox : public Component {
   mutable uint64_t boxPoseVersion_ = 0;
   mutable Vec3 boxCenter_{0};
   mutable Vec3 boxSize_{0};
-  // Last step's overlap answers against the other colliders, in their order.
-  struct OverlapMemo {
-    uint64_t otherSerial;
-    uint64_t selfBox;
-    uint64_t otherBox;
-    bool overlap;
-  };
-  std::vector<OverlapMemo> memo_;
+  // Last step's overlap answers against last step's other colliders, by their place in that list.
+  std::vector<uint8_t> memo_;
+  uint64_t memoStep_ = 0;     // the step that wrote them
+  uint64_t memoSelfBox_ = 0;  // this box's version then
 };
 
 // Implemented by components that react to the contacts of their object's colliders.
@@ -122,7 +118,20 @@ class PhysicsWorld {
   std::vector<CollisionBox*> colliders_;
   // (listener's collider, other), ordered by the serials of the first and then the second.
   std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;
-  std::vector<CollisionBox::OverlapMemo> memoScratch_;
+  // Last step's other colliders (serial, box version), for the listeners' overlap answers.
+  std::vector<std::pair<uint64_t, uint64_t>> lastOthers_, others_;
+  std::vector<int> lastPlace_;  // per collider in this step's list: its place in last step's, or -1
+  std::vector<uint8_t> memoScratch_;
+  uint64_t step_ = 0;
+  // Kept between steps so that a step allocates nothing.
+  struct Event {
+    int kind;  // 0 started, 1 kept, 2 ended
+    CollisionBox* self;
+    CollisionBox* other;
+  };
+  std::vector<Event> events_, ended_;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> now_;
+  std::vector<const WorldBoxData*> selves_, othersBoxes_;
 };
 
 }  // namespace hh
