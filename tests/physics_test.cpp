@@ -139,6 +139,46 @@ TEST_F(PhysicsTest, MotionOfAParentEndsTheContact) {
   ExpectNear(body->object->placement.position(), {0, 0, 4.7f});
 }
 
+// Boxes that stay where they are but change size or centre, and several pairs starting, kept and
+// ending in one step: events come for the pairs in the order the colliders were made, ends last.
+TEST_F(PhysicsTest, BoxesChangedInPlaceAndManyPairsInOneStep) {
+  CollisionBox* west = Box("west", {-1, 0, 0}, Vec3(1), 7);
+  CollisionBox* here = Box("here", {0, 0, 0}, Vec3(1), 7);
+  CollisionBox* east = Box("east", {1, 0, 0}, Vec3(1), 7);
+  CollisionBox* body = Box("walker", {0, 0, 0}, Vec3(0.25f), 2, true);
+  auto* log = body->object->Add<ContactLog>();
+  world.RunFrames(6);
+  EXPECT_EQ(log->events, (std::vector<std::string>{"start here"}));
+  // In one step: "here" shrinks away from the walker, the outer two reach it.
+  west->size = Vec3(2.2f, 1, 1);
+  here->size = Vec3(0.1f);
+  here->center = Vec3(0, 0.4f, 0);
+  east->center = Vec3(-0.5f, 0, 0);
+  PhysicsWorld& physics = world.physics();
+  log->events.clear();
+  physics.StepContacts();
+  EXPECT_EQ(log->events, (std::vector<std::string>{"start west", "start east", "end here"}));
+  EXPECT_EQ(physics.ContactCount(), 2u);
+  // Back as it was, again in one step.
+  west->size = Vec3(1);
+  here->size = Vec3(1);
+  here->center = Vec3(0);
+  east->center = Vec3(0);
+  log->events.clear();
+  physics.StepContacts();
+  EXPECT_EQ(log->events, (std::vector<std::string>{"start here", "end west", "end east"}));
+  // A second listener made later: its pairs follow the first one's.
+  CollisionBox* second = Box("second", {1, 0, 0}, Vec3(0.25f), 2, true);
+  auto* secondLog = second->object->Add<ContactLog>();
+  log->kept.clear();
+  physics.StepContacts();
+  physics.StepContacts();
+  EXPECT_EQ(secondLog->events, (std::vector<std::string>{"start east"}));
+  EXPECT_EQ(secondLog->kept["east"], 1);
+  EXPECT_EQ(log->kept["here"], 2);
+  EXPECT_EQ(physics.ContactCount(), 2u);
+}
+
 namespace {
 class Clicks : public Component, public PointerHandler {
  public:

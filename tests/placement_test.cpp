@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/Math.h"
 #include "platform/core/Placement.h"
 #include "test_support/Near.h"
@@ -77,4 +79,64 @@ TEST(TransformTree, ReparentingKeepsWorldPlacement) {
   // Without keeping, the local values stay and the world placement follows the new parent.
   c.SetParent(&a, false);
   ExpectNear(c.position(), a.ToWorld(c.offset));
+}
+
+// World poses are kept between reads; every later change, made through a setter or straight into
+// the local values, of the placement or of any parent, must show in the next read.
+TEST(TransformTree, AWorldPoseReadOnceFollowsEveryLaterChange) {
+  Placement root(nullptr), middle(nullptr), leaf(nullptr), other(nullptr);
+  root.offset = {1, 2, 3};
+  root.SetOffsetAngles({0, 30, 0});
+  middle.SetParent(&root, false);
+  middle.offset = {0, 1, 2};
+  middle.offsetScale = {2, 2, 2};
+  leaf.SetParent(&middle, false);
+  leaf.offset = {0.5f, 0, -1};
+  other.offset = {-3, 0, 0};
+  other.SetOffsetAngles({0, -60, 10});
+
+  struct Change {
+    const char* what;
+    void (*make)(Placement& root, Placement& middle, Placement& leaf, Placement& other);
+  };
+  const Change changes[] = {
+      {"root moved in place", [](Placement& r, Placement&, Placement&, Placement&) { r.offset.x += 0.25f; }},
+      {"root turned", [](Placement& r, Placement&, Placement&, Placement&) { r.SetAngles({0, 75, 5}); }},
+      {"middle rescaled", [](Placement&, Placement& m, Placement&, Placement&) { m.offsetScale.z = 0.5f; }},
+      {"middle rotation written", [](Placement&, Placement& m, Placement&, Placement&) {
+         m.offsetRotation = EulerToQuat({20, 0, 0});
+       }},
+      {"leaf moved", [](Placement&, Placement&, Placement& l, Placement&) { l.SetPosition({4, 4, 4}); }},
+      {"middle hung under another", [](Placement&, Placement& m, Placement&, Placement& o) { m.SetParent(&o, false); }},
+      {"the new parent moved", [](Placement&, Placement&, Placement&, Placement& o) { o.offset.y = -2; }},
+      {"middle hung at the root", [](Placement&, Placement& m, Placement&, Placement&) { m.SetParent(nullptr, false); }},
+  };
+  // The pose composed from the local values, parent by parent, as an uncached walk would.
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const auto compose = [](const Placement& p) {
+    std::vector<const Placement*> chain;
+    for (const Placement* q = &p; q; q = q->parent()) chain.push_back(q);
+    Pose w{chain.back()->offset, chain.back()->offsetRotation, chain.back()->offsetScale};
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+      const Placement& q = **it;
+      const Vec3 step = w.rotation * (q.offset * w.scale);
+      w = {w.position + step, glm::normalize(w.rotation * q.offsetRotation), w.scale * q.offsetScale};
+    }
+    return w;
+  };
+  for (const Change& c : changes) {
+    // Read everything first so each pose is held, then change.
+    for (const Placement* p : {&root, &middle, &leaf, &other}) (void)p->position();
+    c.make(root, middle, leaf, other);
+    for (const Placement* p : {&root, &middle, &leaf, &other}) {
+      const Pose want = compose(*p);
+      EXPECT_EQ(p->position(), want.position) << c.what;
+      EXPECT_EQ(p->rotation(), want.rotation) << c.what;
+      EXPECT_EQ(p->worldScale(), want.scale) << c.what;
+    }
+  }
 }

@@ -17,6 +17,7 @@
 #include "app/DataFolder.h"
 #include "app/FrameStats.h"
 #include "app/QueuedSettingsStore.h"
+#include "app/StopSignal.h"
 #include "driver/GameDriver.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
@@ -321,6 +322,7 @@ int GameApp::RunScreenshot() {
   // next, gigabytes over a few thousand frames with software GL.
   auto draw = [this] {
     if (settings_) settings_->Deliver();
+    if (StopRequested()) throw StopNow{};
     realTime_ += kFixedFrame;
     offscreen_->Bind();
     Render(options_.width, options_.height);
@@ -341,12 +343,21 @@ int GameApp::RunScreenshot() {
                    j.value("message", std::string()).c_str());
     });
     runner.afterFrame = draw;
-    runner.Run(text);
-    runner.driver().Frames(options_.frames);
+    try {
+      runner.Run(text);
+      runner.driver().Frames(options_.frames);
+    } catch (const StopNow&) {
+      return StopStatus();
+    }
     status = runner.ExitStatus();
   } else {
     driver_->afterFrame = draw;
-    driver_->Frames(options_.frames);
+    try {
+      driver_->Frames(options_.frames);
+    } catch (const StopNow&) {
+      driver_->afterFrame = nullptr;
+      return StopStatus();
+    }
     driver_->afterFrame = nullptr;
   }
   glFinish();
@@ -375,6 +386,7 @@ int GameApp::RunBenchmark() {
   times.reserve(static_cast<size_t>(options_.benchmarkFrames));
   double firstFrame = 0;
   for (int i = 0; i < options_.benchmarkFrames; ++i) {
+    if (StopRequested()) return StopStatus();
     const auto t0 = std::chrono::steady_clock::now();
     StepWorld(kFixedFrame);
     offscreen_->Bind();
@@ -618,7 +630,7 @@ int GameApp::RunInteractive() {
   double recentFrames = minFrame;  // running mean, to notice a swap that does not wait
   bool quit = false;
   bool wasPaused = false;
-  while (!quit) {
+  while (!quit && !StopRequested()) {
     const bool paused = minimised_ || unfocused_;
     SDL_Event e;
     if (paused) {

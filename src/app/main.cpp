@@ -7,6 +7,7 @@
 
 #include "app/AppOptions.h"
 #include "app/GameApp.h"
+#include "app/StopSignal.h"
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::printf("hexharbor %s\n", HH_VERSION);
     return 0;
   }
+  hh::app::InstallStopSignals();
   try {
     hh::app::GameApp app(parsed.options, start);
     return app.Run();

@@ -1,10 +1,47 @@
 #include "platform/core/Placement.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace hh {
+
+namespace {
+std::atomic<uint64_t> gLastPoseVersion{0};
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Placement::WorldPose& Placement::Pose() const {
+  const WorldPose* up = parent_ ? &parent_->Pose() : nullptr;
+  const uint64_t upVersion = up ? up->version : 0;
+  if (pose_.version != 0 && seenParent_ == parent_ && seenParentVersion_ == upVersion &&
+      SameBits(seenOffset_, offset) && SameBits(seenRotation_, offsetRotation) && SameBits(seenScale_, offsetScale))
+    return pose_;
+  // The same operations, in the same order, as composing the parents one by one.
+  if (up) {
+    pose_.rotation = glm::normalize(up->rotation * offsetRotation);
+    pose_.scale = up->scale * offsetScale;
+    const Vec3 p = up->rotation * (offset * up->scale);
+    pose_.position = up->position + p;
+  } else {
+    pose_.rotation = offsetRotation;
+    pose_.scale = offsetScale;
+    pose_.position = offset;
+  }
+  pose_.version = gLastPoseVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+  seenOffset_ = offset;
+  seenRotation_ = offsetRotation;
+  seenScale_ = offsetScale;
+  seenParent_ = parent_;
+  seenParentVersion_ = upVersion;
+  return pose_;
+}
 
 void Placement::SetParent(Placement* newParent, bool keepWorld) {
   if (newParent == parent_) return;
@@ -22,31 +59,29 @@ void Placement::SetParent(Placement* newParent, bool keepWorld) {
   }
 }
 
-Quat Placement::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * offsetRotation) : offsetRotation;
-}
+Quat Placement::rotation() const { return Pose().rotation; }
 
 void Placement::SetRotation(Quat world) {
   world = glm::normalize(world);
   offsetRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
 }
 
-Vec3 Placement::position() const {
-  return parent_ ? parent_->ToWorld(offset) : offset;
-}
+Vec3 Placement::position() const { return Pose().position; }
 
 void Placement::SetPosition(Vec3 world) {
   offset = parent_ ? parent_->ToLocal(world) : world;
 }
 
 Vec3 Placement::ToWorld(Vec3 local) const {
-  const Vec3 p = rotation() * (local * worldScale());
-  return position() + p;
+  const WorldPose& w = Pose();
+  const Vec3 p = w.rotation * (local * w.scale);
+  return w.position + p;
 }
 
 Vec3 Placement::ToLocal(Vec3 world) const {
-  const Vec3 d = glm::inverse(rotation()) * (world - position());
-  return d / worldScale();
+  const WorldPose& w = Pose();
+  const Vec3 d = glm::inverse(w.rotation) * (world - w.position);
+  return d / w.scale;
 }
 
 Vec3 Placement::angles() const { return QuatToEuler(rotation()); }
@@ -63,9 +98,7 @@ void Placement::LookAt(Vec3 target, Vec3 worldUp) {
   SetRotation(LookRotation(dir, worldUp));
 }
 
-Vec3 Placement::worldScale() const {
-  return parent_ ? parent_->worldScale() * offsetScale : offsetScale;
-}
+Vec3 Placement::worldScale() const { return Pose().scale; }
 
 glm::mat4 Placement::WorldMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), offset) * glm::mat4_cast(offsetRotation) *

@@ -1,6 +1,9 @@
 #pragma once
 // Placement of a scene object: local position and rotation relative to its parent, with world-space
 // accessors. Scale is carried for rendering; colliders and navigation assume a scale of one.
+// The world pose is cached: it is worked out again only when the local values (compared bit by bit)
+// or the pose of a parent changed, so a read costs a short walk of compares up the parents.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -45,10 +48,29 @@ class Placement {
   glm::mat4 WorldMatrix() const;
   // Product of the scales of this placement and its parents.
   Vec3 worldScale() const;
+  // Changes whenever the world pose changes (unique over all placements): a cache of something
+  // worked out from the pose keeps the value it was made with.
+  uint64_t poseVersion() const { return Pose().version; }
 
  private:
+  struct WorldPose {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1.0f};
+    uint64_t version = 0;  // 0: never worked out
+  };
+  // The world pose, worked out again if this placement or a parent moved since the last read.
+  const WorldPose& Pose() const;
+
   Placement* parent_ = nullptr;
   std::vector<Placement*> children_;
+  // What the cached pose was made from.
+  mutable WorldPose pose_;
+  mutable Vec3 seenOffset_{0.0f};
+  mutable Quat seenRotation_{1, 0, 0, 0};
+  mutable Vec3 seenScale_{1.0f};
+  mutable const Placement* seenParent_ = nullptr;
+  mutable uint64_t seenParentVersion_ = 0;
 };
 
 }  // namespace hh

@@ -264,12 +264,13 @@ struct DetourNavSurface::Impl {
     query->init(mesh, 512);
     crowd = dtAllocCrowd();
     crowd->init(kMaxAgents, kMaxAgentRadius, mesh);
-    // Modest avoidance: enough for a stream of passengers to reach one boat, and cheap.
+    // Modest avoidance: enough for a stream of passengers to reach one boat, and cheap. One round of
+    // sampling (no refinement) is most of the crowd's cost saved with the same outcomes.
     dtObstacleAvoidanceParams op = *crowd->getObstacleAvoidanceParams(0);
     op.velBias = 0.5f;
     op.adaptiveDivs = 5;
     op.adaptiveRings = 2;
-    op.adaptiveDepth = 2;
+    op.adaptiveDepth = 1;
     crowd->setObstacleAvoidanceParams(0, &op);
   }
 

@@ -1,7 +1,9 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -10,7 +12,20 @@ namespace hh {
 
 SceneObject* RayHit::object() const { return collider ? collider->object : nullptr; }
 
-CollisionBox::CollisionBox(SceneObject* owner) : Component(owner) { world().physics().Register(this); }
+namespace {
+std::atomic<uint64_t> gLastSerial{0};
+std::atomic<uint64_t> gLastBoxVersion{0};
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+CollisionBox::CollisionBox(SceneObject* owner)
+    : Component(owner), serial(gLastSerial.fetch_add(1, std::memory_order_relaxed) + 1) {
+  world().physics().Register(this);
+}
 CollisionBox::~CollisionBox() { world().physics().Unregister(this); }
 
 bool CollisionBox::IsLive() const { return enabled && object->shownInTree(); }
@@ -24,6 +39,21 @@ void CollisionBox::WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const {
   axes = glm::mat3_cast(r);
 }
 
+const WorldBoxData& CollisionBox::CachedWorldBox() const {
+  const uint64_t pose = object->placement.poseVersion();
+  if (box_.version != 0 && boxPoseVersion_ == pose && SameBits(boxCenter_, center) && SameBits(boxSize_, size))
+    return box_;
+  box_.collider = const_cast<CollisionBox*>(this);
+  WorldBox(box_.centre, box_.half, box_.axes);
+  const glm::mat3& a = box_.axes;
+  box_.extent = glm::abs(a[0]) * box_.half.x + glm::abs(a[1]) * box_.half.y + glm::abs(a[2]) * box_.half.z;
+  box_.version = gLastBoxVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+  boxPoseVersion_ = pose;
+  boxCenter_ = center;
+  boxSize_ = size;
+  return box_;
+}
+
 void PhysicsWorld::Register(CollisionBox* c) { colliders_.push_back(c); }
 
 void PhysicsWorld::Unregister(CollisionBox* c) {
@@ -34,9 +64,10 @@ void PhysicsWorld::Unregister(CollisionBox* c) {
 }
 
 bool PhysicsWorld::RayBox(const Ray& ray, float maxDistance, const CollisionBox& box, RayHit& out) {
-  Vec3 c, half;
-  glm::mat3 axes;
-  box.WorldBox(c, half, axes);
+  const WorldBoxData& w = box.CachedWorldBox();
+  const Vec3& c = w.centre;
+  const Vec3& half = w.half;
+  const glm::mat3& axes = w.axes;
   const float len = glm::length(ray.direction);
   if (len < 1e-9f) return false;
   const Vec3 dir = ray.direction / len;
@@ -109,14 +140,7 @@ std::vector<RayHit> PhysicsWorld::AllHits(const Ray& ray, float maxDistance, uin
   return hits;
 }
 
-PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(CollisionBox* c) {
-  WorldBoxData w;
-  w.collider = c;
-  c->WorldBox(w.centre, w.half, w.axes);
-  const glm::mat3& a = w.axes;
-  w.extent = glm::abs(a[0]) * w.half.x + glm::abs(a[1]) * w.half.y + glm::abs(a[2]) * w.half.z;
-  return w;
-}
+PhysicsWorld::WorldBoxData PhysicsWorld::MakeWorldBox(CollisionBox* c) { return c->CachedWorldBox(); }
 
 bool PhysicsWorld::BoxesOverlap(const CollisionBox& a, const CollisionBox& b) {
   return Overlap(MakeWorldBox(const_cast<CollisionBox*>(&a)), MakeWorldBox(const_cast<CollisionBox*>(&b)));
@@ -163,39 +187,75 @@ bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
 }
 
 void PhysicsWorld::StepContacts() {
-  struct Event {
-    int kind;  // 0 started, 1 kept, 2 ended
-    CollisionBox* self;
-    CollisionBox* other;
-  };
-  std::vector<Event> events;
-  std::vector<std::pair<CollisionBox*, CollisionBox*>> now;
+  std::vector<Event>& events = events_;
+  std::vector<Event>& ended = ended_;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>>& now = now_;
+  std::vector<const WorldBoxData*>& selves = selves_;
+  std::vector<const WorldBoxData*>& others = othersBoxes_;
+  events.clear();
+  ended.clear();
+  now.clear();
+  selves.clear();
+  others.clear();
   // Split the live colliders into those of listening objects and the rest, once per step.
-  std::vector<WorldBoxData> selves, others;
   for (CollisionBox* c : colliders_) {
     if (!c->IsLive()) continue;
     if (c->listenerState == 0) {
       c->object->FindAll(c->listeners);
       c->listenerState = c->listeners.empty() ? 2 : 1;
     }
-    (c->listenerState == 1 ? selves : others).push_back(MakeWorldBox(c));
+    (c->listenerState == 1 ? selves : others).push_back(&c->CachedWorldBox());
   }
-  for (const WorldBoxData& s : selves) {
-    for (const WorldBoxData& o : others) {
-      if (!Overlap(s, o)) continue;
-      CollisionBox* self = s.collider;
-      CollisionBox* other = o.collider;
-      const auto pair = std::make_pair(self, other);
-      const bool had = std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
-      events.push_back({had ? 1 : 0, self, other});
-      now.push_back(pair);
+  // Last step's pairs, like this step's, come in the order of the colliders (by serial): one walk
+  // of both lists finds the kept and the ended ones.
+  const auto before = [](const std::pair<CollisionBox*, CollisionBox*>& p, const CollisionBox* s,
+                         const CollisionBox* o) {
+    return p.first->serial < s->serial || (p.first == s && p.second->serial < o->serial);
+  };
+  size_t old = 0;
+  const auto endUpTo = [&](const CollisionBox* s, const CollisionBox* o) {
+    for (; old < pairs_.size() && (!s || before(pairs_[old], s, o)); ++old) {
+      const auto& p = pairs_[old];
+      if (p.first->IsLive() && p.second->IsLive()) ended.push_back({2, p.first, p.second});  // else dropped
     }
+  };
+  // Where each other collider stood in last step's list, if its box is unchanged since: a listener
+  // whose own box is unchanged too keeps the answer it got then.
+  ++step_;
+  others_.clear();
+  lastPlace_.clear();
+  for (size_t j = 0, k = 0; j < others.size(); ++j) {
+    const uint64_t serial = others[j]->collider->serial, version = others[j]->version;
+    others_.emplace_back(serial, version);
+    while (k < lastOthers_.size() && lastOthers_[k].first < serial) ++k;
+    const bool same = k < lastOthers_.size() && lastOthers_[k].first == serial && lastOthers_[k].second == version;
+    lastPlace_.push_back(same ? static_cast<int>(k) : -1);
   }
-  for (const auto& p : pairs_) {
-    if (!p.first->IsLive() || !p.second->IsLive()) continue;  // dropped without an end
-    if (std::find(now.begin(), now.end(), p) == now.end()) events.push_back({2, p.first, p.second});
+  for (const WorldBoxData* s : selves) {
+    CollisionBox* self = s->collider;
+    const bool reuse = self->memoStep_ + 1 == step_ && self->memoSelfBox_ == s->version;
+    memoScratch_.resize(others.size());
+    for (size_t j = 0; j < others.size(); ++j) {
+      const WorldBoxData* o = others[j];
+      const int was = reuse ? lastPlace_[j] : -1;
+      const bool overlap = was >= 0 ? self->memo_[static_cast<size_t>(was)] != 0 : Overlap(*s, *o);
+      memoScratch_[j] = overlap ? 1 : 0;
+      if (!overlap) continue;
+      CollisionBox* other = o->collider;
+      endUpTo(self, other);
+      const bool had = old < pairs_.size() && pairs_[old].first == self && pairs_[old].second == other;
+      if (had) ++old;
+      events.push_back({had ? 1 : 0, self, other});
+      now.emplace_back(self, other);
+    }
+    self->memo_.swap(memoScratch_);
+    self->memoStep_ = step_;
+    self->memoSelfBox_ = s->version;
   }
-  pairs_ = std::move(now);
+  lastOthers_.swap(others_);
+  endUpTo(nullptr, nullptr);
+  events.insert(events.end(), ended.begin(), ended.end());
+  pairs_.swap(now);
   for (const Event& e : events) {
     for (ContactListener* l : e.self->listeners) {
       if (e.kind == 0) l->ContactStarted(e.other);

@@ -7,6 +7,8 @@
 // - Contacts: each fixed step, every live collider of an object that has a ContactListener is tested
 //   against every other live collider; pairs start, are kept (every step, also at rest) and end.
 //   A pair whose collider is disabled or whose object is hidden is dropped without an end.
+// - A collider's world box is kept until its pose, centre or size changes; the overlap answer of a
+//   pair is kept until one of its two boxes changes.
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -19,6 +21,16 @@ namespace hh {
 
 class CollisionBox;
 class ContactListener;
+
+// A collider's box in world space.
+struct WorldBoxData {
+  CollisionBox* collider;
+  Vec3 centre;
+  Vec3 half;
+  glm::mat3 axes;
+  Vec3 extent;       // half size of the world-aligned box around it
+  uint64_t version;  // changes whenever the box does (unique over all colliders)
+};
 
 constexpr int kUnpickableLayer = 2;
 constexpr uint32_t kPickableLayers = ~(1u << kUnpickableLayer);
@@ -53,6 +65,21 @@ class CollisionBox : public Component {
   std::vector<ContactListener*> listeners;  // the object's listeners, found once
   // World-space centre, half extents and axes.
   void WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const;
+  // The same, kept from the last call while nothing it depends on changed.
+  const WorldBoxData& CachedWorldBox() const;
+  // Made in order: colliders are registered in this order.
+  const uint64_t serial;
+
+ private:
+  friend class PhysicsWorld;
+  mutable WorldBoxData box_{};
+  mutable uint64_t boxPoseVersion_ = 0;
+  mutable Vec3 boxCenter_{0};
+  mutable Vec3 boxSize_{0};
+  // Last step's overlap answers against last step's other colliders, by their place in that list.
+  std::vector<uint8_t> memo_;
+  uint64_t memoStep_ = 0;     // the step that wrote them
+  uint64_t memoSelfBox_ = 0;  // this box's version then
 };
 
 // Implemented by components that react to the contacts of their object's colliders.
@@ -83,20 +110,28 @@ class PhysicsWorld {
   static bool RayBox(const Ray& ray, float maxDistance, const CollisionBox& box, RayHit& out);
   static bool BoxesOverlap(const CollisionBox& a, const CollisionBox& b);
 
-  // A collider's box in world space, worked out once per step.
-  struct WorldBoxData {
-    CollisionBox* collider;
-    Vec3 centre;
-    Vec3 half;
-    glm::mat3 axes;
-    Vec3 extent;  // half size of the world-aligned box around it
-  };
+  using WorldBoxData = hh::WorldBoxData;
   static WorldBoxData MakeWorldBox(CollisionBox* c);
   static bool Overlap(const WorldBoxData& a, const WorldBoxData& b);
 
  private:
   std::vector<CollisionBox*> colliders_;
-  std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;  // (listener's collider, other)
+  // (listener's collider, other), ordered by the serials of the first and then the second.
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;
+  // Last step's other colliders (serial, box version), for the listeners' overlap answers.
+  std::vector<std::pair<uint64_t, uint64_t>> lastOthers_, others_;
+  std::vector<int> lastPlace_;  // per collider in this step's list: its place in last step's, or -1
+  std::vector<uint8_t> memoScratch_;
+  uint64_t step_ = 0;
+  // Kept between steps so that a step allocates nothing.
+  struct Event {
+    int kind;  // 0 started, 1 kept, 2 ended
+    CollisionBox* self;
+    CollisionBox* other;
+  };
+  std::vector<Event> events_, ended_;
+  std::vector<std::pair<CollisionBox*, CollisionBox*>> now_;
+  std::vector<const WorldBoxData*> selves_, othersBoxes_;
 };
 
 }  // namespace hh
