@@ -67,6 +67,7 @@ GameApp::~GameApp() {
   offscreen_.reset();
   ui_.reset();
   scene_.reset();
+  programs_.reset();
   fontTexture_.reset();
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
@@ -91,7 +92,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = options_.width, h = options_.height;
   if (offscreen) {
@@ -101,19 +102,34 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     flags |= SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
-  for (int samples : {offscreen ? 0 : 4, 0}) {
+  auto open = [&](int samples, Uint32 windowFlags) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow("Hex Harbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!window_) continue;
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_) break;
-    SDL_DestroyWindow(window_);
+    window_ = SDL_CreateWindow("Hex Harbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, windowFlags);
+    if (window_) context_ = SDL_GL_CreateContext(window_);
+    if (context_) return true;
+    if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-  }
-  if (!window_ || !context_) {
+    return false;
+  };
+  // First without multisampling, hidden: the renderer says whether 4x is worth its memory and time.
+  if (!open(0, flags | SDL_WINDOW_HIDDEN)) {
     error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
     return false;
+  }
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  samples_ = AntialiasSamples(renderer ? renderer : "");
+  if (!offscreen && samples_ > 0) {
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (!open(samples_, flags) && !open(0, flags)) {
+      error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
+      return false;
+    }
+  } else if (!offscreen) {
+    SDL_ShowWindow(window_);
   }
   SDL_SetWindowMinimumSize(window_, 180, 240);
   if (!offscreen) {
@@ -126,6 +142,11 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     }
   }
   return true;
+}
+
+void GameApp::BuildRemainingPrograms() {
+  std::string error;
+  if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
 }
 
 void GameApp::StartPreparing() {
@@ -148,10 +169,11 @@ bool GameApp::InitGraphics(std::string& error) {
     // Distance fields read best without mipmaps.
     fontTexture_->Upload(font_->image(), false);
   }
+  programs_ = std::make_unique<Programs>();
   scene_ = std::make_unique<SceneRenderer>();
-  if (!scene_->Init(font, fontTexture_.get(), pictures_.get(), error)) return false;
+  if (!scene_->Init(*programs_, font, fontTexture_.get(), pictures_.get(), error)) return false;
   ui_ = std::make_unique<UiRenderer>();
-  if (!ui_->Init(font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
+  if (!ui_->Init(*programs_, font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
   return true;
 }
 
@@ -226,7 +248,7 @@ int GameApp::RunScreenshot() {
     return 1;
   }
   offscreen_ = std::make_unique<Framebuffer>();
-  if (!offscreen_->Create(options_.width, options_.height, 4) &&
+  if (!(samples_ > 0 && offscreen_->Create(options_.width, options_.height, samples_)) &&
       !offscreen_->Create(options_.width, options_.height, 0)) {
     std::fprintf(stderr, "hexharbor: cannot make an offscreen picture of %dx%d\n", options_.width, options_.height);
     return 1;
@@ -278,7 +300,7 @@ int GameApp::RunBenchmark() {
     return 1;
   }
   offscreen_ = std::make_unique<Framebuffer>();
-  const int samples = offscreen_->Create(options_.width, options_.height, 4) ? 4 : 0;
+  const int samples = samples_ > 0 && offscreen_->Create(options_.width, options_.height, samples_) ? samples_ : 0;
   if (samples == 0 && !offscreen_->Create(options_.width, options_.height, 0)) {
     std::fprintf(stderr, "hexharbor: cannot make an offscreen picture\n");
     return 1;
@@ -295,6 +317,7 @@ int GameApp::RunBenchmark() {
     const auto t1 = std::chrono::steady_clock::now();
     if (i == 0) {
       firstFrame = SecondsSinceStart();
+      BuildRemainingPrograms();
       // The rest of the run plays: rings to throw, the water rising.
       driver_->Click("Play");
     } else {
@@ -462,6 +485,7 @@ int GameApp::RunInteractive() {
   double recentFrames = minFrame;  // running mean, to notice a swap that does not wait
   bool quit = false;
   bool wasPaused = false;
+  bool firstShown = false;
   while (!quit) {
     const bool paused = minimised_ || unfocused_;
     SDL_Event e;
@@ -495,6 +519,10 @@ int GameApp::RunInteractive() {
     SDL_GL_GetDrawableSize(window_, &pw, &ph);
     Render(pw, ph);
     SDL_GL_SwapWindow(window_);
+    if (!firstShown) {
+      firstShown = true;
+      BuildRemainingPrograms();
+    }
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;
     if (!vsync || recentFrames < minFrame * 0.7) {
