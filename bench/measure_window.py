@@ -42,8 +42,12 @@ def run_once(command, probe, cache_dir, seconds, env_extra):
     env["MESA_SHADER_CACHE_DIR"] = cache_dir
     env["SDL_AUDIODRIVER"] = "dummy"
     env["HH_PROBE_SECONDS"] = str(seconds)
-    p = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", *command], env=env, capture_output=True,
-                       text=True, timeout=seconds + 120)
+    try:
+        p = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", *command], env=env, capture_output=True,
+                           text=True, timeout=seconds + 300)
+    except subprocess.TimeoutExpired:
+        sys.stderr.write(" ".join(command) + " did not finish in time\n")
+        return None
     first = re.search(r"probe: first frame (\d+) ms", p.stderr)
     peak = re.search(r"probe: frames (\d+) peak (\d+) KiB", p.stderr)
     if not first or not peak:
