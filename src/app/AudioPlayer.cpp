@@ -3,18 +3,32 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/core/World.h"
 #include "platform/media/Audio.h"
 
 namespace hh::app {
 
+namespace {
+bool IsMusic(const std::string& name) { return name.rfind("music_", 0) == 0; }
+}  // namespace
+
 AudioPlayer::~AudioPlayer() {
-  if (synthesis_.valid()) synthesis_.wait();
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
   if (!open_) return;
   Mix_HaltChannel(-1);
-  for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+  for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
+  clips_.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -30,16 +44,54 @@ bool AudioPlayer::Open(std::string& error) {
     return false;
   }
   open_ = true;
-  synthesis_ = std::async(std::launch::async, [] {
-    // Each clip on its own thread: the music is heard within a fraction of a second.
-    std::vector<std::future<std::vector<uint8_t>>> jobs;
-    for (const std::string& name : SynthesizedClipNames())
-      jobs.push_back(std::async(std::launch::async, [name] { return EncodeWav(SynthesizeClip(name)); }));
-    std::map<std::string, std::vector<uint8_t>> wavs;
-    for (size_t i = 0; i < jobs.size(); ++i) wavs[SynthesizedClipNames()[i]] = jobs[i].get();
-    return wavs;
-  });
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  rawFormat_ = Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == kSynthRate && format == AUDIO_S16SYS &&
+               channels == 2;
+  for (const std::string& name : SynthesizedClipNames())
+    if (!IsMusic(name)) effectsToMake_.push_back(name);
+  effectsMade_ = effectsToMake_.empty();
+  effectsPending_ = effectsToMake_.size();
+  worker_ = std::thread([this] { Work(); });
   return true;
+}
+
+// One clip at a time, the music asked for before the effects: the player hears the track first and
+// the freed buffers of one clip serve the next.
+void AudioPlayer::Work() {
+  for (;;) {
+    std::string name;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !musicToMake_.empty() || !effectsToMake_.empty(); });
+      if (stopping_) return;
+      if (!musicToMake_.empty()) {
+        name = std::move(musicToMake_);
+        musicToMake_.clear();
+      } else {
+        name = effectsToMake_.front();
+        effectsToMake_.erase(effectsToMake_.begin());
+      }
+    }
+    std::vector<int16_t> samples = ToPcm16(SynthesizeClip(name));
+#if defined(__GLIBC__)
+    // The float working buffers of a track are several megabytes: give them back now.
+    malloc_trim(0);
+#endif
+    std::lock_guard<std::mutex> lock(mutex_);
+    made_.emplace_back(std::move(name), std::move(samples));
+  }
+}
+
+void AudioPlayer::Ask(const std::string& music) {
+  if (clips_.count(music) || (musicAsked_ && asked_ == music)) return;
+  asked_ = music;
+  musicAsked_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    musicToMake_ = music;
+  }
+  wake_.notify_one();
 }
 
 void AudioPlayer::Follow(World& world) {
@@ -62,18 +114,31 @@ void AudioPlayer::Play(Channel& channel) {
   channel.waiting = false;
   const Sound* clip = channel.source->clip;
   if (!clip) return;
-  auto it = chunks_.find(clip->name);
-  if (it == chunks_.end()) return;  // a clip the program does not make plays nothing
+  auto it = clips_.find(clip->name);
+  if (it == clips_.end() || !it->second.chunk) return;  // a clip the program does not make plays nothing
   Mix_Volume(channel.index, static_cast<int>(channel.source->volume * MIX_MAX_VOLUME));
-  Mix_PlayChannel(channel.index, it->second, channel.source->loop ? -1 : 0);
+  Mix_PlayChannel(channel.index, it->second.chunk, channel.source->loop ? -1 : 0);
   if (paused_) Mix_Pause(channel.index);
 }
 
 void AudioPlayer::Started(SoundChannel* source) {
   Channel* c = ChannelOf(source);
   if (!c || !open_) return;
-  if (!ready_) {
-    c->waiting = true;
+  const Sound* clip = source->clip;
+  if (clip && IsMusic(clip->name) && clips_.count(clip->name)) {
+    // Back to a track still held: one being made for an earlier ask is not wanted any more.
+    musicAsked_ = false;
+    asked_ = clip->name;
+  }
+  if (clip && !clips_.count(clip->name)) {
+    // Whatever the source played is cut off, as a start does; the new clip follows when it is made.
+    Mix_HaltChannel(c->index);
+    if (IsMusic(clip->name)) {
+      // The track that played is cut off: it goes now, before the next one is made.
+      DropMusicBut(clip->name);
+      Ask(clip->name);
+    }
+    c->waiting = !effectsMade_ || IsMusic(clip->name);
     return;
   }
   Play(*c);
@@ -86,22 +151,73 @@ void AudioPlayer::Stopped(SoundChannel* source) {
   Mix_HaltChannel(c->index);
 }
 
-void AudioPlayer::Pump() {
-  if (!open_ || ready_ || !synthesis_.valid()) return;
-  if (synthesis_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  for (auto& [name, wav] : synthesis_.get()) {
+void AudioPlayer::Keep(const std::string& name, std::vector<int16_t> samples) {
+  Drop(name);
+  Clip& clip = clips_[name];
+  const auto bytes = static_cast<Uint32>(samples.size() * sizeof(int16_t));
+  if (rawFormat_) {
+    // The mixer plays straight from our samples, which stay with the clip.
+    clip.samples = std::move(samples);
+    clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()), bytes);
+  } else {
+    // The device wants another format: the mixer converts a copy.
+    const std::vector<uint8_t> wav = EncodeWav(samples, kSynthRate);
+    samples = {};
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    if (Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1)) chunks_[name] = chunk;
+    clip.chunk = Mix_LoadWAV_RW(rw, 1);
   }
-  ready_ = true;
-  for (Channel& c : channels_)
-    if (c.waiting && c.source->isPlaying()) Play(c);
+  if (!clip.chunk) clips_.erase(name);
+}
+
+void AudioPlayer::Drop(const std::string& name) {
+  auto it = clips_.find(name);
+  if (it == clips_.end()) return;
+  Mix_FreeChunk(it->second.chunk);  // halts the channels that play it
+  clips_.erase(it);
+}
+
+void AudioPlayer::DropMusicBut(const std::string& keep) {
+  std::vector<std::string> others;
+  for (const auto& [held, clip] : clips_)
+    if (IsMusic(held) && held != keep) others.push_back(held);
+  for (const std::string& old : others) Drop(old);
+}
+
+void AudioPlayer::Pump() {
+  if (!open_) return;
+  std::deque<std::pair<std::string, std::vector<int16_t>>> made;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    made.swap(made_);
+  }
+  for (auto& [name, samples] : made) {
+    if (IsMusic(name)) {
+      // A track asked for and then replaced before it was made is not kept.
+      if (!musicAsked_ || name != asked_) continue;
+      musicAsked_ = false;
+      DropMusicBut(name);
+    } else if (effectsPending_ > 0 && --effectsPending_ == 0) {
+      effectsMade_ = true;
+    }
+    Keep(name, std::move(samples));
+    for (Channel& c : channels_)
+      if (c.waiting && c.source->isPlaying() && c.source->clip && c.source->clip->name == name) Play(c);
+  }
+  if (effectsMade_)
+    for (Channel& c : channels_)
+      if (c.waiting && c.source->clip && !IsMusic(c.source->clip->name)) c.waiting = false;
 }
 
 bool AudioPlayer::IsSounding(const SoundChannel* source) const {
   for (const Channel& c : channels_)
     if (c.source == source) return open_ && Mix_Playing(c.index) != 0;
   return false;
+}
+
+std::vector<std::string> AudioPlayer::HeldClips() const {
+  std::vector<std::string> names;
+  for (const auto& [name, clip] : clips_) names.push_back(name);
+  return names;
 }
 
 void AudioPlayer::SetPaused(bool paused) {

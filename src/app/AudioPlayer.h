@@ -1,12 +1,17 @@
 #pragma once
 // Plays the scene's audio sources through SDL_mixer: each source gets its own mixer channel and the
-// player follows its play and stop callbacks. The clips are synthesised on a worker thread at
-// start-up, so the first frame does not wait for them; a source that starts before its clip is
-// ready begins as soon as it is (if it is still playing then).
-#include <future>
+// player follows its play and stop callbacks. One worker thread makes the clips: the short effects
+// at start-up, and a music track only when a source asks for it. Only the track that plays is kept;
+// the one before it goes when the new one is ready. A source that starts before its clip is made
+// begins as soon as it is (if it is still playing then).
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <map>
-#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/SoundSynth.h"
@@ -27,19 +32,22 @@ class AudioPlayer {
   AudioPlayer(const AudioPlayer&) = delete;
   AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-  // Opens the audio device and starts the synthesis. False (with a reason) when there is no device;
-  // the game then runs silent.
+  // Opens the audio device and starts making the effects. False (with a reason) when there is no
+  // device; the game then runs silent.
   bool Open(std::string& error);
   // Follows every audio source of the world. Call once, after the scene is built.
   void Follow(World& world);
-  // Once a frame: picks up finished synthesis and starts what waited for it.
+  // Once a frame: picks up finished clips and starts what waited for them.
   void Pump();
   // Pauses or resumes every channel (the window was minimised or lost focus).
   void SetPaused(bool paused);
   bool open() const { return open_; }
-  bool ready() const { return ready_; }
+  // Nothing asked for is still being made.
+  bool ready() const { return effectsMade_ && !musicAsked_; }
   // The mixer channel of a followed source is sounding.
   bool IsSounding(const SoundChannel* source) const;
+  // The names of the clips held for the mixer, in name order.
+  std::vector<std::string> HeldClips() const;
 
  private:
   struct Channel {
@@ -47,17 +55,38 @@ class AudioPlayer {
     int index = 0;
     bool waiting = false;  // told to play before its clip existed
   };
+  struct Clip {
+    std::vector<int16_t> samples;  // interleaved, in the mixer's format; empty when the mixer owns a copy
+    Mix_Chunk* chunk = nullptr;
+  };
   void Started(SoundChannel* source);
   void Stopped(SoundChannel* source);
   void Play(Channel& channel);
   Channel* ChannelOf(SoundChannel* source);
+  void Ask(const std::string& music);
+  void Work();
+  void Keep(const std::string& name, std::vector<int16_t> samples);
+  void Drop(const std::string& name);
+  void DropMusicBut(const std::string& keep);
 
   bool open_ = false;
-  bool ready_ = false;
   bool paused_ = false;
-  std::future<std::map<std::string, std::vector<uint8_t>>> synthesis_;
-  std::map<std::string, Mix_Chunk*> chunks_;
+  bool effectsMade_ = false;
+  bool musicAsked_ = false;   // a track is being made
+  std::string asked_;         // the track asked for last
+  size_t effectsPending_ = 0;
+  bool rawFormat_ = false;    // the device takes our 16-bit stereo at kSynthRate as it is
+  std::map<std::string, Clip> clips_;
   std::vector<Channel> channels_;
+
+  // Shared with the worker.
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::vector<std::string> effectsToMake_;
+  std::string musicToMake_;  // the latest track asked for; earlier asks that were not started are dropped
+  std::deque<std::pair<std::string, std::vector<int16_t>>> made_;
 };
 
 }  // namespace hh::app

@@ -99,6 +99,7 @@ GameApp::~GameApp() {
   offscreen_.reset();
   ui_.reset();
   scene_.reset();
+  programs_.reset();
   fontTexture_.reset();
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
@@ -132,7 +133,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = options_.width, h = options_.height;
   int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -147,7 +148,6 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   }
   if (placed) {
     // Shown once the frame the window system puts around it is known, and the whole fits.
-    flags |= SDL_WINDOW_HIDDEN;
     if (dataFolder_) saved = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
     const WindowRect r = ChooseWindowPlace(saved, UsableAreas(), FrameBorders{});
     x = r.x;
@@ -155,22 +155,38 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     w = r.width;
     h = r.height;
   }
-  for (int samples : {offscreen ? 0 : 4, 0}) {
+  auto open = [&](int samples, Uint32 windowFlags) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow("Hex Harbor", x, y, w, h, flags);
-    if (!window_) continue;
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_) break;
-    SDL_DestroyWindow(window_);
+    window_ = SDL_CreateWindow("Hex Harbor", x, y, w, h, windowFlags);
+    if (window_) context_ = SDL_GL_CreateContext(window_);
+    if (context_) return true;
+    if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-  }
-  if (!window_ || !context_) {
+    return false;
+  };
+  // First without multisampling, hidden: the renderer says whether 4x is worth its memory and time.
+  if (!open(0, flags | SDL_WINDOW_HIDDEN)) {
     error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
     return false;
   }
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  samples_ = AntialiasSamples(renderer ? renderer : "");
+  if (!offscreen && samples_ > 0) {
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    // Hidden again while placed: shown below once its frame is known.
+    const Uint32 shownFlags = placed ? flags | SDL_WINDOW_HIDDEN : flags;
+    if (!open(samples_, shownFlags) && !open(0, shownFlags)) {
+      error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
+      return false;
+    }
+  }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   if (placed) ShowPlacedWindow(saved);
+  else if (!offscreen) SDL_ShowWindow(window_);
   if (!offscreen) {
     const Image& icon = pictures_->Get(PictureBook::IconKey(Icon::LifeRing));
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
@@ -181,6 +197,11 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     }
   }
   return true;
+}
+
+void GameApp::BuildRemainingPrograms() {
+  std::string error;
+  if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
 }
 
 void GameApp::StartPreparing() {
@@ -203,10 +224,11 @@ bool GameApp::InitGraphics(std::string& error) {
     // Distance fields read best without mipmaps.
     fontTexture_->Upload(font_->image(), false);
   }
+  programs_ = std::make_unique<Programs>();
   scene_ = std::make_unique<SceneRenderer>();
-  if (!scene_->Init(font, fontTexture_.get(), pictures_.get(), error)) return false;
+  if (!scene_->Init(*programs_, font, fontTexture_.get(), pictures_.get(), error)) return false;
   ui_ = std::make_unique<UiRenderer>();
-  if (!ui_->Init(font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
+  if (!ui_->Init(*programs_, font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
   return true;
 }
 
@@ -311,7 +333,7 @@ int GameApp::RunScreenshot() {
     return 1;
   }
   offscreen_ = std::make_unique<Framebuffer>();
-  if (!offscreen_->Create(options_.width, options_.height, 4) &&
+  if (!(samples_ > 0 && offscreen_->Create(options_.width, options_.height, samples_)) &&
       !offscreen_->Create(options_.width, options_.height, 0)) {
     std::fprintf(stderr, "hexharbor: cannot make an offscreen picture of %dx%d\n", options_.width, options_.height);
     return 1;
@@ -377,7 +399,7 @@ int GameApp::RunBenchmark() {
     return 1;
   }
   offscreen_ = std::make_unique<Framebuffer>();
-  const int samples = offscreen_->Create(options_.width, options_.height, 4) ? 4 : 0;
+  const int samples = samples_ > 0 && offscreen_->Create(options_.width, options_.height, samples_) ? samples_ : 0;
   if (samples == 0 && !offscreen_->Create(options_.width, options_.height, 0)) {
     std::fprintf(stderr, "hexharbor: cannot make an offscreen picture\n");
     return 1;
@@ -395,6 +417,7 @@ int GameApp::RunBenchmark() {
     const auto t1 = std::chrono::steady_clock::now();
     if (i == 0) {
       firstFrame = SecondsSinceStart();
+      BuildRemainingPrograms();
       // The rest of the run plays: rings to throw, the water rising.
       driver_->Click("Play");
     } else {
@@ -630,6 +653,7 @@ int GameApp::RunInteractive() {
   double recentFrames = minFrame;  // running mean, to notice a swap that does not wait
   bool quit = false;
   bool wasPaused = false;
+  bool firstShown = false;
   while (!quit && !StopRequested()) {
     const bool paused = minimised_ || unfocused_;
     SDL_Event e;
@@ -654,6 +678,10 @@ int GameApp::RunInteractive() {
     const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kMaxFrame);
     last = now;
     Frame(dt > 0 ? dt : kFixedFrame);
+    if (!firstShown) {
+      firstShown = true;
+      BuildRemainingPrograms();
+    }
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;
     if (!vsync_ || recentFrames < minFrame * 0.7) {

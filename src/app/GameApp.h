@@ -20,6 +20,7 @@
 #include "app/Gl.h"
 #include "app/LogFile.h"
 #include "app/PointerRouter.h"
+#include "app/Programs.h"
 #include "app/SceneRenderer.h"
 #include "app/ScreenFit.h"
 #include "app/UiRenderer.h"
@@ -58,6 +59,8 @@ class GameApp {
   void StartPreparing();
   bool InitVideo(bool offscreen, std::string& error);
   bool InitGraphics(std::string& error);
+  // The shader programs the first frame did not draw with, compiled once it is shown.
+  void BuildRemainingPrograms();
   bool StartGame(bool offscreen, std::string& error);
   void Render(int pixelWidth, int pixelHeight);
   void StepWorld(float realDelta);
@@ -93,6 +96,8 @@ class GameApp {
   std::unique_ptr<FontAtlas> font_;
   std::unique_ptr<Texture> fontTexture_;
   std::unique_ptr<PictureBook> pictures_;
+  std::unique_ptr<Programs> programs_;
+  int samples_ = 0;  // multisampling of the picture: 4 on a real GPU, none in software
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<Framebuffer> offscreen_;

@@ -1,9 +1,20 @@
 #include "app/Gl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 
 namespace hh::app {
+
+bool IsSoftwareRenderer(const std::string& renderer) {
+  std::string lower(renderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* word : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+int AntialiasSamples(const std::string& renderer) { return IsSoftwareRenderer(renderer) ? 0 : 4; }
 
 std::string GlslHeader(GlslDialect dialect) {
   if (dialect == GlslDialect::Es300) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
@@ -49,6 +60,10 @@ bool ShaderProgram::Build(const std::string& vertexBody, const std::string& frag
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   glLinkProgram(program);
+  // Detached, the shaders are really deleted: the driver lets go of their compiled text (megabytes
+  // for the lit shader) instead of keeping it as long as the program lives.
+  glDetachShader(program, vs);
+  glDetachShader(program, fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
@@ -251,8 +266,9 @@ bool Framebuffer::Create(int width, int height, int samples) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
   glGenRenderbuffers(1, &depth_);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_,
+                                   kDepthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (ok && samples_ > 0) {
     glGenFramebuffers(1, &resolveFbo_);

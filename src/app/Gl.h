@@ -14,6 +14,15 @@
 
 namespace hh::app {
 
+// Bits of the depth buffer (window and offscreen picture).
+constexpr int kDepthBits = 16;
+
+// The renderer string (GL_RENDERER) names a software rasteriser: llvmpipe, softpipe, SwiftShader.
+bool IsSoftwareRenderer(const std::string& renderer);
+// Multisampling of the picture: 4x on a real GPU; none in software, where it almost doubles the
+// frame time and costs more than 10 MB.
+int AntialiasSamples(const std::string& renderer);
+
 enum class GlslDialect { Core330, Es300 };
 // The version line (and the precision defaults for ES) put in front of a shader body.
 std::string GlslHeader(GlslDialect dialect);

@@ -133,16 +133,14 @@ struct SceneRenderer::Gpu {
 SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
-bool SceneRenderer::Init(const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures,
+bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures,
                          std::string& error) {
   font_ = font;
   pictures_ = pictures;
   fontTexture_ = fontTexture;
-  const std::string common = shaders::kCommonFunctions;
-  if (!lit_.BuildNamed("lit", shaders::kLitVertex, common + shaders::kLitFragment, error)) return false;
-  if (!water_.BuildNamed("water", shaders::kWaterVertex, common + shaders::kWaterFragment, error)) return false;
-  if (!sprite_.BuildNamed("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
-  if (!text_.BuildNamed("text", shaders::kSpriteVertex, shaders::kTextFragment, error)) return false;
+  programs_ = &programs;
+  // Every mesh of the scene is drawn with it, and its part matrices start as identities.
+  if (!programs.Build(Program::Lit, error)) return false;
   meshData_ = BuildModelMeshes();
   gpu_ = std::make_unique<Gpu>();
   gpu_->tile.Upload(meshData_.tile);
@@ -154,9 +152,9 @@ bool SceneRenderer::Init(const FontAtlas* font, const Texture* fontTexture, Pict
   gpu_->ring.Upload(meshData_.ring);
   gpu_->unitBox.Upload(meshData_.unitBox);
   gpu_->character.Upload(meshData_.character);
-  lit_.Use();
+  litProgram().Use();
   const std::vector<glm::mat4> identities(kPartCount, glm::mat4(1.0f));
-  glUniformMatrix4fv(lit_.Location("uParts"), kPartCount, GL_FALSE, &identities[0][0][0]);
+  glUniformMatrix4fv(litProgram().Location("uParts"), kPartCount, GL_FALSE, &identities[0][0][0]);
   gpu_->water.Upload(WaterGrid(64.0f, 128));
   quads_.Init();
   shadowTexture_.Upload(pictures_->Get(PictureBook::ShadowKey()), true);
@@ -205,12 +203,12 @@ const Texture& SceneRenderer::TabTexture(KeyColour colour) {
 
 void SceneRenderer::DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol,
                              float alpha) {
-  lit_.Set("uModel", model);
-  lit_.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
-  lit_.Set("uTint", tint);
-  lit_.Set("uPattern", pattern);
-  lit_.Set("uSymbol", symbol);
-  lit_.Set("uAlpha", alpha);
+  litProgram().Set("uModel", model);
+  litProgram().Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
+  litProgram().Set("uTint", tint);
+  litProgram().Set("uPattern", pattern);
+  litProgram().Set("uSymbol", symbol);
+  litProgram().Set("uAlpha", alpha);
   part.Draw();
 }
 
@@ -342,7 +340,7 @@ void SceneRenderer::DrawCharacter(const SceneObject& object, const ModelLook& me
         glm::rotate(glm::mat4(1.0f), side * pose.armRaise, glm::vec3(0, 0, 1)) *
         glm::rotate(glm::mat4(1.0f), side * pose.armSwing, glm::vec3(1, 0, 0));
   }
-  glUniformMatrix4fv(lit_.Location("uParts[1]"), kPartCount - 1, GL_FALSE, &parts[1][0][0]);
+  glUniformMatrix4fv(litProgram().Location("uParts[1]"), kPartCount - 1, GL_FALSE, &parts[1][0][0]);
   DrawPart(gpu_->character, base, tint, shaders::kPatternCharacter, 0, 1);
 }
 
@@ -408,18 +406,18 @@ void SceneRenderer::UpdateShore(World& world) {
 }
 
 void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime) {
-  water_.Use();
-  water_.Set("uViewProj", viewProj_);
+  waterProgram().Use();
+  waterProgram().Set("uViewProj", viewProj_);
   // Only the object's placement: the grid is centred under the camera's view of the island.
   glm::mat4 model = object.placement.WorldMatrix();
-  water_.Set("uModel", model);
-  water_.Set("uTime", realTime);
-  water_.Set("uLightDir", lightDir_);
-  water_.Set("uCameraPos", cameraPos_);
-  water_.Set("uTint", mesh.material ? ToVec(mesh.material->color) : glm::vec4(0.2f, 0.55f, 0.8f, 1));
-  water_.Set("uShoreRect", glm::vec4(-9.6f, -9.6f, 19.2f, 19.2f));
-  water_.Set("uShoreRange", 2.0f);
-  water_.Set("uShore", 0);
+  waterProgram().Set("uModel", model);
+  waterProgram().Set("uTime", realTime);
+  waterProgram().Set("uLightDir", lightDir_);
+  waterProgram().Set("uCameraPos", cameraPos_);
+  waterProgram().Set("uTint", mesh.material ? ToVec(mesh.material->color) : glm::vec4(0.2f, 0.55f, 0.8f, 1));
+  waterProgram().Set("uShoreRect", glm::vec4(-9.6f, -9.6f, 19.2f, 19.2f));
+  waterProgram().Set("uShoreRange", 2.0f);
+  waterProgram().Set("uShore", 0);
   shoreTexture_.Bind(0);
   gpu_->water.Draw();
 }
@@ -453,9 +451,9 @@ void SceneRenderer::DrawShadows(World& world) {
         cc{o + glm::vec3(r, 0, r), {1, 1}, c}, d{o + glm::vec3(-r, 0, r), {0, 1}, c};
     v.insert(v.end(), {a, b, cc, a, cc, d});
   }
-  sprite_.Use();
-  sprite_.Set("uViewProj", viewProj_);
-  sprite_.Set("uTexture", 0);
+  spriteProgram().Use();
+  spriteProgram().Set("uViewProj", viewProj_);
+  spriteProgram().Set("uTexture", 0);
   shadowTexture_.Bind(0);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
@@ -485,8 +483,8 @@ void SceneRenderer::DrawTransparent(float gameTime) {
       const Material* mat = mesh->material;
       const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
       const bool refuse = mat && (NameHas(mat->name, "red") || (mat->color.r > mat->color.b + 0.2f));
-      lit_.Use();
-      lit_.Set("uTime", gameTime);
+      litProgram().Use();
+      litProgram().Set("uTime", gameTime);
       DrawPart(gpu_->highlight, t.model, tint, shaders::kPatternHighlight,
                refuse ? shaders::kSymbolCross : shaders::kSymbolCheck, tint.a);
       continue;
@@ -504,9 +502,9 @@ void SceneRenderer::DrawTransparent(float gameTime) {
           cc{o + (r * cameraRight_ + r * cameraUp_), {1, 0}, c}, d{o + (-r * cameraRight_ + r * cameraUp_), {0, 0}, c};
       v.clear();
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      sprite_.Use();
-      sprite_.Set("uViewProj", viewProj_);
-      sprite_.Set("uTexture", 0);
+      spriteProgram().Use();
+      spriteProgram().Set("uViewProj", viewProj_);
+      spriteProgram().Set("uTexture", 0);
       TabTexture(t.tab).Bind(0);
       quads_.Draw(v);
       continue;
@@ -531,9 +529,9 @@ void SceneRenderer::DrawTransparent(float gameTime) {
       const QuadVertex a{corners[0], {0, 1}, c}, b{corners[1], {1, 1}, c}, cc{corners[2], {1, 0}, c},
           d{corners[3], {0, 0}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      sprite_.Use();
-      sprite_.Set("uViewProj", viewProj_);
-      sprite_.Set("uTexture", 0);
+      spriteProgram().Use();
+      spriteProgram().Set("uViewProj", viewProj_);
+      spriteProgram().Set("uTexture", 0);
       SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color).Bind(0);
       quads_.Draw(v);
       continue;
@@ -555,11 +553,11 @@ void SceneRenderer::DrawTransparent(float gameTime) {
           cc{at(g.p1.x, g.p1.y), g.uv1, c}, d{at(g.p0.x, g.p1.y), {g.uv0.x, g.uv1.y}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
     }
-    text_.Use();
-    text_.Set("uViewProj", viewProj_);
-    text_.Set("uTexture", 0);
-    text_.Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
-    text_.Set("uOutline", 0.2f);
+    textProgram().Use();
+    textProgram().Set("uViewProj", viewProj_);
+    textProgram().Set("uTexture", 0);
+    textProgram().Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
+    textProgram().Set("uOutline", 0.2f);
     fontTexture_->Bind(0);
     quads_.Draw(v);
   }
@@ -598,11 +596,11 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   // The view mirrors z (see ScreenFit::View), so outward faces wind clockwise on the screen.
   glFrontFace(GL_CW);
 
-  lit_.Use();
-  lit_.Set("uViewProj", viewProj_);
-  lit_.Set("uLightDir", lightDir_);
-  lit_.Set("uCameraPos", cameraPos_);
-  lit_.Set("uTime", gameTime);
+  litProgram().Use();
+  litProgram().Set("uViewProj", viewProj_);
+  litProgram().Set("uLightDir", lightDir_);
+  litProgram().Set("uCameraPos", cameraPos_);
+  litProgram().Set("uTime", gameTime);
 
   const SceneObject* waterObject = nullptr;
   const ModelLook* waterMesh = nullptr;

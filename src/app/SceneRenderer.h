@@ -15,6 +15,7 @@
 #include "app/FontAtlas.h"
 #include "app/Gl.h"
 #include "app/MeshBuilder.h"
+#include "app/Programs.h"
 #include "app/ScreenFit.h"
 
 namespace hh {
@@ -59,8 +60,8 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Builds shaders, meshes and textures. `font` and `pictures` must outlive the renderer.
-  bool Init(const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures, std::string& error);
+  // Builds meshes and textures. `programs`, `font` and `pictures` must outlive the renderer.
+  bool Init(Programs& programs, const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures, std::string& error);
   // Draws the world into the bound framebuffer (viewport set by the caller).
   // `gameTime` drives the characters, `realTime` the water (which moves on during a pause).
   void Draw(World& world, const ScreenFit& fit, float gameTime, float realTime);
@@ -112,7 +113,11 @@ class SceneRenderer {
   const FontAtlas* font_ = nullptr;
   PictureBook* pictures_ = nullptr;
   const Texture* fontTexture_ = nullptr;
-  ShaderProgram lit_, water_, sprite_, text_;
+  ShaderProgram& litProgram() { return programs_->Get(Program::Lit); }
+  ShaderProgram& waterProgram() { return programs_->Get(Program::Water); }
+  ShaderProgram& spriteProgram() { return programs_->Get(Program::Sprite); }
+  ShaderProgram& textProgram() { return programs_->Get(Program::Text); }
+  Programs* programs_ = nullptr;
   ModelMeshes meshData_;
   struct Gpu;
   std::unique_ptr<Gpu> gpu_;

@@ -228,7 +228,6 @@ void Reverb(Track& tr, float wet, float roomScale) {
     std::vector<std::vector<float>> aps;
     for (int d : allpass) aps.emplace_back(static_cast<size_t>(d + spread), 0.0f);
     std::vector<size_t> cpos(4, 0), apos(2, 0);
-    std::vector<float> out(data.size());
     const int passes = tr.circular() ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
       for (size_t i = 0; i < data.size(); ++i) {
@@ -250,10 +249,10 @@ void Reverb(Track& tr, float wet, float roomScale) {
           apos[a] = (apos[a] + 1) % line.size();
           sum = y;
         }
-        if (pass == passes - 1) out[i] = data[i] + wet * sum;
+        // In place: sample i is not read again in this pass once it is written.
+        if (pass == passes - 1) data[i] = data[i] + wet * sum;
       }
     }
-    data = std::move(out);
   }
 }
 
@@ -603,9 +602,30 @@ SoundBuffer SynthesizeClip(const std::string& name) {
   return {};
 }
 
+namespace {
+int16_t Pcm16(float v) { return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
+}  // namespace
+
+std::vector<int16_t> ToPcm16(SoundBuffer b) {
+  std::vector<int16_t> out(b.frames() * 2);
+  for (size_t i = 0; i < b.left.size(); ++i) out[2 * i] = Pcm16(b.left[i]);
+  b.left = {};
+  for (size_t i = 0; i < b.right.size(); ++i) out[2 * i + 1] = Pcm16(b.right[i]);
+  return out;
+}
+
 std::vector<uint8_t> EncodeWav(const SoundBuffer& b) {
+  std::vector<int16_t> pcm(b.frames() * 2);
+  for (size_t i = 0; i < b.frames(); ++i) {
+    pcm[2 * i] = Pcm16(b.left[i]);
+    pcm[2 * i + 1] = Pcm16(b.right[i]);
+  }
+  return EncodeWav(pcm, b.sampleRate);
+}
+
+std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& pcm, int sampleRate) {
   std::vector<uint8_t> out;
-  const auto frames = static_cast<uint32_t>(b.frames());
+  const auto frames = static_cast<uint32_t>(pcm.size() / 2);
   const uint32_t dataBytes = frames * 4;
   out.reserve(44 + dataBytes);
   PutTag(out, "RIFF");
@@ -614,20 +634,13 @@ std::vector<uint8_t> EncodeWav(const SoundBuffer& b) {
   PutU32(out, 16);
   PutU16(out, 1);  // PCM
   PutU16(out, 2);
-  PutU32(out, static_cast<uint32_t>(b.sampleRate));
-  PutU32(out, static_cast<uint32_t>(b.sampleRate) * 4);
+  PutU32(out, static_cast<uint32_t>(sampleRate));
+  PutU32(out, static_cast<uint32_t>(sampleRate) * 4);
   PutU16(out, 4);
   PutU16(out, 16);
   PutTag(out, "data");
   PutU32(out, dataBytes);
-  auto sample = [](float v) {
-    const float c = std::clamp(v, -1.0f, 1.0f);
-    return static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f)));
-  };
-  for (uint32_t i = 0; i < frames; ++i) {
-    PutU16(out, sample(b.left[i]));
-    PutU16(out, sample(b.right[i]));
-  }
+  for (uint32_t i = 0; i < frames * 2; ++i) PutU16(out, static_cast<uint16_t>(pcm[i]));
   return out;
 }
 

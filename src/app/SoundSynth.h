@@ -24,7 +24,10 @@ struct SoundBuffer {
 const std::vector<std::string>& SynthesizedClipNames();
 // The clip of that name; an empty buffer for a name the game does not use.
 SoundBuffer SynthesizeClip(const std::string& name);
+// The clip as interleaved 16-bit stereo samples; the float channels are let go as it goes.
+std::vector<int16_t> ToPcm16(SoundBuffer buffer);
 // The clip as a 16-bit stereo WAV file in memory.
 std::vector<uint8_t> EncodeWav(const SoundBuffer& buffer);
+std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& interleaved, int sampleRate);
 
 }  // namespace hh::app

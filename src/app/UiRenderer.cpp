@@ -36,16 +36,16 @@ const glm::vec4 kInk(0.12f, 0.18f, 0.27f, 1);
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() = default;
 
-bool UiRenderer::Init(const FontAtlas* bold, const Texture* boldTexture, const FontAtlas* regular,
+bool UiRenderer::Init(Programs& programs, const FontAtlas* bold, const Texture* boldTexture, const FontAtlas* regular,
                       const Texture* regularTexture, PictureBook* pictures, std::string& error) {
   pictures_ = pictures;
   bold_ = bold;
   boldTexture_ = boldTexture;
   regular_ = regular ? regular : bold;
   regularTexture_ = regularTexture ? regularTexture : boldTexture;
-  if (!shape_.BuildNamed("shape", shaders::kSpriteVertex, shaders::kShapeFragment, error)) return false;
-  if (!sprite_.BuildNamed("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) return false;
-  if (!text_.BuildNamed("text", shaders::kSpriteVertex, shaders::kTextFragment, error)) return false;
+  programs_ = &programs;
+  // Every screen has panels or buttons.
+  if (!programs.Build(Program::Shape, error)) return false;
   quads_.Init();
   return true;
 }
@@ -68,17 +68,17 @@ glm::vec4 UiRenderer::AdBannerArea(const ScreenFit& fit) {
 
 void UiRenderer::Shape(const Box& box, float radius, glm::vec4 top, glm::vec4 bottom, glm::vec4 border,
                        float borderWidth, float gloss, float fillTo) {
-  shape_.Use();
-  shape_.Set("uViewProj", clip_);
-  shape_.Set("uHalfSize", box.half);
-  shape_.Set("uRadius", radius);
-  shape_.Set("uTop", top);
-  shape_.Set("uBottom", bottom);
-  shape_.Set("uBorder", border);
-  shape_.Set("uBorderWidth", borderWidth);
-  shape_.Set("uSoftness", 0.0f);
-  shape_.Set("uGloss", gloss);
-  shape_.Set("uFillTo", fillTo);
+  shapeProgram().Use();
+  shapeProgram().Set("uViewProj", clip_);
+  shapeProgram().Set("uHalfSize", box.half);
+  shapeProgram().Set("uRadius", radius);
+  shapeProgram().Set("uTop", top);
+  shapeProgram().Set("uBottom", bottom);
+  shapeProgram().Set("uBorder", border);
+  shapeProgram().Set("uBorderWidth", borderWidth);
+  shapeProgram().Set("uSoftness", 0.0f);
+  shapeProgram().Set("uGloss", gloss);
+  shapeProgram().Set("uFillTo", fillTo);
   const glm::vec2 h = box.half + glm::vec2(2.0f);
   const glm::vec4 c(1);
   auto at = [&](float x, float y) { return QuadVertex{{box.centre.x + x, box.centre.y + y, 0}, {x, y}, c}; };
@@ -87,12 +87,12 @@ void UiRenderer::Shape(const Box& box, float radius, glm::vec4 top, glm::vec4 bo
 }
 
 void UiRenderer::Shadow(const Box& box, float radius, float softness, glm::vec4 colour) {
-  shape_.Use();
-  shape_.Set("uViewProj", clip_);
-  shape_.Set("uHalfSize", box.half);
-  shape_.Set("uRadius", radius);
-  shape_.Set("uTop", colour);
-  shape_.Set("uSoftness", softness);
+  shapeProgram().Use();
+  shapeProgram().Set("uViewProj", clip_);
+  shapeProgram().Set("uHalfSize", box.half);
+  shapeProgram().Set("uRadius", radius);
+  shapeProgram().Set("uTop", colour);
+  shapeProgram().Set("uSoftness", softness);
   const glm::vec2 h = box.half + glm::vec2(softness * 2.0f);
   const glm::vec4 c(1);
   auto at = [&](float x, float y) { return QuadVertex{{box.centre.x + x, box.centre.y + y, 0}, {x, y}, c}; };
@@ -100,9 +100,9 @@ void UiRenderer::Shadow(const Box& box, float radius, float softness, glm::vec4 
 }
 
 void UiRenderer::Picture(const Texture& texture, const Box& box, glm::vec4 colour) {
-  sprite_.Use();
-  sprite_.Set("uViewProj", clip_);
-  sprite_.Set("uTexture", 0);
+  spriteProgram().Use();
+  spriteProgram().Set("uViewProj", clip_);
+  spriteProgram().Set("uTexture", 0);
   texture.Bind(0);
   const glm::vec2 lo = box.centre - box.half, hi = box.centre + box.half;
   const QuadVertex a{{lo.x, lo.y, 0}, {0, 1}, colour}, b{{hi.x, lo.y, 0}, {1, 1}, colour},
@@ -162,9 +162,9 @@ float UiRenderer::Text(const std::string& text, float size, glm::vec2 centre, fl
   }
   std::vector<GlyphQuad> glyphs;
   const glm::vec2 origin(centre.x - width * 0.5f, centre.y - font->capHeight() * size * 0.5f);
-  text_.Use();
-  text_.Set("uViewProj", clip_);
-  text_.Set("uTexture", 0);
+  textProgram().Use();
+  textProgram().Set("uViewProj", clip_);
+  textProgram().Set("uTexture", 0);
   texture->Bind(0);
   auto draw = [&](glm::vec2 offset, glm::vec4 c, float outlineWidth, glm::vec4 outlineColour) {
     glyphs.clear();
@@ -176,8 +176,8 @@ float UiRenderer::Text(const std::string& text, float size, glm::vec2 centre, fl
           cc{{g.p1.x, g.p1.y, 0}, g.uv1, c}, d{{g.p0.x, g.p1.y, 0}, {g.uv0.x, g.uv1.y}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
     }
-    text_.Set("uOutline", outlineWidth);
-    text_.Set("uOutlineColour", outlineColour);
+    textProgram().Set("uOutline", outlineWidth);
+    textProgram().Set("uOutlineColour", outlineColour);
     quads_.Draw(v);
   };
   if (outline) {

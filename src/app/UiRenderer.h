@@ -12,6 +12,7 @@
 #include "app/Artwork.h"
 #include "app/FontAtlas.h"
 #include "app/Gl.h"
+#include "app/Programs.h"
 #include "app/ScreenFit.h"
 #include "platform/core/Math.h"
 
@@ -38,8 +39,9 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  // The fonts and the pictures must outlive the renderer; `regular` may be null (bold is used).
-  bool Init(const FontAtlas* bold, const Texture* boldTexture, const FontAtlas* regular, const Texture* regularTexture,
+  // The programs, the fonts and the pictures must outlive the renderer; `regular` may be null (bold
+  // is used).
+  bool Init(Programs& programs, const FontAtlas* bold, const Texture* boldTexture, const FontAtlas* regular, const Texture* regularTexture,
             PictureBook* pictures, std::string& error);
   // `pressed`: the button under a held pointer (drawn pushed in).
   void Draw(World& world, const ScreenFit& fit, float realTime, const Button* pressed, const AdOverlay& ads);
@@ -83,7 +85,10 @@ class UiRenderer {
   const Texture* boldTexture_ = nullptr;
   const FontAtlas* regular_ = nullptr;
   const Texture* regularTexture_ = nullptr;
-  ShaderProgram shape_, sprite_, text_;
+  ShaderProgram& shapeProgram() { return programs_->Get(Program::Shape); }
+  ShaderProgram& spriteProgram() { return programs_->Get(Program::Sprite); }
+  ShaderProgram& textProgram() { return programs_->Get(Program::Text); }
+  Programs* programs_ = nullptr;
   QuadStream quads_;
   std::map<int, std::unique_ptr<Texture>> icons_;
   std::unique_ptr<Texture> toggleOn_, toggleOff_;

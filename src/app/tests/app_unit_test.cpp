@@ -666,6 +666,68 @@ TEST(AudioOutput, ChannelsFollowTheSoundManagersSources) {
   EXPECT_EQ(sound.SFX->clip->name, "sfx_ThrowSimit");
 }
 
+// Only the track that plays is kept: the level's music is made when asked for, and a change of
+// track lets the old one go once the new one sounds. The effects are made once and stay.
+TEST(AudioOutput, KeepsOnlyTheTrackThatPlays) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  GameHost host;
+  GameDriver driver(host);
+  AudioPlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Open(error)) << error;
+  player.Follow(*host.world);
+  SoundManager& sound = *host.scene->soundManager;
+  driver.Start();
+  auto settle = [&] {
+    for (int i = 0; i < 3000 && !player.ready(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      player.Pump();
+    }
+    return player.ready();
+  };
+  auto music = [&] {
+    std::vector<std::string> held;
+    for (const std::string& name : player.HeldClips())
+      if (name.rfind("music_", 0) == 0) held.push_back(name);
+    return held;
+  };
+  ASSERT_TRUE(settle());
+  ASSERT_NE(sound.BGM->clip, nullptr);
+  const std::string first = sound.BGM->clip->name;
+  EXPECT_EQ(music(), std::vector<std::string>{first});
+  EXPECT_EQ(player.HeldClips().size(), 7u) << "six effects and one track";
+
+  // Two changes in a row before anything is made: only the last track is kept and plays.
+  const int other = first == "music_1" ? 2 : 1;
+  const int last = first == "music_0" ? 2 : 0;
+  sound.ChangeBGMMusic(other);
+  sound.ChangeBGMMusic(last);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(music(), std::vector<std::string>{"music_" + std::to_string(last)});
+  EXPECT_TRUE(player.IsSounding(sound.BGM));
+  EXPECT_EQ(player.HeldClips().size(), 7u);
+
+  // A sound effect started at once plays: effects are held.
+  sound.UseSFX(SFXEnum::Replace);
+  EXPECT_TRUE(player.IsSounding(sound.SFX));
+}
+
+// Multisampling is chosen by the GL renderer string: software rasterisers go without it.
+TEST(Antialiasing, SoftwareRenderersGoWithoutMultisampling) {
+  const struct {
+    const char* renderer;
+    int samples;
+  } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+               {"softpipe", 0},
+               {"Google SwiftShader", 0},
+               {"Mesa X11 Software Rasterizer", 0},
+               {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 4},
+               {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", 4},
+               {"NVIDIA GeForce GTX 1060/PCIe/SSE2", 4},
+               {"", 4}};
+  for (const auto& c : cases) EXPECT_EQ(AntialiasSamples(c.renderer), c.samples) << c.renderer;
+}
+
 // ---- Command line, data folder, figures ----------------------------------------------------------
 
 TEST(Options, ParsesEveryOption) {
