@@ -169,6 +169,25 @@ TEST_F(ScriptRunnerTest, TheIslandSinksOnlyWhenTheWaterRunsOutBeforeTheDecision)
   EXPECT_EQ(Of("decision").size(), 1u);
 }
 
+// On a first run the tutorial flies ring 0 to tile 31 by itself: a throw there waits for it to land,
+// anything else done with ring 0 before then is refused with a reason, and the other rings play on.
+TEST_F(ScriptRunnerTest, TheTutorialsRingIsThrownByWaitingForItsFlight) {
+  Make(GreenLine());
+  Run("start\nclick Play\npress 0\nthrow 0 30\nthrow 2 23\nthrow 0 31\nthrow 1 30\nwait 7\n");
+  std::vector<std::string> errors;
+  for (const Json& j : Of("error")) errors.push_back(std::to_string(j["line"].get<int>()) + " " + j["message"].get<std::string>());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "3 press: ring 0 is flying to tile 31 by itself (the tutorial); throw it there or wait until it lands",
+                        "4 throw: ring 0 is flying to tile 31 by itself (the tutorial); throw it there or wait until it lands"}));
+  const auto throws = Of("sfx");
+  ASSERT_GE(throws.size(), 2u);
+  // Ring 2 lands at once; ring 0 when the tutorial's flight ends, 3 s after Play.
+  EXPECT_NEAR(throws[1]["time"].get<double>() - Of("screen")[1]["time"].get<double>(), 3.0, 0.1);
+  const Json decision = Of("decision").at(0);
+  EXPECT_TRUE(decision["won"].get<bool>()) << decision.dump();
+  EXPECT_EQ(decision["green"], (Json{{"count", 4}, {"capacity", 4}}));
+}
+
 TEST_F(ScriptRunnerTest, ACommandThatCannotRunGivesAnErrorWithItsLineAndTheRunGoesOn) {
   Make(GreenLine());
   struct Case {

@@ -11,6 +11,7 @@
 #include "presentation/ScreenButtons.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
+#include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
@@ -85,6 +86,17 @@ bool GameDriver::Drag(int tile) {
   }
   Frames(3);
   return arrived;
+}
+
+bool GameDriver::InTutorialFlight(int index) const {
+  const SimitScript* ring = Ring(index);
+  return ring && ring->object->shownInTree() && ring->dragDrop->IsTutorialActive;
+}
+
+bool GameDriver::WaitTutorialFlight(int index, double seconds) {
+  const long frames = static_cast<long>(seconds / World::kHeadlessFrameTime + 0.5);
+  for (long i = 0; i < frames && InTutorialFlight(index); ++i) Step();
+  return !InTutorialFlight(index);
 }
 
 void GameDriver::Release() {

@@ -53,6 +53,11 @@ class GameDriver {
   void Tap(int tile);
   // The ring pressed and not yet released, or nullptr.
   SimitScript* held() const { return held_; }
+  // On a first run the tutorial takes ring 0 from Play on and flies it to its tile by itself; the
+  // pointer cannot hold or steer it until it has landed.
+  bool InTutorialFlight(int ring) const;
+  // Runs frames until the tutorial's ring has landed (at most `seconds`); false if it has not.
+  bool WaitTutorialFlight(int ring, double seconds);
   // The world's state digest now (platform/core/StateDigest.h): equal runs give equal values frame
   // by frame.
   uint64_t Digest() const;

@@ -14,6 +14,7 @@
 #include "driver/GameDriver.h"
 #include "driver/ObservedAdsNetwork.h"
 #include "game_flow/GameManager.h"
+#include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/media/Audio.h"
@@ -44,6 +45,9 @@ class ScreenWatch : public Component {
 };
 
 namespace {
+
+// The tutorial's flight starts 1 s after Play and takes 2 s.
+constexpr double kTutorialFlightWait = 3.5;
 
 const char* const kButtonNames[] = {"Play", "Settings", "Resume", "Restart", "NextLevel", "Music", "Haptic", "Sound"};
 const char* const kColours[] = {"green", "red", "purple"};
@@ -393,7 +397,15 @@ bool ScriptRunner::RunRelease(const Call& c) {
 
 bool ScriptRunner::RunThrow(const Call& c) {
   int ring = 0, tile = 0;
-  if (!RingArg(c, c.words[1], ring) || !TileArg(c, c.words[2], tile)) return false;
+  if (!TileArg(c, c.words[2], tile)) return false;
+  // A throw to where the tutorial is flying the ring anyway waits for it to land there.
+  if (ParseInt(c.words[1], ring) && tile == kTutorialTile && driver_->InTutorialFlight(ring)) {
+    if (!driver_->WaitTutorialFlight(ring, kTutorialFlightWait))
+      return Fail(c.line, c.name() + ": ring " + c.words[1] + " is still flying to tile " + c.words[2]);
+    driver_->Frames(1);
+    return AfterAction();
+  }
+  if (!RingArg(c, c.words[1], ring)) return false;
   driver_->Press(ring);
   const bool ok = DragTo(c, tile);
   driver_->Release();
@@ -424,6 +436,9 @@ bool ScriptRunner::RingArg(const Call& c, const std::string& text, int& ring) {
   if (driver_->held()) return Fail(c.line, c.name() + ": a ring is held already (release it first)");
   if (!driver_->Ring(ring)->object->shownInTree())
     return Fail(c.line, c.name() + ": ring " + text + " is not on the screen (it has been placed)");
+  if (driver_->InTutorialFlight(ring))
+    return Fail(c.line, c.name() + ": ring " + text + " is flying to tile " + std::to_string(kTutorialTile) +
+                            " by itself (the tutorial); throw it there or wait until it lands");
   return true;
 }
 
