@@ -12,6 +12,7 @@
 #include "platform/core/Random.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
+#include "platform/services/MemorySettingsStore.h"
 #include "presentation/CameraController.h"
 #include "presentation/UIFrameController.h"
 #include "rings/DragDrop.h"
@@ -62,6 +63,27 @@ TEST_F(GameFlowTest, FirstRunBuildsLevelOneOnTheStartScreenWithTheTutorial) {
   EXPECT_FALSE(store().HasKey("LevelDataCount"));
   EXPECT_EQ(ProgressionNames(), std::vector<std::string>{"start Level00001"});
   EXPECT_EQ(characters().availableCharacters.size() + characters().mainCharacters.size(), 50u);
+}
+
+// A stored file that could not be read holds someone's game: level 1 is built, but not as a first run.
+TEST_F(GameFlowTest, AnUnreadableStoreIsNoFirstRun) {
+  struct UnreadStore : MemorySettingsStore {
+    bool StoredValuesUnread() const override { return true; }
+  };
+  GameHostOptions o;
+  o.levelsDir = levels.path();
+  o.dataDir = levels.path();
+  o.openSettings = [](const std::filesystem::path&, Log&) { return std::make_unique<UnreadStore>(); };
+  host = std::make_unique<GameHost>(o);
+  driver = std::make_unique<GameDriver>(*host);
+  driver->Start();
+  EXPECT_EQ(gm().levelDataCount, 1);
+  EXPECT_EQ(ui().LevelDataCount, 1);
+  EXPECT_FALSE(gm().isTutorialActive);
+  ASSERT_TRUE(driver->Click("Play"));
+  driver->Frames(200);
+  EXPECT_FALSE(ui().TutorialHand->object->shownInTree());
+  EXPECT_TRUE(rings().createdSimits.front()->object->shownInTree()) << "no ring flies by itself";
 }
 
 TEST_F(GameFlowTest, StoredProgressAboveTheLastFileWrapsWithASeededDraw) {

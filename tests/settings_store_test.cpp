@@ -588,6 +588,7 @@ TEST(SqliteSettingsStore, AnUnreadableFileIsNeverOverwritten) {
       SqliteSettingsStore store(dir.path(), log);
       EXPECT_FALSE(store.HasKey("LevelDataCount"));
       EXPECT_THAT(store.SaveProblem(), HasSubstr("cannot read"));
+      EXPECT_TRUE(store.StoredValuesUnread()) << "the game would take this for a first run";
       int landed = 0;
       store.Written.Add([&](const std::string&, int) { ++landed; });
       store.SetInt("LevelDataCount", 1);
@@ -602,6 +603,7 @@ TEST(SqliteSettingsStore, AnUnreadableFileIsNeverOverwritten) {
     SqliteSettingsStore reopened(dir.path(), later);
     EXPECT_THAT(reopened.All(), ElementsAre(Pair("CoinCount", 100), Pair("LevelDataCount", 5)));
     EXPECT_THAT(later.lines, IsEmpty());
+    EXPECT_FALSE(reopened.StoredValuesUnread());
   });
 }
 

@@ -15,6 +15,7 @@ QueuedSettingsStore::QueuedSettingsStore(const Opener& open, Log& log, std::chro
   });
   for (const auto& [key, value] : store_->All()) values_[key] = value;
   problem_ = store_->SaveProblem();
+  unread_ = store_->StoredValuesUnread();
   // What the opening had to say belongs to the start-up, before the first frame.
   PassOnLines();
   worker_ = std::thread([this] { Work(); });

@@ -40,6 +40,8 @@ class QueuedSettingsStore : public SettingsStore {
   bool RetryWrites() override;
   // As the worker last found it.
   std::string SaveProblem() const override;
+  // Known at open and never changes after.
+  bool StoredValuesUnread() const override { return unread_; }
 
   // On the main loop, once a frame: Written for every write that has landed since, and the store's
   // log lines.
@@ -64,6 +66,7 @@ class QueuedSettingsStore : public SettingsStore {
   std::vector<std::pair<std::string, int>> landed_;
   std::vector<std::string> lines_;
   std::string problem_;
+  bool unread_ = false;
   bool working_ = false;
   bool retryNow_ = false;
   bool stopping_ = false;

@@ -86,7 +86,8 @@ void GameManager::StartUp() {
     LevelCreator();
   } else {
     LevelCreator();
-    isTutorialActive = true;
+    // A stored file that could not be read may hold a long-played game: no tutorial for that player.
+    isTutorialActive = !store.StoredValuesUnread();
   }
 }
 

@@ -25,6 +25,9 @@ class SettingsStore {
   virtual bool RetryWrites() { return true; }
   // Why writes do not land at the moment; empty while they do.
   virtual std::string SaveProblem() const { return {}; }
+  // True when a stored file exists whose values could not be read: what is absent here may well be
+  // stored, so the game must not take it for a first run.
+  virtual bool StoredValuesUnread() const { return false; }
   // Raised once a write has landed, with the key and the value; never for a write that did not.
   Callback<const std::string&, int> Written;
 };

@@ -37,6 +37,7 @@ class SqliteSettingsStore : public SettingsStore {
   std::vector<std::pair<std::string, int>> All() const override;
   bool RetryWrites() override;
   std::string SaveProblem() const override { return problem_; }
+  bool StoredValuesUnread() const override { return neverWrite_; }
 
   // True while writes land in the file.
   bool IsPersistent() const { return problem_.empty(); }
