@@ -575,6 +575,41 @@ TEST(SqliteSettingsStore, AReadOnlyRunsSharedMemoryFileDoesNotStopLaterWrites) {
   });
 }
 
+// The latest writes may still sit in the write-ahead log (the game was killed before the log was
+// folded into the file). A folder that allows no shared-memory file must not hide them.
+TEST(SqliteSettingsStore, AReadOnlyFolderStillReadsWhatTheLogHolds) {
+  TempDir dir;
+  StoreProgress(dir.path());
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; UPDATE settings SET value = 250 WHERE key = 'CoinCount'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(fs::file_size(dir / "settings.db-wal"), 0u) << "the log was folded in: nothing to check";
+  fs::remove(dir / "settings.db-shm");
+  TempDir temp;  // where the store's private copy goes, open to the unprivileged child
+  SetMode(temp.path(), fs::perms::all);
+  InUnprivilegedChild(dir.path(), [&] {
+    setenv("TMPDIR", temp.path().c_str(), 1);
+    SetMode(dir.path(), kReadOnlyFolder);
+    Log log;
+    {
+      SqliteSettingsStore store(dir.path(), log);
+      EXPECT_EQ(store.GetInt("CoinCount"), 250);
+      EXPECT_EQ(store.GetInt("LevelDataCount"), 5);
+      EXPECT_FALSE(store.StoredValuesUnread());
+      EXPECT_THAT(store.SaveProblem(), HasSubstr("cannot write"));
+    }
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(temp.path(), ec) && !ec) << "the private copy was left behind";
+    SetMode(dir.path(), kWritableFolder);
+  });
+}
+
 // A file that cannot even be read holds progress nobody can see: it is never written in that run, so
 // what it holds is still there when it can be read again.
 TEST(SqliteSettingsStore, AnUnreadableFileIsNeverOverwritten) {

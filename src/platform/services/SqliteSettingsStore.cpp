@@ -61,6 +61,40 @@ std::string ImmutableUri(const fs::path& file) {
   return uri + "?immutable=1";
 }
 
+bool NonEmptyFile(const fs::path& p) {
+  std::error_code ec;
+  const auto size = fs::file_size(p, ec);
+  return !ec && size > 0;
+}
+
+// The settings file and its write-ahead log copied into a fresh private folder, removed with it.
+class TempCopy {
+ public:
+  TempCopy() = default;
+  ~TempCopy() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+
+  bool Make(const fs::path& file) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "hexharbor-settings-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return false;
+    dir_ = pattern;
+    file_ = dir_ / file.filename();
+    fs::copy_file(file, file_, ec);
+    if (!ec) fs::copy_file(file.string() + "-wal", file_.string() + "-wal", ec);
+    return !ec;
+  }
+  const fs::path& file() const { return file_; }
+
+ private:
+  fs::path dir_;
+  fs::path file_;
+};
+
 }  // namespace
 
 SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
@@ -117,9 +151,12 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
   const int primary = lastError_ & 0xff;
   const bool inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
   // A file in use by a writer is not read around its locks: that could give a torn view of it.
-  for (Access access : {Access::ReadOnly, Access::Immutable}) {
+  for (Access access : {Access::ReadOnly, Access::Copy, Access::Immutable}) {
     if (inUse) break;
-    outcome = TryOpen(access, kBusyWaitMs, reason, loaded, skipped);
+    // Read without its log, the file would give the values from before the latest writes.
+    TempCopy copy;
+    if (access == Access::Copy && !(NonEmptyFile(path_.string() + "-wal") && copy.Make(path_))) continue;
+    outcome = TryOpen(access, kBusyWaitMs, reason, loaded, skipped, copy.file());
     Close();
     if (outcome == Outcome::Ok) {
       reportSkipped();
@@ -160,7 +197,8 @@ SqliteSettingsStore::Outcome SqliteSettingsStore::Fail(int rc, std::string& reas
 
 SqliteSettingsStore::Outcome SqliteSettingsStore::TryOpen(Access access, int waitMs, std::string& reason,
                                                           std::map<std::string, int>& loaded,
-                                                          std::vector<std::string>& skipped) {
+                                                          std::vector<std::string>& skipped,
+                                                          const fs::path& copy) {
   Close();
   loaded.clear();
   skipped.clear();
@@ -171,6 +209,9 @@ SqliteSettingsStore::Outcome SqliteSettingsStore::TryOpen(Access access, int wai
       break;
     case Access::ReadOnly:
       rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+      break;
+    case Access::Copy:
+      rc = sqlite3_open_v2(copy.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
       break;
     case Access::Immutable:
       // Reads a file whose folder allows no shared-memory file, taking no locks.

@@ -9,6 +9,8 @@
 // plays on with its values, changes are kept in memory and tried again at the next write (and by
 // RetryWrites), and the Log says once per cause that progress cannot be saved. A file that exists
 // but cannot be read at all is never written in that run, so what it holds survives.
+// In a folder that allows no shared-memory file, the latest writes still in the write-ahead log
+// (a run that was killed) are read through a private copy of both files in the temp folder.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -54,10 +56,13 @@ class SqliteSettingsStore : public SettingsStore {
 
  private:
   enum class Outcome { Ok, Damaged, Unavailable };
-  enum class Access { ReadWrite, ReadOnly, Immutable };
-  // Opens the file and reads its values; with ReadWrite, makes it ours (write-ahead log, the table).
+  // Copy: a private copy of the file and its write-ahead log, read where a shared-memory file can be
+  // made, for a folder that allows none while the log still holds the latest writes.
+  enum class Access { ReadWrite, ReadOnly, Copy, Immutable };
+  // Opens the file (or `copy`, for Access::Copy) and reads its values; with ReadWrite, makes it ours
+  // (write-ahead log, the table).
   Outcome TryOpen(Access access, int waitMs, std::string& reason, std::map<std::string, int>& loaded,
-                  std::vector<std::string>& skipped);
+                  std::vector<std::string>& skipped, const std::filesystem::path& copy = {});
   Outcome Fail(int rc, std::string& reason);
   bool CheckWritable(int waitMs, std::string& reason);
   bool OpenForWriting(std::string& reason);
