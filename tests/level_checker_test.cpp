@@ -305,10 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                       l.rings = {{8, 1, 4}, {8, 2, 2}};
                     },
                     nullptr, {"px left of the screen's middle"}, {"leaves the view"}},
-        // A camera tilted up brings the front row of rings down under the Play button.
+        // A camera tilted up brings the front row of rings down under the Play button, where the
+        // play screen's rule lines are too.
         FramingCase{"RingUnderThePlayButton", [](LevelSpec& l) { l.rings[4] = {9, 2, 5}; },
                     [](Camera& c) { c.placement().SetAngles({28.0f, 0.0f, 0.0f}); },
-                    {"ring 4 (row 9, column 2) lies under the Play button of the start screen"},
+                    {"ring 4 (row 9, column 2) lies under the Play button of the start screen",
+                     "ring 4 (row 9, column 2) lies under the play screen's rule lines at the start in 9:16"},
                     {}}),
     [](const testing::TestParamInfo<FramingCase>& p) { return std::string(p.param.what); });
 

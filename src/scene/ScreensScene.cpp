@@ -146,10 +146,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->RemaningTimeProgressBar = bar->Add<Slider>();
     s->RemaningTimeProgressBar->maxValue = 0;
     l.MessagePanel(s, t);  // after a restart the game goes straight to this screen
-    // The rule reminders, under the bar; each line shows only while its hint does.
+    // The rule reminders, below the waiting rings; each line shows only while its hint does.
     for (int i = 0; i < 2; ++i) {
-      ScreenText* line = l.Text("RuleText" + std::to_string(i + 1), t, {540, top - 215 - 80.0f * static_cast<float>(i)},
-                                {1000, 76}, "", 40);
+      ScreenText* line = l.Text("RuleText" + std::to_string(i + 1), t, {kScreenWidth * 0.5f, kRuleLineY[i]},
+                                {kRuleLineWidth, kRuleLineHeight}, "", 40);
       line->object->SetShown(false);
       s->RuleTexts.push_back(line);
     }

@@ -26,6 +26,12 @@ constexpr float kTopBarBottom = kWaterBarCentre - kWaterBarHeight * 0.5f;
 // The start screen's Play button, below the waiting rings.
 constexpr float kPlayButtonX = kScreenWidth * 0.5f, kPlayButtonY = 300.0f;
 constexpr float kPlayButtonWidth = 560.0f, kPlayButtonHeight = 180.0f;
+// The play screen's rule reminders, two lines of at most two rows each, in the water below the
+// waiting rings (the level checker keeps the island out of this band while the water rises).
+constexpr float kRuleLineWidth = 1000.0f, kRuleLineHeight = 96.0f;
+constexpr float kRuleLineY[2] = {kPlayButtonY + 50.0f, kPlayButtonY - 50.0f};
+constexpr float kRuleBandBottom = kRuleLineY[1] - kRuleLineHeight * 0.5f;
+constexpr float kRuleBandTop = kRuleLineY[0] + kRuleLineHeight * 0.5f;
 
 // The "UIManager" object with the five screens (hidden until the first FrameChanger), the tutorial
 // hand and the promotion panel with its label. Sprites: "toggle_on", "toggle_off", "tutorial_hand",

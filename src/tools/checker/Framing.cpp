@@ -279,6 +279,27 @@ void CheckFraming(Game& g, LevelReport& r, const Add& add) {
     if (Overlap(ScreenHull(*cam, *look), play))
       add("framing", look->name + " lies under the Play button of the start screen");
 
+  // The play screen's rule lines lie in the water below the rings while the water rises.
+  {
+    const Vec2 low(kScreenWidth * 0.5f - kRuleLineWidth * 0.5f - kMargin, kRuleBandBottom - kMargin);
+    const Vec2 high(kScreenWidth * 0.5f + kRuleLineWidth * 0.5f + kMargin, kRuleBandTop + kMargin);
+    const std::vector<Vec2> band = {low, {high.x, low.y}, high, {low.x, high.y}};
+    for (const Look* look : all) {
+      std::vector<std::string> when;
+      for (const Moment& m : moments) {
+        eye.SetPosition({start.x, m.height, start.z});
+        std::vector<std::string> shapes;
+        for (const WindowShape& shape : WindowShapes()) {
+          cam->viewAspect = shape.aspect;
+          if (Overlap(ScreenHull(*cam, *look), band)) shapes.push_back(shape.name);
+        }
+        if (!shapes.empty()) when.push_back(std::string(m.when) + " in " + List(shapes) + " windows");
+      }
+      if (!when.empty()) add("framing", look->name + " lies under the play screen's rule lines " + List(when, ", and "));
+    }
+    cam->viewAspect = cam->aspect();
+  }
+
   // A waiting ring sits clear of the island on the screen, so it is never read as lying on a tile.
   for (const RingLooks& ring : rings) {
     std::string covered;
