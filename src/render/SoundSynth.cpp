@@ -1,4 +1,4 @@
-#include "app/SoundSynth.h"
+#include "render/SoundSynth.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-namespace hh::app {
+namespace hh::render {
 
 namespace {
 
@@ -644,4 +644,4 @@ std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& pcm, int sampleRate) 
   return out;
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -10,13 +10,13 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Artwork.h"
-#include "app/ColourKey.h"
-#include "app/FontAtlas.h"
-#include "app/Gl.h"
-#include "app/MeshBuilder.h"
-#include "app/Programs.h"
-#include "app/ScreenFit.h"
+#include "render/Artwork.h"
+#include "render/ColourKey.h"
+#include "render/FontAtlas.h"
+#include "render/Gl.h"
+#include "render/MeshBuilder.h"
+#include "render/Programs.h"
+#include "render/ScreenFit.h"
 
 namespace hh {
 class World;
@@ -27,7 +27,7 @@ class TextLabel;
 class AnimationFlags;
 }  // namespace hh
 
-namespace hh::app {
+namespace hh::render {
 
 // How a character is posed this frame (see CharacterPose()).
 struct CharacterPoseInput {
@@ -142,4 +142,4 @@ class SceneRenderer {
   Stats stats_;
 };
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -1,10 +1,10 @@
-#include "app/Programs.h"
+#include "render/Programs.h"
 
 #include <cstdio>
 
-#include "app/Shaders.h"
+#include "render/Shaders.h"
 
-namespace hh::app {
+namespace hh::render {
 
 namespace {
 struct Source {
@@ -67,4 +67,4 @@ int Programs::builtCount() const {
   return n;
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -1,16 +1,17 @@
-#include "app/Artwork.h"
+#include "render/Artwork.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include <glm/glm.hpp>
 
-namespace hh::app {
+#include "render/Jobs.h"
+
+namespace hh::render {
 
 namespace {
 
@@ -546,12 +547,12 @@ void PictureBook::Prepare() {
   keys.push_back(ShadowKey());
   keys.push_back(OutlineKey());
   // A few workers share the list; each picture is drawn once.
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+  const unsigned workers = JobWorkers(6);
   std::vector<std::vector<std::string>> shares(workers);
   for (size_t i = 0; i < keys.size(); ++i) shares[i % workers].push_back(keys[i]);
   for (auto& share : shares) {
     for (const std::string& k : share) pending_[k] = batches_.size();
-    batches_.push_back(std::async(std::launch::async, [share] {
+    batches_.push_back(StartJob([share] {
                          std::map<std::string, Image> out;
                          for (const std::string& k : share) out[k] = Draw(k);
                          return out;
@@ -568,4 +569,4 @@ const Image& PictureBook::Get(const std::string& key) {
   return ready_.emplace(key, std::move(image)).first->second;
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -1,16 +1,17 @@
-#include "app/FontAtlas.h"
+#include "render/FontAtlas.h"
 
 #include <algorithm>
 #include <fstream>
-#include <future>
 #include <iterator>
-#include <thread>
+#include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
-namespace hh::app {
+#include "render/Jobs.h"
+
+namespace hh::render {
 
 std::vector<int> FontAtlas::DecodeUtf8(const std::string& text) {
   std::vector<int> out;
@@ -79,10 +80,10 @@ bool FontAtlas::Load(const std::string& ttfPath, std::string& error) {
   std::vector<Bitmap> bitmaps(present.size());
   const auto onEdge = static_cast<unsigned char>(128);
   const float distScale = 128.0f / static_cast<float>(kPadding);
-  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t workers = JobWorkers(8);
   std::vector<std::future<void>> jobs;
   for (size_t w = 0; w < workers; ++w) {
-    jobs.push_back(std::async(std::launch::async, [&, w] {
+    jobs.push_back(StartJob([&, w] {
       for (size_t i = w; i < present.size(); i += workers) {
         int gw = 0, gh = 0, xoff = 0, yoff = 0;
         unsigned char* data =
@@ -196,4 +197,4 @@ void FontAtlas::Layout(const std::string& utf8, float size, glm::vec2 origin, st
   }
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

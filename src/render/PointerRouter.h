@@ -12,7 +12,7 @@ class Button;
 
 }  // namespace hh
 
-namespace hh::app {
+namespace hh::render {
 
 class PointerRouter {
  public:
@@ -40,4 +40,4 @@ class PointerRouter {
   bool worldHeld_ = false;
 };
 
-}  // namespace hh::app
+}  // namespace hh::render

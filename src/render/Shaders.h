@@ -2,7 +2,7 @@
 // Shader bodies without their version line (see GlslHeader): GLSL 3.30 core that also compiles as
 // GLSL ES 3.00, so nothing beyond what both allow (no uniform initialisers, explicit precision-free
 // code, texture() only, fragment output declared).
-namespace hh::app::shaders {
+namespace hh::render::shaders {
 
 // Surface patterns of the lit shader.
 enum Pattern {
@@ -446,4 +446,4 @@ void main() {
 }
 )";
 
-}  // namespace hh::app::shaders
+}  // namespace hh::render::shaders

@@ -1,4 +1,4 @@
-#include "app/UiRenderer.h"
+#include "render/UiRenderer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Shaders.h"
+#include "render/Shaders.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/media/UI.h"
 
-namespace hh::app {
+namespace hh::render {
 
 namespace {
 
@@ -451,4 +451,4 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   glDisable(GL_BLEND);
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

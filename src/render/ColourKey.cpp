@@ -1,10 +1,10 @@
-#include "app/ColourKey.h"
+#include "render/ColourKey.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-namespace hh::app {
+namespace hh::render {
 
 namespace {
 bool ContainsWord(const std::string& haystack, const char* word) {
@@ -62,4 +62,4 @@ KeySymbol SymbolOf(KeyColour k) {
 
 int SymbolCode(KeySymbol s) { return static_cast<int>(s); }
 
-}  // namespace hh::app
+}  // namespace hh::render

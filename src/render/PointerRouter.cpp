@@ -1,12 +1,12 @@
-#include "app/PointerRouter.h"
+#include "render/PointerRouter.h"
 
 #include <algorithm>
 
-#include "app/UiRenderer.h"
+#include "render/UiRenderer.h"
 #include "platform/core/World.h"
 #include "platform/media/UI.h"
 
-namespace hh::app {
+namespace hh::render {
 
 Button* PointerRouter::ButtonAt(World& world, Vec2 point) {
   Button* top = nullptr;
@@ -67,4 +67,4 @@ void PointerRouter::Cancel(World& world) {
   }
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

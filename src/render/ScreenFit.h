@@ -12,7 +12,7 @@ namespace hh {
 class Camera;
 }
 
-namespace hh::app {
+namespace hh::render {
 
 class ScreenFit {
  public:
@@ -51,4 +51,4 @@ class ScreenFit {
   float scale_ = 1.0f;
 };
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -1,9 +1,9 @@
-#include "app/FrameStats.h"
+#include "render/FrameStats.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace hh::app {
+namespace hh::render {
 
 FrameSummary Summarise(std::vector<double> samples) {
   FrameSummary s;
@@ -18,4 +18,4 @@ FrameSummary Summarise(std::vector<double> samples) {
   return s;
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-namespace hh::app {
+namespace hh::render {
 
 struct MeshVertex {
   glm::vec3 position;
@@ -92,4 +92,4 @@ constexpr float kLegSpacing = 0.055f;
 constexpr float kArmPivotY = 0.36f;
 constexpr float kArmSpacing = 0.115f;
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -1,4 +1,4 @@
-#include "app/MeshBuilder.h"
+#include "render/MeshBuilder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-namespace hh::app {
+namespace hh::render {
 
 namespace {
 
@@ -436,4 +436,4 @@ ModelMeshes BuildModelMeshes() {
   return mm;
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

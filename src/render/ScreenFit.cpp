@@ -1,4 +1,4 @@
-#include "app/ScreenFit.h"
+#include "render/ScreenFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/media/Camera.h"
 
-namespace hh::app {
+namespace hh::render {
 
 ScreenFit::ScreenFit(int pixelWidth, int pixelHeight, float referenceWidth, float referenceHeight)
     : width_(std::max(1, pixelWidth)),
@@ -64,4 +64,4 @@ glm::mat4 ScreenFit::View(const Camera& camera) {
   return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * worldToLocal;
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace hh::app {
+namespace hh::render {
 
 constexpr int kSynthRate = 44100;
 
@@ -30,4 +30,4 @@ std::vector<int16_t> ToPcm16(SoundBuffer buffer);
 std::vector<uint8_t> EncodeWav(const SoundBuffer& buffer);
 std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& interleaved, int sampleRate);
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace hh::app {
+namespace hh::render {
 
 struct FrameSummary {
   double median = 0;
@@ -14,4 +14,4 @@ struct FrameSummary {
 
 FrameSummary Summarise(std::vector<double> samples);
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -1,7 +1,7 @@
 #pragma once
 // Small owners of OpenGL objects: shader programs, meshes on the GPU, textures and an offscreen
 // framebuffer. GL 3.3 core; every shader is written so that it also compiles as GLSL ES 3.00.
-#include <epoxy/gl.h>
+#include "render/GlHeader.h"
 
 #include <cstdint>
 #include <string>
@@ -10,9 +10,9 @@
 
 #include <glm/glm.hpp>
 
-#include "app/MeshBuilder.h"
+#include "render/MeshBuilder.h"
 
-namespace hh::app {
+namespace hh::render {
 
 // Bits of the depth buffer (window and offscreen picture).
 constexpr int kDepthBits = 16;
@@ -24,6 +24,12 @@ bool IsSoftwareRenderer(const std::string& renderer);
 int AntialiasSamples(const std::string& renderer);
 
 enum class GlslDialect { Core330, Es300 };
+// The dialect of the context this build draws with.
+#if defined(__EMSCRIPTEN__)
+constexpr GlslDialect kContextDialect = GlslDialect::Es300;
+#else
+constexpr GlslDialect kContextDialect = GlslDialect::Core330;
+#endif
 // The version line (and the precision defaults for ES) put in front of a shader body.
 std::string GlslHeader(GlslDialect dialect);
 
@@ -37,10 +43,10 @@ class ShaderProgram {
   // Compiles and links; on failure returns false and fills `error` with the compiler's log.
   bool Build(const std::string& vertexBody, const std::string& fragmentBody, GlslDialect dialect,
              std::string& error);
-  // The same for the desktop dialect, naming the shader in the error ("lit shader: ...").
+  // The same for the context's dialect, naming the shader in the error ("lit shader: ...").
   bool BuildNamed(const char* name, const std::string& vertexBody, const std::string& fragmentBody,
                   std::string& error) {
-    if (Build(vertexBody, fragmentBody, GlslDialect::Core330, error)) return true;
+    if (Build(vertexBody, fragmentBody, kContextDialect, error)) return true;
     error = std::string(name) + " shader: " + error;
     return false;
   }
@@ -148,4 +154,4 @@ class Framebuffer {
   int width_ = 0, height_ = 0, samples_ = 0;
 };
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -7,9 +7,9 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Gl.h"
+#include "render/Gl.h"
 
-namespace hh::app {
+namespace hh::render {
 
 struct GlyphQuad {
   glm::vec2 p0, p1;    // corners (x right, y up) in the caller's units
@@ -56,4 +56,4 @@ class FontAtlas {
   float ascent_ = 0.8f, descent_ = -0.2f, capHeight_ = 0.73f;
 };
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -5,7 +5,7 @@
 
 #include "platform/core/Math.h"
 
-namespace hh::app {
+namespace hh::render {
 
 enum class KeyColour { None, Green, Red, Purple };
 enum class KeySymbol { None, Circle, Triangle, Square };
@@ -18,4 +18,4 @@ KeySymbol SymbolOf(KeyColour k);
 // Shader and artwork code of a symbol: 0 none, 1 circle, 2 triangle, 3 square.
 int SymbolCode(KeySymbol s);
 
-}  // namespace hh::app
+}  // namespace hh::render

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ColourKey.h"
-#include "app/Gl.h"
+#include "render/ColourKey.h"
+#include "render/Gl.h"
 
-namespace hh::app {
+namespace hh::render {
 
 enum class Icon {
   None,
@@ -88,4 +88,4 @@ class PictureBook {
   std::map<std::string, Image> ready_;
 };
 
-}  // namespace hh::app
+}  // namespace hh::render

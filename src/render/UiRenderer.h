@@ -9,11 +9,11 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Artwork.h"
-#include "app/FontAtlas.h"
-#include "app/Gl.h"
-#include "app/Programs.h"
-#include "app/ScreenFit.h"
+#include "render/Artwork.h"
+#include "render/FontAtlas.h"
+#include "render/Gl.h"
+#include "render/Programs.h"
+#include "render/ScreenFit.h"
 #include "platform/core/Math.h"
 
 namespace hh {
@@ -23,7 +23,7 @@ class Button;
 class ScreenRect;
 }  // namespace hh
 
-namespace hh::app {
+namespace hh::render {
 
 // What the ads network wants on the screen this frame.
 struct AdOverlay {
@@ -97,4 +97,4 @@ class UiRenderer {
   int drawn_ = 0;
 };
 
-}  // namespace hh::app
+}  // namespace hh::render

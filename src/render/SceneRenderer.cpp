@@ -1,4 +1,4 @@
-#include "app/SceneRenderer.h"
+#include "render/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Artwork.h"
-#include "app/Shaders.h"
+#include "render/Artwork.h"
+#include "render/Shaders.h"
 #include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -17,7 +17,7 @@
 #include "platform/media/UI.h"
 #include "platform/physics/Physics.h"
 
-namespace hh::app {
+namespace hh::render {
 
 namespace {
 
@@ -673,4 +673,4 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   glDisable(GL_DEPTH_TEST);
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

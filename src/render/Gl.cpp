@@ -1,10 +1,10 @@
-#include "app/Gl.h"
+#include "render/Gl.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 
-namespace hh::app {
+namespace hh::render {
 
 bool IsSoftwareRenderer(const std::string& renderer) {
   std::string lower(renderer);
@@ -313,4 +313,4 @@ Image Framebuffer::Read() {
   return image;
 }
 
-}  // namespace hh::app
+}  // namespace hh::render

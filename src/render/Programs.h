@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
-#include "app/Gl.h"
+#include "render/Gl.h"
 
-namespace hh::app {
+namespace hh::render {
 
 enum class Program { Lit, Water, Sprite, Text, Shape };
 constexpr int kProgramCount = 5;
@@ -32,4 +32,4 @@ class Programs {
   std::array<bool, kProgramCount> failed_{};
 };
 
-}  // namespace hh::app
+}  // namespace hh::render
