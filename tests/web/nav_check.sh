@@ -2,16 +2,16 @@
 # The browser build's walkable surface against the native one: builds tests/web/nav_walk.cpp twice
 # (natively on Detour, and with em++ on the page's navigation module through web/nav/navbridge.js),
 # walks the same agents over real levels' hexagons with both (the browser one in node, on the very
-# files the site serves) and compares what they print.
+# files the site serves, and once in headless Chromium) and compares what they print.
 #   bash tests/web/nav_check.sh [NATIVE_BUILD_DIR]   (default build/release, configured already)
-# Levels: HH_NAV_LEVELS (default "2 10 15"); tolerance: HH_NAV_TOLERANCE world units (default 0.01).
+# Levels: HH_NAV_LEVELS (default "2 10 15"); tolerance: HH_NAV_TOLERANCE world units (default 0.001).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 native=${1:-build/release}
 out=build/webnav-check
 levels=${HH_NAV_LEVELS:-"2 10 15"}
-tolerance=${HH_NAV_TOLERANCE:-0.01}
+tolerance=${HH_NAV_TOLERANCE:-0.001}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 if [ ! -f "$native/CMakeCache.txt" ]; then
@@ -38,9 +38,17 @@ web_sources=(tests/web/nav_walk.cpp src/platform/navigation/WebNavSurface.cpp
 stamp="$out/nav_walk_web.js"
 if [ ! -f "$stamp" ] || [ -n "$(find "${web_sources[@]}" web/nav/navbridge.js src/platform/navigation \
      src/board/BoardLayout.h -newer "$stamp" 2>/dev/null | head -1)" ]; then
-  em++ -std=c++20 -O2 -fexceptions "${defs[@]}" -Isrc -isystem "$out/include" "${web_sources[@]}" \
-    --js-library web/nav/navbridge.js -sMODULARIZE=1 -sEXPORT_NAME=createNavWalk -sENVIRONMENT=node \
-    -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -o "$stamp"
+  mkdir -p "$out/obj"
+  objects=()
+  for src in "${web_sources[@]}"; do
+    obj="$out/obj/$(basename "$src" .cpp).o"
+    em++ -std=c++20 -O2 -fexceptions "${defs[@]}" -Isrc -isystem "$out/include" -c "$src" -o "$obj"
+    objects+=("$obj")
+  done
+  link=(em++ -O2 -fexceptions "${objects[@]}" --js-library web/nav/navbridge.js -sMODULARIZE=1
+        -sEXPORT_NAME=createNavWalk -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  "${link[@]}" -sENVIRONMENT=web -o "$out/nav_walk_browser.js"
+  "${link[@]}" -sENVIRONMENT=node -o "$stamp"
 fi
 
 status=0
@@ -53,7 +61,14 @@ for level in $levels; do
   node tests/web/nav_run.mjs "$out" "${tiles[@]}" > "$out/level$level.web.txt" 2> "$out/level$level.web.err"
   # The bridge says so when it cannot read the agents in bulk.
   if [ -s "$out/level$level.web.err" ]; then cat "$out/level$level.web.err" >&2; status=1; fi
-  echo -n "level $level (${#tiles[@]} hexagons): "
+  echo -n "level $level (${#tiles[@]} hexagons), node: "
   node tests/web/nav_compare.mjs "$out/level$level.native.txt" "$out/level$level.web.txt" "$tolerance" || status=1
+  # In the browser once: the page loads the module as the game's page does.
+  if [ "$level" = "${levels%% *}" ]; then
+    node tests/web/nav_browser.mjs "$out" "${tiles[@]}" \
+      > "$out/level$level.browser.txt" || status=1
+    echo -n "level $level (${#tiles[@]} hexagons), chromium: "
+    node tests/web/nav_compare.mjs "$out/level$level.native.txt" "$out/level$level.browser.txt" "$tolerance" || status=1
+  fi
 done
 exit $status
