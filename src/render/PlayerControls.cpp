@@ -33,6 +33,8 @@ void PlayerControls::Up(Vec2 point, const ScreenFit& fit) {
   router_.Up(*host_.world, point);
 }
 
+void PlayerControls::Cancel() { router_.Cancel(*host_.world); }
+
 void PlayerControls::Escape() {
   if (FullScreenAdShowing()) {
     ads_->CloseFullScreenAd();

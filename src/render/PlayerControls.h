@@ -25,6 +25,8 @@ class PlayerControls {
   void Move(Vec2 point);
   // `fit`: the last frame's, where the ad's close button was drawn.
   void Up(Vec2 point, const ScreenFit& fit);
+  // The pointer is taken away without a release (a cancelled touch): what it held goes back.
+  void Cancel();
   void Escape();
   // The game went out of sight (the window lost focus, the page was hidden).
   void Away();

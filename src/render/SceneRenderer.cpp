@@ -351,9 +351,9 @@ void SceneRenderer::UpdateShore(World& world) {
     bool round;
   };
   std::vector<Foot> feet;
-  size_t signature = 1469598103934665603ull;
+  uint64_t signature = 1469598103934665603ull;
   auto mix = [&signature](float v) {
-    signature ^= static_cast<size_t>(static_cast<long long>(std::lround(v * 50.0f)));
+    signature ^= static_cast<uint64_t>(static_cast<long long>(std::lround(v * 50.0f)));
     signature *= 1099511628211ull;
   };
   for (const auto& owned : world.objects()) {

@@ -125,7 +125,7 @@ class SceneRenderer {
   Texture shadowTexture_;
   Texture shoreTexture_;
   Image shore_;
-  size_t shoreSignature_ = 0;
+  uint64_t shoreSignature_ = 0;
   std::map<std::string, std::unique_ptr<Texture>> spriteTextures_;
   std::map<KeyColour, std::unique_ptr<Texture>> tabTextures_;
   const Texture& TabTexture(KeyColour colour);

@@ -35,6 +35,13 @@ Vec2 ScreenFit::WindowToReference(Vec2 windowPoint, int windowWidth, int windowH
   return ToReference(pixel);
 }
 
+Vec2 ScreenFit::ReferenceToWindow(Vec2 reference, int windowWidth, int windowHeight) const {
+  const Vec2 pixel = ToPixel(reference);
+  const float sx = static_cast<float>(std::max(1, windowWidth)) / static_cast<float>(width_);
+  const float sy = static_cast<float>(std::max(1, windowHeight)) / static_cast<float>(height_);
+  return {pixel.x * sx, (static_cast<float>(height_) - pixel.y) * sy};
+}
+
 glm::vec4 ScreenFit::VisibleReference() const {
   const Vec2 lo = ToReference({0, 0});
   const Vec2 hi = ToReference({static_cast<float>(width_), static_cast<float>(height_)});

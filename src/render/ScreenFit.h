@@ -32,6 +32,8 @@ class ScreenFit {
   Vec2 ToPixel(Vec2 reference) const;
   // A window event position (origin top-left, in window points) as a reference point.
   Vec2 WindowToReference(Vec2 windowPoint, int windowWidth, int windowHeight) const;
+  // The other way: where a reference point is in window points.
+  Vec2 ReferenceToWindow(Vec2 reference, int windowWidth, int windowHeight) const;
 
   // The part of reference space the window shows: (min x, min y, max x, max y).
   glm::vec4 VisibleReference() const;
