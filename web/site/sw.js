@@ -56,7 +56,13 @@ async function refresh(reported) {
   for (const url of [...urls].sort()) {
     // A network error stops the refresh (offline: keep what we have); a file the server no
     // longer has is left out of the new cache.
-    const r = await fetch(url, { cache: 'no-cache', credentials: 'same-origin' });
+    let r;
+    try {
+      r = await fetch(url, { cache: 'no-cache', credentials: 'same-origin' });
+    } catch (e) {
+      if (before) return { ok: true, cache: before, files: 0, changed: false, note: 'no network: the copy there is stays' };
+      throw e;
+    }
     if (!r.ok) continue;
     const headers = new Headers(r.headers);
     for (const h of WIRE_HEADERS) headers.delete(h);
