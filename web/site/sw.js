@@ -14,6 +14,7 @@ const POINTER = 'hexharbor-in-use';
 // What the page needs before it can report anything itself.
 const CORE = [
   './', 'index.html', 'manifest.webmanifest', 'hexharbor.js', 'hexharbor.wasm', 'nav/loader.js',
+  'nav/recast-navigation-core.mjs', 'nav/recast-navigation.wasm.js', 'nav/recast-navigation.wasm.wasm',
   'icons/icon-192.png', 'icons/icon-512.png', 'icons/favicon-32.png',
 ];
 // Headers that describe the body as it came over the wire, not as it is stored.
