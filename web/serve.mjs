@@ -11,6 +11,7 @@
 import { createServer } from 'node:http';
 import { createReadStream, promises as fs } from 'node:fs';
 import { createHash } from 'node:crypto';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
@@ -202,9 +203,18 @@ function parseArgs(argv) {
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const o = parseArgs(process.argv.slice(2));
   startServer(o)
-    .then(({ url, root }) => {
+    .then(({ url, root, server }) => {
       console.log(`Serving ${root}`);
-      console.log(`Open ${url} (Ctrl+C stops)`);
+      const { address, port } = server.address();
+      if (address === '0.0.0.0' || address === '::') {
+        // Every address of this machine: the phone needs the one of the shared network.
+        for (const list of Object.values(os.networkInterfaces()))
+          for (const a of list || [])
+            if (a.family === 'IPv4' && !a.internal) console.log(`Open http://${a.address}:${port}/ on another device`);
+        console.log(`Open http://127.0.0.1:${port}/ here (Ctrl+C stops)`);
+      } else {
+        console.log(`Open ${url} (Ctrl+C stops)`);
+      }
     })
     .catch((e) => {
       console.error(`serve: ${e.message}`);
