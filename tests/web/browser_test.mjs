@@ -9,16 +9,16 @@
 // --keep-going. The whole run is capped (default 300 s): a step that hangs fails, it never waits
 // for ever.
 import { execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { decodePng } from './browser_png.mjs';
+import { SCREEN, StepFailure, check, dragRing, frames, gameState, launchBrowser, point, screenOf, solveLevel, touchButton,
+         waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const require = createRequire(path.join(repo, 'web/package.json'));
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -30,9 +30,6 @@ const native = path.resolve(repo, option('--native', 'build/release'));
 const screens = path.resolve(repo, option('--screens', 'build/web/screens'));
 const capSeconds = Number(option('--timeout', '300'));
 const keepGoing = args.includes('--keep-going');
-
-// Screens of the game (GameManager's screen indices).
-const SCREEN = { start: 0, placing: 1, won: 3, failed: 4 };
 
 // ---------------------------------------------------------------------------------------------
 // Steps, the overall cap and what the console said.
@@ -53,11 +50,6 @@ const cap = setTimeout(async () => {
   await Promise.race([cleanUp(), new Promise((r) => setTimeout(r, 5000))]);
   process.exit(1);
 }, capSeconds * 1000);
-
-class StepFailure extends Error {}
-function check(condition, message) {
-  if (!condition) throw new StepFailure(message);
-}
 
 async function step(name, seconds, fn) {
   const t0 = Date.now();
@@ -107,102 +99,6 @@ function watch(page, label) {
   return page;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The page and its read-only test hook.
-
-async function frames(page, n) {
-  await page.evaluate(
-    (n) =>
-      new Promise((resolve) => {
-        let k = 0;
-        const next = () => (++k >= n ? resolve() : requestAnimationFrame(next));
-        requestAnimationFrame(next);
-      }),
-    n,
-  );
-}
-
-async function waitUntil(page, what, fn, arg, seconds) {
-  try {
-    await page.waitForFunction(fn, { timeout: seconds * 1000, polling: 100 }, arg);
-  } catch (e) {
-    const state = await gameState(page).catch(() => null);
-    const phase = await page.evaluate(() => window.hexHarborPage && [window.hexHarborPage.phase, window.hexHarborPage.error]).catch(() => null);
-    throw new StepFailure(`no ${what} within ${seconds} s (page ${JSON.stringify(phase)}, game ${JSON.stringify(state)})`);
-  }
-}
-
-const gameState = (page) => page.evaluate(() => window.hexHarbor.state());
-const screenOf = (page) => page.evaluate(() => window.hexHarbor.screen());
-
-async function waitReady(page, seconds = 60) {
-  await waitUntil(page, 'first drawn frame', () => window.hexHarbor && window.hexHarbor.ready === true, null, seconds);
-}
-
-async function waitScreen(page, screen, seconds) {
-  await waitUntil(page, `screen ${screen}`, (s) => window.hexHarbor.screen() === s, screen, seconds);
-}
-
-async function point(page, kind, arg) {
-  const p = await page.evaluate((kind, arg) => window.hexHarbor[kind](arg), kind, arg);
-  check(p && Number.isFinite(p.x) && Number.isFinite(p.y), `${kind}(${JSON.stringify(arg)}) gave ${JSON.stringify(p)}`);
-  return p;
-}
-
-// A tap a frame long, so the game sees the finger down before it goes up.
-async function touchTap(page, x, y) {
-  const finger = await page.touchscreen.touchStart(x, y);
-  await frames(page, 2);
-  await finger.end();
-  await frames(page, 2);
-}
-
-async function touchButton(page, name) {
-  const p = await point(page, 'buttonScreenPoint', name);
-  check(p.shown, `the ${name} button is not shown`);
-  await touchTap(page, p.x, p.y);
-}
-
-// Drags ring `ring` with one finger until the ring floats over tile `tile`, as a player does: the
-// ring floats a little beyond a finger, so the finger is corrected by what is left between the
-// ring and the tile. `during(page)` runs while the finger is still down over the tile. Leaves the
-// finger down when `keepDown`, returning its handle.
-async function dragRing(page, ring, tile, { during, keepDown } = {}) {
-  const from = await point(page, 'ringScreenPoint', ring);
-  check(from.shown, `ring ${ring} is not shown`);
-  const to = await point(page, 'tileScreenPoint', tile);
-  check(to.shown, `tile ${tile} is not shown`);
-  const finger = await page.touchscreen.touchStart(from.x, from.y);
-  await frames(page, 2);
-  let fx = from.x;
-  let fy = from.y;
-  const steps = 10;
-  for (let i = 1; i <= steps; ++i) {
-    fx = from.x + ((to.x - from.x) * i) / steps;
-    fy = from.y + ((to.y - from.y) * i) / steps;
-    await finger.move(fx, fy);
-    await frames(page, 1);
-  }
-  let left = Infinity;
-  for (let k = 0; k < 12; ++k) {
-    await frames(page, 2);
-    const at = await point(page, 'ringScreenPoint', ring);
-    const dx = to.x - at.x;
-    const dy = to.y - at.y;
-    left = Math.hypot(dx, dy);
-    if (left < 2) break;
-    fx += dx;
-    fy += dy;
-    await finger.move(fx, fy);
-  }
-  await frames(page, 3);
-  if (during) await during(page, finger);
-  if (keepDown) return { finger, left };
-  await finger.end();
-  await frames(page, 3);
-  return { left };
-}
-
 // The pixel of a screenshot under a point in CSS pixels.
 function pixelAt(png, dpr, p) {
   const x = Math.min(png.width - 1, Math.max(0, Math.round(p.x * dpr)));
@@ -235,20 +131,6 @@ async function checkIslandDrawn(page, shotPath, dpr, groundTiles) {
 
 // ---------------------------------------------------------------------------------------------
 // The native tools.
-
-function solve(level) {
-  const file = path.join(repo, 'resources/LevelDatas', `LevelData_${level}.json`);
-  const out = execFileSync(path.join(native, 'hexharbor-levels'), ['solve', '--json', file], { encoding: 'utf8' });
-  const l = JSON.parse(out).levels[0];
-  check(l.solution && l.solution.complete, `level ${level} has no winning layout`);
-  return {
-    layout: l.solution.layout.map((e) => [e.ring, e.tile]),
-    ground: l.tiles.filter((t) => t.capacity > 0).map((t) => t.tile),
-    counts: Object.fromEntries(l.rings.map((r) => [r.ring, r.count])),
-    capacity: Object.fromEntries(l.tiles.map((t) => [t.tile, t.capacity])),
-    colours: l.colours,
-  };
-}
 
 function runNative(lines) {
   const out = execFileSync(path.join(native, 'hexharbor-script'), ['-'], { encoding: 'utf8', input: lines.join('\n') + '\n' });
@@ -341,6 +223,7 @@ async function main() {
       process.exit(1);
     }
   fs.mkdirSync(screens, { recursive: true });
+  const solve = (level) => solveLevel(repo, native, level);
   const levels = { 1: solve(1), 2: solve(2), 3: solve(3) };
   // A wrong layout of level 3: the winning tiles shared out among the rings another way, each ring
   // on a tile that holds it, proved to lose natively first, so a failure below is the browser's.
@@ -356,16 +239,8 @@ async function main() {
   const url = server.url;
   console.log(`serving ${site} at ${url}`);
 
-  const puppeteer = require('puppeteer-core');
   profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-browser-'));
-  browser = await puppeteer.launch({
-    executablePath: process.env.HH_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profileDir,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check',
-           '--autoplay-policy=no-user-gesture-required', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-    protocolTimeout: 120000,
-  });
+  browser = await launchBrowser(repo, profileDir);
 
   const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
   // Only the page in front gets frames (and the game pauses when hidden): every step brings its
