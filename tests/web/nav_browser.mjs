@@ -55,9 +55,12 @@ try {
     });
   });
   await tab.goto(`http://127.0.0.1:${server.address().port}/`);
-  await Promise.race([done, new Promise((_, no) => setTimeout(() => no(new Error('no exit in 60 s')), 60000))]);
+  let timer;
+  const late = new Promise((_, no) => { timer = setTimeout(() => no(new Error('no exit in 60 s')), 60000); });
+  await Promise.race([done, late]).finally(() => clearTimeout(timer));
 } finally {
   await browser.close();
+  server.closeAllConnections();
   server.close();
 }
 for (const p of problems) process.stderr.write(p + '\n');
