@@ -384,6 +384,7 @@ async function main() {
   await step('no WebGL 2: a readable page instead of the game', 30, async () => {
     const ctx = await browser.createBrowserContext();
     const p = await ctx.newPage();
+    await p.setViewport(phone);
     const requested = [];
     p.on('request', (r) => requested.push(new URL(r.url()).pathname));
     await p.evaluateOnNewDocument(() => {
