@@ -40,7 +40,7 @@ EM_JS(char*, hh_storage_read_all, (const char* prefix), {
   } catch (e) {
     text = "error" + nl + ((e && e.name) ? e.name + ": " : "") + ((e && e.message) ? e.message : String(e));
   }
-  return stringToNewUTF8(text);
+  return allocateUTF8(text);
 });
 
 EM_JS(char*, hh_storage_write, (const char* key, const char* value), {
@@ -51,7 +51,7 @@ EM_JS(char*, hh_storage_write, (const char* key, const char* value), {
     text = ((e && e.name) ? e.name + ": " : "") + ((e && e.message) ? e.message : String(e));
     if (!text) text = "the browser refused the write";
   }
-  return stringToNewUTF8(text);
+  return allocateUTF8(text);
 });
 
 std::string TakeString(char* text) {

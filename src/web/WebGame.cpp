@@ -41,7 +41,7 @@ void ConsoleLine(const std::string& line) { emscripten_log(EM_LOG_CONSOLE, "%s",
 EM_JS(void, hh_publish_hook, (double firstFrameMs), {
   var call = function(name, arg) {
     var f = Module['_' + name];
-    var ptr = (typeof arg === 'string') ? f(stringToNewUTF8(arg)) : f(arg | 0);
+    var ptr = (typeof arg === 'string') ? f(allocateUTF8(arg)) : f(arg | 0);
     var text = UTF8ToString(ptr);
     _free(ptr);
     return JSON.parse(text);
