@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -67,6 +68,14 @@ EM_JS(double, hh_canvas_top, (), {
   return c ? c.getBoundingClientRect().top + window.scrollY : 0;
 });
 
+// The name of what draws: the real one where the browser tells it (a software rasteriser, say).
+EM_JS(char*, hh_gl_renderer, (), {
+  var gl = GLctx;
+  if (!gl) return allocateUTF8("");
+  var info = gl.getExtension('WEBGL_debug_renderer_info');
+  return allocateUTF8(String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)));
+});
+
 }  // namespace
 
 WebGame::WebGame() = default;
@@ -95,6 +104,14 @@ bool WebGame::Start(std::string& error) {
   }
   contextHandle_ = static_cast<int>(context);
   emscripten_webgl_make_context_current(context);
+  char* renderer = hh_gl_renderer();
+  // A software rasteriser fills a phone's backing store at its pixel ratio far slower than a frame
+  // lasts: there the canvas gets one pixel per CSS pixel, as the desktop game leaves out
+  // multisampling in software.
+  softwareRenderer_ = render::IsSoftwareRenderer(renderer ? renderer : "");
+  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s%s", renderer ? renderer : "?",
+                 softwareRenderer_ ? " (software: one pixel per CSS pixel)" : "");
+  std::free(renderer);
   FitCanvas();
   if (!view_.InitGraphics(error)) return false;
 
@@ -128,7 +145,7 @@ bool WebGame::Start(std::string& error) {
 void WebGame::FitCanvas() {
   double w = 0, h = 0;
   emscripten_get_element_css_size(kCanvas, &w, &h);
-  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  const double ratio = softwareRenderer_ ? 1.0 : std::max(1.0, emscripten_get_device_pixel_ratio());
   cssWidth_ = std::max(1.0, w);
   cssHeight_ = std::max(1.0, h);
   const int pw = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
