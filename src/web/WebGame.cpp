@@ -105,12 +105,7 @@ bool WebGame::Start(std::string& error) {
   contextHandle_ = static_cast<int>(context);
   emscripten_webgl_make_context_current(context);
   char* renderer = hh_gl_renderer();
-  // A software rasteriser fills a phone's backing store at its pixel ratio far slower than a frame
-  // lasts: there the canvas gets one pixel per CSS pixel, as the desktop game leaves out
-  // multisampling in software.
-  softwareRenderer_ = render::IsSoftwareRenderer(renderer ? renderer : "");
-  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s%s", renderer ? renderer : "?",
-                 softwareRenderer_ ? " (software: one pixel per CSS pixel)" : "");
+  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s", renderer ? renderer : "?");
   std::free(renderer);
   FitCanvas();
   if (!view_.InitGraphics(error)) return false;
@@ -145,7 +140,7 @@ bool WebGame::Start(std::string& error) {
 void WebGame::FitCanvas() {
   double w = 0, h = 0;
   emscripten_get_element_css_size(kCanvas, &w, &h);
-  const double ratio = softwareRenderer_ ? 1.0 : std::max(1.0, emscripten_get_device_pixel_ratio());
+  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
   cssWidth_ = std::max(1.0, w);
   cssHeight_ = std::max(1.0, h);
   const int pw = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));

@@ -67,7 +67,6 @@ class WebGame {
   double lastRetry_ = 0;
   float realTime_ = 0;
   bool hidden_ = false;
-  bool softwareRenderer_ = false;  // the backing store stays at one pixel per CSS pixel
   bool firstDrawn_ = false;
 };
 
