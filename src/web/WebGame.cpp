@@ -20,6 +20,7 @@
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "presentation/UIManager.h"
+#include "rings/DragDrop.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 #include "web/LocalStorageSettingsStore.h"
@@ -218,7 +219,10 @@ std::string WebGame::TilePoint(int index) const {
   if (index < 0 || index >= board::kTileCount) return PointJson({0, 0}, false);
   const auto& tiles = host_->scene->hexagonController->Hexagons;
   const bool shown = static_cast<size_t>(index) < tiles.size() && tiles[static_cast<size_t>(index)]->object->shownInTree();
-  return PointJson(driver_->ScreenPoint(board::TileCentre(index)), shown);
+  // Where a ring held over the tile's centre is seen (at the hold height), so that a ring steered
+  // onto this point drops onto the tile, as the scenario driver's drag aims.
+  const Vec3 c = board::TileCentre(index);
+  return PointJson(driver_->ScreenPoint({c.x, DragDrop::kHoldHeight, c.z}), shown);
 }
 
 std::string WebGame::RingPoint(int index) const {
