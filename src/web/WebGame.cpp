@@ -20,7 +20,7 @@
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "presentation/UIManager.h"
-#include "rings/DragDrop.h"
+#include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 #include "web/LocalStorageSettingsStore.h"
@@ -201,8 +201,9 @@ void WebGame::SetHidden(bool hidden) {
   audio_.SetPaused(hidden);
   if (hidden) {
     touchDown = false;
-    // As the desktop game on losing focus: while placing, decided or sunk the settings screen opens.
-    controls_->Away();
+    // As the desktop game on losing focus: while placing, decided or sunk the settings screen opens;
+    // the start and result screens and an ad stay as they are, only the sound stops.
+    controls_->Away(false);
   } else {
     lastNow_ = emscripten_get_now();  // the time away is not game time
   }
@@ -219,16 +220,17 @@ std::string WebGame::TilePoint(int index) const {
   if (index < 0 || index >= board::kTileCount) return PointJson({0, 0}, false);
   const auto& tiles = host_->scene->hexagonController->Hexagons;
   const bool shown = static_cast<size_t>(index) < tiles.size() && tiles[static_cast<size_t>(index)]->object->shownInTree();
-  // Where a ring held over the tile's centre is seen (at the hold height), so that a ring steered
-  // onto this point drops onto the tile, as the scenario driver's drag aims.
-  const Vec3 c = board::TileCentre(index);
-  return PointJson(driver_->ScreenPoint({c.x, DragDrop::kHoldHeight, c.z}), shown);
+  return PointJson(driver_->ScreenPoint(board::TileCentre(index)), shown);
 }
 
 std::string WebGame::RingPoint(int index) const {
   SimitScript* ring = driver_->Ring(index);
   if (!ring) return PointJson({0, 0}, false);
-  return PointJson(driver_->ScreenPoint(ring->placement().position()), ring->object->shownInTree());
+  Vec3 at = ring->placement().position();
+  // A held ring is given by where it would drop: the point on the tiles' top under it, so that a
+  // ring steered onto a tile's point lands on that tile.
+  if (ring == host_->scene->simitController->dragingSimit) at.y = board::TileCentre(0).y;
+  return PointJson(driver_->ScreenPoint(at), ring->object->shownInTree());
 }
 
 std::string WebGame::ButtonPoint(const std::string& name) const {
