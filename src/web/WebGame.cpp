@@ -244,7 +244,9 @@ int WebGame::Screen() const { return driver_->CurrentScreen(); }
 
 std::string WebGame::State() const {
   const GameScene& scene = *host_->scene;
-  return nlohmann::json{{"level", scene.gameManager->levelDataCount},
+  // The level is the player's progress: after a win, the next level, as it is stored.
+  const int level = host_->settings->GetInt("LevelDataCount", scene.gameManager->levelDataCount);
+  return nlohmann::json{{"level", level},
                         {"shownLevel", scene.uiManager->LevelDataCount},
                         {"coins", scene.uiManager->NumberOfCoin},
                         {"screen", Screen()}}
