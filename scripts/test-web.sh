@@ -13,4 +13,4 @@ else
 fi
 command -v chromium >/dev/null || { echo "test-web.sh: chromium is missing (Debian: chromium)" >&2; exit 1; }
 # The test caps itself; this is the last line of defence against a browser that will not die.
-exec timeout --kill-after=20 480 node tests/web/browser_test.mjs "$@"
+exec timeout --kill-after=20 660 node tests/web/browser_test.mjs "$@"

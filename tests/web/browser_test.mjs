@@ -6,7 +6,8 @@
 //        [--screens build/web/screens] [--timeout SECONDS] [--keep-going]
 //
 // Every step prints PASS or FAIL with the reason; the first failure ends the run (exit 1) unless
-// --keep-going. The whole run is capped (default 300 s): a step that hangs fails, it never waits
+// --keep-going. The whole run is capped (default 600 s, for a loaded machine's software renderer):
+// a step that hangs fails, it never waits
 // for ever.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,7 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { decodePng } from './browser_png.mjs';
-import { SCREEN, StepFailure, check, dragRing, frames, gameState, launchBrowser, point, screenOf, solveLevel, touchButton,
+import { SCREEN, StepFailure, check, dragRing, frames, gameState, launchBrowser, point, screenOf, settle, solveLevel, touchButton,
          waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -28,7 +29,7 @@ function option(name, fallback) {
 const site = path.resolve(repo, option('--site', 'build/web/site'));
 const native = path.resolve(repo, option('--native', 'build/release'));
 const screens = path.resolve(repo, option('--screens', 'build/web/screens'));
-const capSeconds = Number(option('--timeout', '300'));
+const capSeconds = Number(option('--timeout', '600'));
 const keepGoing = args.includes('--keep-going');
 
 // ---------------------------------------------------------------------------------------------
@@ -272,12 +273,12 @@ async function main() {
     await checkIslandDrawn(page, file, 2, levels[1].ground);
   });
 
-  await step('Play by touch, level 1 won by touch', 90, async () => {
+  await step('Play by touch, level 1 won by touch', 180, async () => {
     await page.bringToFront();
     await touchButton(page, 'Play');
     await waitScreen(page, SCREEN.placing, 10);
     for (const [ring, tile] of levels[1].layout) await dragRing(page, ring, tile);
-    await waitScreen(page, SCREEN.won, 60);
+    await waitScreen(page, SCREEN.won, 120);
     await touchButton(page, 'NextLevel');
     await waitScreen(page, SCREEN.placing, 15);
     const state = await gameState(page);
@@ -285,9 +286,9 @@ async function main() {
   });
 
   let coinsAfter2 = null;
-  await step("level 2's winning layout by touch, a second finger ignored, the win screen", 120, async () => {
+  await step("level 2's winning layout by touch, a second finger ignored, the win screen", 240, async () => {
     await page.bringToFront();
-    await frames(page, 30);
+    await settle(page, 1.2);
     const [[ring0, tile0], [ring1, tile1]] = levels[2].layout;
     await dragRing(page, ring0, tile0, { during: () => shot('phone_ring_held.png') });
     const coinsBefore = (await gameState(page)).coins;
@@ -306,13 +307,14 @@ async function main() {
         check((await screenOf(page)) === SCREEN.placing, 'the second finger changed the screen');
       },
     });
-    await frames(page, 60);
+    await settle(page, 2);
     await shot('phone_walking.png');
-    await waitScreen(page, SCREEN.won, 60);
-    await frames(page, 30);
+    await waitScreen(page, SCREEN.won, 120);
+    await settle(page, 1);
     await shot('phone_win.png');
     const state = await gameState(page);
-    check(state.level === 3 && state.coins > coinsBefore, `after the win: ${JSON.stringify(state)}`);
+    // The game moves on to level 3 with Next level; the stored progress has it already (below).
+    check(state.screen === SCREEN.won && state.coins > coinsBefore, `after the win: ${JSON.stringify(state)}`);
     coinsAfter2 = state.coins;
   });
 
@@ -326,14 +328,14 @@ async function main() {
           `after the reload: ${JSON.stringify(state)}, expected level 3 with ${coinsAfter2} coins on the start screen`);
   });
 
-  await step('a wrong layout of level 3 fails', 90, async () => {
+  await step('a wrong layout of level 3 fails', 180, async () => {
     await page.bringToFront();
     await touchButton(page, 'Play');
     await waitScreen(page, SCREEN.placing, 10);
-    await frames(page, 30);
+    await settle(page, 1.2);
     for (const [ring, tile] of wrong) await dragRing(page, ring, tile);
-    await waitScreen(page, SCREEN.failed, 60);
-    await frames(page, 30);
+    await waitScreen(page, SCREEN.failed, 120);
+    await settle(page, 1);
     await shot('phone_fail.png');
     const state = await gameState(page);
     check(state.level === 3 && state.coins === coinsAfter2, `after the loss: ${JSON.stringify(state)}`);
@@ -350,7 +352,7 @@ async function main() {
     const play = await point(desk, 'buttonScreenPoint', 'Play');
     await desk.mouse.click(play.x, play.y, { delay: 50 });
     await waitScreen(desk, SCREEN.placing, 10);
-    await frames(desk, 60);
+    await settle(desk, 2);
     await desk.screenshot({ path: path.join(screens, 'desktop_play.png') });
     await desk.close();
   });
