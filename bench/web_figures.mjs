@@ -9,7 +9,7 @@
 //   - JavaScript heap and WebAssembly memory after the walk.
 //
 //   node bench/web_figures.mjs [--site build/web/site] [--native build/release] [--runs 5]
-//        [--level 23] [--json FILE]
+//        [--level 2] [--json FILE]
 //
 // Build first: bash scripts/play-web.sh --build-only; cmake --build --preset release.
 import fs from 'node:fs';
@@ -29,7 +29,7 @@ const option = (name, fallback) => {
 const site = path.resolve(repo, option('--site', 'build/web/site'));
 const native = path.resolve(repo, option('--native', 'build/release'));
 const runs = Number(option('--runs', '5'));
-const walkLevel = Number(option('--level', '23'));
+const walkLevel = Number(option('--level', '2'));
 const jsonOut = option('--json', null);
 
 const median = (xs) => {
