@@ -4,13 +4,18 @@
 # packages pinned in web/package-lock.json when web/node_modules is missing. Quiet when all is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(emscripten node-acorn nodejs npm chromium)
+# A package is wanted only when what it brings is not there (node and npm may come from elsewhere).
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+want() {  # PACKAGE TEST...
+  local p=$1
+  shift
+  "$@" >/dev/null 2>&1 || missing+=("$p")
+}
+want emscripten command -v em++
+want node-acorn test -d /usr/share/nodejs/acorn
+want nodejs command -v node
+want npm command -v npm
+want chromium command -v chromium
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
   echo "Installing: ${missing[*]}"

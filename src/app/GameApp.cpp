@@ -427,7 +427,7 @@ void GameApp::ToggleFullscreen() {
 
 void GameApp::LoseFocus() {
   unfocused_ = true;
-  controls_->Away();
+  controls_->Away(true);
 }
 
 void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {

@@ -48,10 +48,11 @@ void PlayerControls::Escape() {
   if (Button* b = EscapeButton(*host_.scene->uiManager)) b->Click();
 }
 
-void PlayerControls::Away() {
+void PlayerControls::Away(bool fromStartScreen) {
   router_.Cancel(*host_.world);
   // The player comes back to the settings screen of a paused game and resumes on purpose.
   if (FullScreenAdShowing()) return;
+  if (!fromStartScreen && CurrentScreenIndex(*host_.scene->uiManager) == 0) return;
   if (Button* settings = FindScreenButton(*host_.scene->uiManager, "Settings")) settings->Click();
 }
 

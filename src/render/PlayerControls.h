@@ -28,8 +28,10 @@ class PlayerControls {
   // The pointer is taken away without a release (a cancelled touch): what it held goes back.
   void Cancel();
   void Escape();
-  // The game went out of sight (the window lost focus, the page was hidden).
-  void Away();
+  // The game went out of sight (the window lost focus, the page was hidden): a held ring goes back,
+  // and where the screen has the settings button the settings screen opens; on the start screen
+  // only when `fromStartScreen` (the desktop game does; the page leaves its start screen alone).
+  void Away(bool fromStartScreen);
 
   bool FullScreenAdShowing() const;
   const PointerRouter& router() const { return router_; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "presentation/UIManager.h"
+#include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 #include "web/LocalStorageSettingsStore.h"
@@ -67,6 +69,14 @@ EM_JS(double, hh_canvas_top, (), {
   return c ? c.getBoundingClientRect().top + window.scrollY : 0;
 });
 
+// The name of what draws: the real one where the browser tells it (a software rasteriser, say).
+EM_JS(char*, hh_gl_renderer, (), {
+  var gl = GLctx;
+  if (!gl) return allocateUTF8("");
+  var info = gl.getExtension('WEBGL_debug_renderer_info');
+  return allocateUTF8(String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)));
+});
+
 }  // namespace
 
 WebGame::WebGame() = default;
@@ -95,6 +105,9 @@ bool WebGame::Start(std::string& error) {
   }
   contextHandle_ = static_cast<int>(context);
   emscripten_webgl_make_context_current(context);
+  char* renderer = hh_gl_renderer();
+  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s", renderer ? renderer : "?");
+  std::free(renderer);
   FitCanvas();
   if (!view_.InitGraphics(error)) return false;
 
@@ -188,8 +201,9 @@ void WebGame::SetHidden(bool hidden) {
   audio_.SetPaused(hidden);
   if (hidden) {
     touchDown = false;
-    // As the desktop game on losing focus: while placing, decided or sunk the settings screen opens.
-    controls_->Away();
+    // As the desktop game on losing focus: while placing, decided or sunk the settings screen opens;
+    // the start and result screens and an ad stay as they are, only the sound stops.
+    controls_->Away(false);
   } else {
     lastNow_ = emscripten_get_now();  // the time away is not game time
   }
@@ -212,7 +226,11 @@ std::string WebGame::TilePoint(int index) const {
 std::string WebGame::RingPoint(int index) const {
   SimitScript* ring = driver_->Ring(index);
   if (!ring) return PointJson({0, 0}, false);
-  return PointJson(driver_->ScreenPoint(ring->placement().position()), ring->object->shownInTree());
+  Vec3 at = ring->placement().position();
+  // A held ring is given by where it would drop: the point on the tiles' top under it, so that a
+  // ring steered onto a tile's point lands on that tile.
+  if (ring == host_->scene->simitController->dragingSimit) at.y = board::TileCentre(0).y;
+  return PointJson(driver_->ScreenPoint(at), ring->object->shownInTree());
 }
 
 std::string WebGame::ButtonPoint(const std::string& name) const {

@@ -3,6 +3,9 @@
 # (natively on Detour, and with em++ on the page's navigation module through web/nav/navbridge.js),
 # walks the same agents over real levels' hexagons with both (the browser one in node, on the very
 # files the site serves, and once in headless Chromium) and compares what they print.
+# When the browser build's site is there (HH_WEB_SITE, default build/web/site), whole levels
+# (HH_NAV_GAME_LEVELS, default "2 15") are also played in it and in the native game, and their event
+# lines compared.
 #   bash tests/web/nav_check.sh [NATIVE_BUILD_DIR]   (default build/release, configured already)
 # Levels: HH_NAV_LEVELS (default "2 10 15"); tolerance: HH_NAV_TOLERANCE world units (default 0.001).
 set -euo pipefail
@@ -29,7 +32,7 @@ cmake -DNPM="$root/web/node_modules/@recast-navigation" -DSRC="$root/web/nav" -D
   -P web/nav/copy-site.cmake
 
 defs=(-DGLM_FORCE_RADIANS -DGLM_ENABLE_EXPERIMENTAL)
-cmake --build "$native" --target hh_nav_detour -j 4 > /dev/null
+cmake --build "$native" --target hh_nav_detour hexharbor-script hexharbor-levels -j 4 > /dev/null
 g++ -std=c++20 -O2 "${defs[@]}" -Isrc tests/web/nav_walk.cpp \
   "$native/libhh_nav_detour.a" "$native/libhh_platform.a" -lDetourCrowd -lDetour -o "$out/nav_walk_native"
 
@@ -71,4 +74,11 @@ for level in $levels; do
     node tests/web/nav_compare.mjs "$out/level$level.native.txt" "$out/level$level.browser.txt" "$tolerance" || status=1
   fi
 done
+
+site=${HH_WEB_SITE:-build/web/site}
+if [ -f "$site/hexharbor.js" ] && [ -f "$site/nav/loader.js" ]; then
+  node tests/web/nav_game.mjs "$site" "$native" ${HH_NAV_GAME_LEVELS:-2 15} || status=1
+else
+  echo "no browser build in $site: whole levels in the browser not played"
+fi
 exit $status

@@ -109,6 +109,12 @@ mergeInto(LibraryManager.library, {
   hh_nav_create: function (tuning, count) {
     var M = HHNAV.module();
     if (!M) return 0;
+    // The states the game reads back, by the numbers WebNavSurface.cpp knows them by.
+    if (M.DT_CROWDAGENT_STATE_WALKING !== 1 || M.DT_CROWDAGENT_TARGET_FAILED !== 1 ||
+        M.DT_CROWDAGENT_TARGET_VALID !== 2 || M.DT_STRAIGHTPATH_END !== 2) {
+      console.error('navigation: the module numbers its agent states differently');
+      return 0;
+    }
     var t = HEAPF32.subarray(tuning >> 2, (tuning >> 2) + count);
     var s = {};
     var mp = new M.dtNavMeshParams();
@@ -167,6 +173,7 @@ mergeInto(LibraryManager.library, {
     var M = HHNAV.module();
     M.destroy(s.mesh.removeTile(s.tile));
     s.tileData.free();
+    M.destroy(s.tileData);
     s.tile = 0;
     s.tileData = null;
   },
@@ -225,6 +232,7 @@ mergeInto(LibraryManager.library, {
         // The tile keeps pointing at the data, which is freed when the tile goes.
         if (HHNAV.failed(s.mesh.addTile(data, 0, 0, s.refOut))) {
           data.free();
+          M.destroy(data);
           made = -1;
         } else {
           s.tile = s.refOut.get_value();

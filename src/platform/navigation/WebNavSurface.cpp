@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <iterator>
 #include <map>
 
 #include "platform/navigation/NavHexMesh.h"
@@ -76,7 +76,7 @@ class WebNavSurface final : public NavSurface {
                             kAvoidVelocityBias, kAvoidDivisions,    kAvoidRings,
                             kAvoidDepth};
     nav_ = hh_nav_create(tuning, static_cast<int>(std::size(tuning)));
-    if (!nav_) Report(log_, "walkable surface: the page's navigation module is not loaded, no surface");
+    if (!nav_) Report(log_, "walkable surface: the page's navigation module is missing or unfit, no surface");
   }
   ~WebNavSurface() override {
     if (nav_) hh_nav_destroy(nav_);
@@ -91,10 +91,8 @@ class WebNavSurface final : public NavSurface {
       tile_ = false;
       polyCount_ = 0;
     }
-    if (!nav_) return;
-
     Hexagons h;
-    if (!navmesh::BuildHexagons(hexCentres, circumradius, height, log_, h)) return;
+    if (!navmesh::BuildHexagons(hexCentres, circumradius, height, log_, h) || !nav_) return;
     const float scalars[] = {h.bmin[0],       h.bmin[1],       h.bmin[2],      h.bmax[0],
                              h.bmax[1],       h.bmax[2],       kWalkableHeight, kWalkableRadius,
                              kWalkableClimb,  h.cs,            h.ch};
