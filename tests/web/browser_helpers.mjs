@@ -76,74 +76,15 @@ export async function touchButton(page, name) {
   await touchTap(page, p.x, p.y);
 }
 
-// The board and the camera of the scene: tile i at row i / 7, column i % 7, rows 0.866 apart and
-// odd rows half a tile to the right; the camera at x 0, z -10, 6 above the ground when a level
-// starts (it sinks slowly with the water, which moves the point below by a few hundredths).
-const kColumns = 7;
-const kRowSpacing = 0.866;
-const kCamera = { x: 0, y: 6, z: -10 };
-const kHoldHeight = 1;
-const groundOf = (tile) => {
-  const row = Math.floor(tile / kColumns), col = tile % kColumns;
-  return { x: col - 3 + (row % 2 ? 0.5 : 0), z: (4 - row) * kRowSpacing };
-};
-
-// Least squares plane-to-screen mapping (8 unknowns) from the tiles' screen points.
-function fitGround(pairs) {
-  const A = Array.from({ length: 8 }, () => new Array(9).fill(0));
-  const add = (row, rhs) => {
-    for (let i = 0; i < 8; ++i) {
-      for (let j = 0; j < 8; ++j) A[i][j] += row[i] * row[j];
-      A[i][8] += row[i] * rhs;
-    }
-  };
-  for (const { X, Z, u, v } of pairs) {
-    add([X, Z, 1, 0, 0, 0, -u * X, -u * Z], u);
-    add([0, 0, 0, X, Z, 1, -v * X, -v * Z], v);
-  }
-  for (let c = 0; c < 8; ++c) {
-    let best = c;
-    for (let r = c + 1; r < 8; ++r) if (Math.abs(A[r][c]) > Math.abs(A[best][c])) best = r;
-    [A[c], A[best]] = [A[best], A[c]];
-    for (let r = 0; r < 8; ++r) {
-      if (r === c) continue;
-      const f = A[r][c] / A[c][c];
-      for (let k = c; k < 9; ++k) A[r][k] -= f * A[c][k];
-    }
-  }
-  const h = A.map((row, i) => row[8] / row[i]);
-  return (X, Z) => {
-    const w = h[6] * X + h[7] * Z + 1;
-    return { x: (h[0] * X + h[1] * Z + h[2]) / w, y: (h[3] * X + h[4] * Z + h[5]) / w };
-  };
-}
-
-// Where a ring held at the hold height must appear on the screen to be over the tile's centre (the
-// ring looks straight down for its tile): the screen point of the ground point that the camera's
-// ray through the held ring's place meets.
-export async function holdPoint(page, tile) {
-  const pairs = [];
-  for (let i = 0; i < kColumns * 10; ++i) {
-    const p = await page.evaluate((i) => window.hexHarbor.tileScreenPoint(i), i);
-    const g = groundOf(i);
-    pairs.push({ X: g.x, Z: g.z, u: p.x, v: p.y });
-  }
-  const toScreen = fitGround(pairs);
-  const c = groundOf(tile);
-  const k = kCamera.y / (kCamera.y - kHoldHeight);
-  return toScreen(kCamera.x + (c.x - kCamera.x) * k, kCamera.z + (c.z - kCamera.z) * k);
-}
-
-// Drags ring `ring` with one finger until the ring floats over tile `tile`, as a player does: the
+// Drags ring `ring` with one finger until the ring is over tile `tile`, as a player does: the
 // ring floats a little beyond a finger, so the finger is corrected by what is left between the
-// ring and the tile. `during(page)` runs while the finger is still down over the tile. Leaves the
+// ring and the tile (the hook gives a held ring by the point on the tiles' top it would drop on). `during(page)` runs while the finger is still down over the tile. Leaves the
 // finger down when `keepDown`, returning its handle.
 export async function dragRing(page, ring, tile, { during, keepDown } = {}) {
   const from = await point(page, 'ringScreenPoint', ring);
   check(from.shown, `ring ${ring} is not shown`);
-  const tilePoint = await point(page, 'tileScreenPoint', tile);
-  check(tilePoint.shown, `tile ${tile} is not shown`);
-  const to = await holdPoint(page, tile);
+  const to = await point(page, 'tileScreenPoint', tile);
+  check(to.shown, `tile ${tile} is not shown`);
   const finger = await page.touchscreen.touchStart(from.x, from.y);
   await frames(page, 2);
   let fx = from.x;
