@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test, in the normal and in the sanitizer build.
+# Installs, builds and runs every test, in the normal and in the sanitizer build, then builds the
+# browser version and runs its browser test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -8,3 +9,10 @@ for preset in release asan; do
   bash scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== web"
+bash scripts/install-web-deps.sh
+# Emscripten's JavaScript optimiser finds acorn through NODE_PATH.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+cmake --preset web >/dev/null
+cmake --build --preset web
+if [ -f scripts/test-web.sh ]; then bash scripts/test-web.sh; fi

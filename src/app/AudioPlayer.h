@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/SoundSynth.h"
+#include "render/SoundSynth.h"
 
 struct Mix_Chunk;
 
@@ -24,6 +24,8 @@ class SoundChannel;
 }  // namespace hh
 
 namespace hh::app {
+
+using namespace hh::render;
 
 class AudioPlayer {
  public:

@@ -15,7 +15,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/DataFolder.h"
-#include "app/FrameStats.h"
+#include "render/FrameStats.h"
 #include "app/QueuedSettingsStore.h"
 #include "app/StopSignal.h"
 #include "driver/GameDriver.h"
@@ -36,17 +36,6 @@ namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
 // Longest frame fed to the game: after a stall the game goes on instead of leaping ahead.
 constexpr float kMaxFrame = 0.1f;
-
-const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
-                                    "/usr/share/fonts/TTF/"};
-
-std::string FindFont(const char* file) {
-  for (const char* folder : kFontFolders) {
-    const std::string path = std::string(folder) + file;
-    if (std::ifstream(path).good()) return path;
-  }
-  return std::string(kFontFolders[0]) + file;
-}
 
 constexpr const char* kWindowPlaceFile = "window.txt";
 
@@ -90,6 +79,7 @@ GameApp::~GameApp() {
   if (placeKnown_ && dataFolder_) SaveWindowPlace(*dataFolder_ / kWindowPlaceFile, place_);
   // The world goes first (its sources still call the player while it ends), then the GL objects
   // while their context lives, then the window.
+  controls_.reset();
   driver_.reset();
   host_.reset();
   settings_ = nullptr;
@@ -97,10 +87,7 @@ GameApp::~GameApp() {
   ads_.reset();
   if (context_) SDL_GL_MakeCurrent(window_, context_);
   offscreen_.reset();
-  ui_.reset();
-  scene_.reset();
-  programs_.reset();
-  fontTexture_.reset();
+  view_.ReleaseGraphics();
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_Quit();
@@ -188,7 +175,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   if (placed) ShowPlacedWindow(saved);
   else if (!offscreen) SDL_ShowWindow(window_);
   if (!offscreen) {
-    const Image& icon = pictures_->Get(PictureBook::IconKey(Icon::LifeRing));
+    const Image& icon = view_.pictures().Get(PictureBook::IconKey(Icon::LifeRing));
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
                                                                   icon.height, 32, icon.width * 4,
                                                                   SDL_PIXELFORMAT_RGBA32)) {
@@ -196,39 +183,6 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
       SDL_FreeSurface(surface);
     }
   }
-  return true;
-}
-
-void GameApp::BuildRemainingPrograms() {
-  std::string error;
-  if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
-}
-
-void GameApp::StartPreparing() {
-  pictures_ = std::make_unique<PictureBook>();
-  pictures_->Prepare();
-  fontJob_ = std::async(std::launch::async, [] {
-    auto font = std::make_unique<FontAtlas>();
-    std::string error;
-    if (!font->Load(FindFont("DejaVuSans-Bold.ttf"), error))
-      std::fprintf(stderr, "hexharbor: %s; the game shows no text\n", error.c_str());
-    return font;
-  });
-}
-
-bool GameApp::InitGraphics(std::string& error) {
-  font_ = fontJob_.valid() ? fontJob_.get() : std::make_unique<FontAtlas>();
-  const FontAtlas* font = font_->loaded() ? font_.get() : nullptr;
-  if (font) {
-    fontTexture_ = std::make_unique<Texture>();
-    // Distance fields read best without mipmaps.
-    fontTexture_->Upload(font_->image(), false);
-  }
-  programs_ = std::make_unique<Programs>();
-  scene_ = std::make_unique<SceneRenderer>();
-  if (!scene_->Init(*programs_, font, fontTexture_.get(), pictures_.get(), error)) return false;
-  ui_ = std::make_unique<UiRenderer>();
-  if (!ui_->Init(*programs_, font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
   return true;
 }
 
@@ -271,6 +225,7 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
     return false;
   }
   driver_ = std::make_unique<GameDriver>(*host_);
+  controls_ = std::make_unique<PlayerControls>(*host_, ads_.get());
   return true;
 }
 
@@ -296,25 +251,11 @@ void GameApp::StepWorld(float realDelta) {
 }
 
 void GameApp::Render(int pixelWidth, int pixelHeight) {
-  World& world = *host_->world;
-  Camera* camera = world.mainCamera();
-  // The core camera knows the window's shape, so what it counts as on screen is what is drawn.
-  if (camera)
-    camera->viewAspect = static_cast<float>(std::max(1, pixelWidth)) / static_cast<float>(std::max(1, pixelHeight));
-  fit_ = camera ? ScreenFit(pixelWidth, pixelHeight, camera->screenWidth, camera->screenHeight)
-                : ScreenFit(pixelWidth, pixelHeight);
-  glViewport(0, 0, pixelWidth, pixelHeight);
-  scene_->Draw(world, fit_, static_cast<float>(world.time()), realTime_);
-  AdOverlay ads;
-  ads.banner = ads_ && ads_->BannerShown();
-  const auto showing = ads_ ? ads_->ShowingFullScreenAd() : OfflineAdsNetwork::FullScreen::None;
-  ads.fullScreen = showing != OfflineAdsNetwork::FullScreen::None;
-  ads.rewarded = showing == OfflineAdsNetwork::FullScreen::Rewarded;
-  ui_->Draw(world, fit_, realTime_, router_.pressed(), ads);
+  view_.Draw(*host_->world, pixelWidth, pixelHeight, realTime_, controls_->router().pressed(), ads_.get());
 }
 
 int GameApp::Run() {
-  StartPreparing();
+  view_.StartPreparing();
   if (options_.screenshot) return RunScreenshot();
   if (options_.benchmarkFrames > 0) return RunBenchmark();
   return RunInteractive();
@@ -324,7 +265,7 @@ int GameApp::Run() {
 
 int GameApp::RunScreenshot() {
   std::string error;
-  if (!InitVideo(true, error) || !InitGraphics(error)) {
+  if (!InitVideo(true, error) || !view_.InitGraphics(error)) {
     std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
     return 1;
   }
@@ -394,7 +335,7 @@ int GameApp::RunScreenshot() {
 
 int GameApp::RunBenchmark() {
   std::string error;
-  if (!InitVideo(true, error) || !InitGraphics(error) || !StartGame(true, error)) {
+  if (!InitVideo(true, error) || !view_.InitGraphics(error) || !StartGame(true, error)) {
     std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
     return 1;
   }
@@ -417,7 +358,7 @@ int GameApp::RunBenchmark() {
     const auto t1 = std::chrono::steady_clock::now();
     if (i == 0) {
       firstFrame = SecondsSinceStart();
-      BuildRemainingPrograms();
+      view_.BuildRemainingPrograms();
       // The rest of the run plays: rings to throw, the water rising.
       driver_->Click("Play");
     } else {
@@ -430,9 +371,9 @@ int GameApp::RunBenchmark() {
               renderer ? renderer : "?");
   std::printf("frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", s.median, s.p99, s.worst);
   std::printf("first frame: %.0f ms after start\n", firstFrame * 1000.0);
-  const SceneRenderer::Stats& drawn = scene_->stats();
+  const SceneRenderer::Stats& drawn = view_.scene().stats();
   std::printf("last frame: %d meshes (%d figures), %d sprites, %d labels, %d screen elements\n", drawn.meshes,
-              drawn.characters, drawn.sprites, drawn.labels, ui_->drawnElements());
+              drawn.characters, drawn.sprites, drawn.labels, view_.ui().drawnElements());
   std::printf("peak resident memory: %.1f MB\n", static_cast<double>(ResidentPeakKiB()) / 1024.0);
   return 0;
 }
@@ -470,56 +411,23 @@ void GameApp::NoteWindowPlace() {
 Vec2 GameApp::ToReference(float windowX, float windowY) const {
   int w = 1, h = 1;
   SDL_GetWindowSize(window_, &w, &h);
-  return fit_.WindowToReference({windowX, windowY}, w, h);
+  return view_.fit().WindowToReference({windowX, windowY}, w, h);
 }
 
-bool GameApp::FullScreenAdShowing() const {
-  return ads_ && ads_->ShowingFullScreenAd() != OfflineAdsNetwork::FullScreen::None;
-}
+void GameApp::PointerDown(Vec2 point, PointerKind kind) { controls_->Down(point, kind); }
 
-void GameApp::PointerDown(Vec2 point, PointerKind kind) {
-  if (FullScreenAdShowing()) return;
-  router_.Down(*host_->world, point, kind);
-}
+void GameApp::PointerMove(Vec2 point) { controls_->Move(point); }
 
-void GameApp::PointerMove(Vec2 point) {
-  if (FullScreenAdShowing()) return;
-  router_.Move(*host_->world, point);
-}
-
-void GameApp::PointerUp(Vec2 point) {
-  if (FullScreenAdShowing()) {
-    const glm::vec4 c = UiRenderer::AdCloseButton(fit_);
-    if (std::abs(point.x - c.x) <= c.z * 0.5f && std::abs(point.y - c.y) <= c.w * 0.5f) ads_->CloseFullScreenAd();
-    return;
-  }
-  router_.Up(*host_->world, point);
-}
+void GameApp::PointerUp(Vec2 point) { controls_->Up(point, view_.fit()); }
 
 void GameApp::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void GameApp::PressEscape() {
-  if (FullScreenAdShowing()) {
-    ads_->CloseFullScreenAd();
-    return;
-  }
-  // Esc first lets go of what the pointer holds: a dragged ring goes back to wait.
-  if (router_.holding()) {
-    router_.Cancel(*host_->world);
-    return;
-  }
-  if (Button* b = EscapeButton(*host_->scene->uiManager)) b->Click();
-}
-
 void GameApp::LoseFocus() {
   unfocused_ = true;
-  router_.Cancel(*host_->world);
-  // The player comes back to the settings screen of a paused game and resumes on purpose.
-  if (FullScreenAdShowing()) return;
-  if (Button* settings = FindScreenButton(*host_->scene->uiManager, "Settings")) settings->Click();
+  controls_->Away(true);
 }
 
 void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
@@ -555,7 +463,7 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-        PressEscape();
+        controls_->Escape();
       } else if (e.key.keysym.sym == SDLK_F11 ||
                  ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                   (e.key.keysym.mod & KMOD_ALT))) {
@@ -620,9 +528,9 @@ bool GameApp::Open(std::string& error) {
     error = NoDisplayMessage(kNoDisplayNamed);
     return false;
   }
-  if (!pictures_) StartPreparing();
+  if (!view_.preparing()) view_.StartPreparing();
   // The data folder first: the window opens where the player left it.
-  if (!FindDataFolder(error) || !InitVideo(false, error) || !InitGraphics(error)) return false;
+  if (!FindDataFolder(error) || !InitVideo(false, error) || !view_.InitGraphics(error)) return false;
   // Vsync where the driver has it; otherwise the loop waits out the display's frame time itself.
   vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   int refresh = 60;
@@ -680,7 +588,7 @@ int GameApp::RunInteractive() {
     Frame(dt > 0 ? dt : kFixedFrame);
     if (!firstShown) {
       firstShown = true;
-      BuildRemainingPrograms();
+      view_.BuildRemainingPrograms();
     }
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;

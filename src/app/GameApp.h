@@ -16,15 +16,11 @@
 
 #include "app/AppOptions.h"
 #include "app/AudioPlayer.h"
-#include "app/FontAtlas.h"
-#include "app/Gl.h"
 #include "app/LogFile.h"
-#include "app/PointerRouter.h"
-#include "app/Programs.h"
-#include "app/SceneRenderer.h"
-#include "app/ScreenFit.h"
-#include "app/UiRenderer.h"
 #include "app/WindowPlacement.h"
+#include "render/GameView.h"
+#include "render/Gl.h"
+#include "render/PlayerControls.h"
 
 namespace hh {
 class GameHost;
@@ -33,6 +29,8 @@ class OfflineAdsNetwork;
 }  // namespace hh
 
 namespace hh::app {
+
+using namespace hh::render;
 
 class QueuedSettingsStore;
 
@@ -56,11 +54,7 @@ class GameApp {
   SDL_Window* window() const { return window_; }
 
  private:
-  void StartPreparing();
   bool InitVideo(bool offscreen, std::string& error);
-  bool InitGraphics(std::string& error);
-  // The shader programs the first frame did not draw with, compiled once it is shown.
-  void BuildRemainingPrograms();
   bool StartGame(bool offscreen, std::string& error);
   void Render(int pixelWidth, int pixelHeight);
   void StepWorld(float realDelta);
@@ -80,8 +74,6 @@ class GameApp {
   void PointerMove(Vec2 point);
   void PointerUp(Vec2 point);
   void ToggleFullscreen();
-  void PressEscape();
-  bool FullScreenAdShowing() const;
   double SecondsSinceStart() const;
 
   AppOptions options_;
@@ -92,14 +84,8 @@ class GameApp {
 
   // The font's distance field and the pictures are worked out on other threads while the window
   // and the GL context open.
-  std::future<std::unique_ptr<FontAtlas>> fontJob_;
-  std::unique_ptr<FontAtlas> font_;
-  std::unique_ptr<Texture> fontTexture_;
-  std::unique_ptr<PictureBook> pictures_;
-  std::unique_ptr<Programs> programs_;
+  GameView view_;
   int samples_ = 0;  // multisampling of the picture: 4 on a real GPU, none in software
-  std::unique_ptr<SceneRenderer> scene_;
-  std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<Framebuffer> offscreen_;
 
   std::optional<std::filesystem::path> dataFolder_;
@@ -117,8 +103,7 @@ class GameApp {
   QueuedSettingsStore* settings_ = nullptr;  // the host's store; its landed writes are reported each frame
   std::unique_ptr<GameDriver> driver_;  // finds the current screen's buttons by name
 
-  PointerRouter router_;
-  ScreenFit fit_;
+  std::unique_ptr<PlayerControls> controls_;  // with the game
   float realTime_ = 0;
   bool minimised_ = false;
   bool unfocused_ = false;

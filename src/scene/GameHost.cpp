@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "board/BoardLayout.h"
 #include "platform/core/World.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/services/AdUnitIds.h"
 #include "platform/services/EmbeddedResources.h"
 #include "platform/services/JsonLinesFile.h"
@@ -12,7 +14,10 @@
 #include "platform/services/RecordingAds.h"
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
+#if HH_NATIVE_SERVICES
+#include "platform/navigation/DetourNavSurface.h"
 #include "platform/services/SqliteSettingsStore.h"
+#endif
 
 namespace hh {
 
@@ -21,7 +26,12 @@ GameHost::GameHost(const GameHostOptions& o) {
   log.echoNotes = o.echoNotes;
   const bool record = !o.dataDir || o.recordEvents;
   if (o.dataDir) {
+#if HH_NATIVE_SERVICES
     settings = o.openSettings ? o.openSettings(*o.dataDir, log) : OpenSettingsStore(*o.dataDir, log);
+#else
+    if (o.openSettings) settings = o.openSettings(*o.dataDir, log);
+    else settings = std::make_unique<MemorySettingsStore>(o.initialSettings);
+#endif
     if (!record) {
       auto file = std::make_shared<JsonLinesFile>(*o.dataDir / "analytics.jsonl", log);
       analytics = std::make_unique<LocalAnalytics>(file);
@@ -31,7 +41,7 @@ GameHost::GameHost(const GameHostOptions& o) {
     adUnits = std::make_unique<AdUnitIds>(LoadAdUnitIds(o.dataDir->string(), &problem));
     if (!problem.empty()) log.Write(problem);
   } else {
-    settings = std::make_unique<MemorySettingsStore>(o.initialSettings);
+    settings = o.openStore ? o.openStore(log) : std::make_unique<MemorySettingsStore>(o.initialSettings);
     adUnits = std::make_unique<AdUnitIds>(AdUnitIds::Placeholders());
   }
   if (record) {
@@ -56,6 +66,15 @@ GameHost::GameHost(const GameHostOptions& o) {
   s.resources = resources.get();
   s.log = &log;
   world = std::make_unique<World>(s);
+  std::unique_ptr<NavSurface> surface;
+  if (o.navSurface) surface = o.navSurface(&world->log());
+#if HH_NATIVE_SERVICES
+  else surface = std::make_unique<DetourNavSurface>(&world->log());
+#endif
+  if (surface)
+    world->SetNavigation(std::make_unique<Navigation>(std::move(surface), board::kCircumradius, board::kWalkableHeight));
+  else
+    log.Write("no walkable surface was given: the characters cannot walk");
   GameSceneOptions so;
   so.ads = ads;
   so.adUnits = adUnits.get();

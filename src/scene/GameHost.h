@@ -15,6 +15,7 @@
 
 namespace hh {
 
+class NavSurface;
 class RecordingAnalytics;
 class RecordingPublisherSdk;
 class RecordingAdsNetwork;
@@ -29,6 +30,12 @@ struct GameHostOptions {
   std::function<std::unique_ptr<SettingsStore>(const std::filesystem::path& dataDir, Log& log)> openSettings;
   std::optional<std::filesystem::path> levelsDir;
   std::vector<std::pair<std::string, int>> initialSettings;  // in-memory settings only
+  // Without a data folder: the front end's own settings store (the browser's storage); unset: in
+  // memory, from initialSettings.
+  std::function<std::unique_ptr<SettingsStore>(Log& log)> openStore;
+  // The walkable surface the characters walk on; unset: the native one on Detour. A front end that
+  // cannot link Detour (the browser build) must give one.
+  std::function<std::unique_ptr<NavSurface>(Log* log)> navSurface;
   AdsNetwork* ads = nullptr;  // the recorder network when null
   bool embeddedLevels = true;  // false: only the levels folder (for checking a folder of levels)
   bool echoLog = false;    // problems on the terminal

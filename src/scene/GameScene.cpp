@@ -5,7 +5,9 @@
 #include "game_flow/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
+#if HH_NATIVE_SERVICES
 #include "platform/navigation/DetourNavSurface.h"
+#endif
 #include "platform/navigation/Navigation.h"
 #include "presentation/CameraController.h"
 #include "presentation/SoundManager.h"
@@ -36,9 +38,12 @@ constexpr float kCameraPitch = 36.0f;  // degrees below the horizon
 }
 
 GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
+#if HH_NATIVE_SERVICES
+  // The host gives the world its surface; a scene built without one walks on Detour.
   if (!world.navigation())
     world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(&world.log()),
                                                      board::kCircumradius, board::kWalkableHeight));
+#endif
 
   // The camera looks down on the island from the near side; it is the placement that sinks.
   SceneObject* camObject = world.CreateObject("Main Camera");

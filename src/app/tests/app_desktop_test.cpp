@@ -20,7 +20,7 @@
 
 #include "app/GameApp.h"
 #include "app/LogFile.h"
-#include "app/ScreenFit.h"
+#include "render/ScreenFit.h"
 #include "app/WindowPlacement.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
@@ -36,6 +36,7 @@
 
 using namespace hh;
 using namespace hh::app;
+using namespace hh::render;
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <stb/stb_image.h>
 
 #include "app/GameApp.h"
-#include "app/Gl.h"
-#include "app/ScreenFit.h"
-#include "app/Shaders.h"
+#include "render/Gl.h"
+#include "render/ScreenFit.h"
+#include "render/Shaders.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "characters/CharacterScript.h"
@@ -46,6 +46,7 @@
 
 using namespace hh;
 using namespace hh::app;
+using namespace hh::render;
 
 namespace {
 

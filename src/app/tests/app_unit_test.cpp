@@ -22,17 +22,17 @@
 #include <vector>
 
 #include "app/AppOptions.h"
-#include "app/Artwork.h"
+#include "render/Artwork.h"
 #include "app/AudioPlayer.h"
-#include "app/ColourKey.h"
+#include "render/ColourKey.h"
 #include "app/DataFolder.h"
-#include "app/FrameStats.h"
-#include "app/MeshBuilder.h"
-#include "app/PointerRouter.h"
+#include "render/FrameStats.h"
+#include "render/MeshBuilder.h"
+#include "render/PointerRouter.h"
 #include "app/QueuedSettingsStore.h"
-#include "app/SceneRenderer.h"
-#include "app/ScreenFit.h"
-#include "app/SoundSynth.h"
+#include "render/SceneRenderer.h"
+#include "render/ScreenFit.h"
+#include "render/SoundSynth.h"
 #include "app/WindowPlacement.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
@@ -54,6 +54,7 @@
 
 using namespace hh;
 using namespace hh::app;
+using namespace hh::render;
 
 namespace {
 

@@ -5,7 +5,7 @@
 //   co_await NextFrame{};
 // Calling the function runs it at once up to its first wait; Component::StartSequence then hands it to
 // the world's scheduler, which resumes it in the sequence step of the frame loop.
-#include <coroutine>
+#include "platform/core/Coroutine.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,13 +24,13 @@ class Sequence {
     double waitSeconds = 0;
     std::function<bool()> waitCondition;
 
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Sequence get_return_object() { return Sequence(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_never initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle h) : handle_(h) {}

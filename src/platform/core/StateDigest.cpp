@@ -1,6 +1,7 @@
 #include "platform/core/StateDigest.h"
 
-#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -20,7 +21,10 @@ uint64_t Mix(uint64_t x) {
 
 uint32_t Bits(float f) {
   if (f == 0.0f) f = 0.0f;  // -0 and +0 are one state
-  return std::bit_cast<uint32_t>(f);
+  // memcpy rather than bit_cast: the browser toolchain's library has no bit_cast.
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
 }
 
 uint64_t Pair(uint32_t low, uint32_t high) { return low | static_cast<uint64_t>(high) << 32; }

@@ -8,203 +8,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <map>
 
-#include "platform/services/Services.h"
+#include "platform/navigation/NavHexMesh.h"
+#include "platform/navigation/NavTuning.h"
 
 namespace hh {
 namespace {
 
-// Distance to the end of the path at which a walking agent counts as arrived and is stopped.
-constexpr float kArriveDistance = 0.02f;
-// An agent this slow for this many steps near the end of its path cannot get any closer.
-constexpr float kBlockedSpeed = 0.05f;
-constexpr int kBlockedSteps = 6;
-// The search box of NavSurface; the crowd takes it as half extents.
-constexpr float kWideExtents[3] = {NavSurface::kSearchReach, NavSurface::kSearchDepth,
-                                   NavSurface::kSearchReach};
-// Cheap first try; its answer is only kept when nothing outside it could be nearer.
-constexpr float kNarrowExtents[3] = {0.3f, 5.0f, 0.3f};
-constexpr unsigned short kNoIndex = 0xffff;
-constexpr unsigned short kWalkFlag = 1;
+using navmesh::Hexagons;
+using navmesh::Report;
+using namespace navtuning;
+
+static_assert(kUpdateFlags == (DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                               DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO),
+              "the shared update flags are the crowd's");
 
 glm::vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
-[[gnu::format(printf, 2, 3)]] void Report(Log* log, const char* format, ...) {
-  if (!log) return;
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  log->Write(line);
-}
-
-struct Hexagons {
-  std::vector<unsigned short> verts;  // quantised x, y, z
-  std::vector<unsigned short> polys;  // 6 vertex indices then 6 neighbour entries per polygon
-  std::vector<unsigned short> flags;  // per polygon
-  std::vector<unsigned char> areas;   // per polygon
-  int vertCount = 0;
-  int polyCount = 0;
-  float bmin[3] = {};
-  float bmax[3] = {};
-  float cs = 0.001f;
-  float ch = 0.01f;
-};
-
-// Stage 1: a usable size and height, and the centres that are numbers, once each, sorted by x.
-bool CheckInput(const std::vector<glm::vec2>& centresIn, float r, float height, Log* log,
-                std::vector<glm::vec2>& centres) {
-  if (!std::isfinite(r) || r <= 0.0f || !std::isfinite(height)) {
-    Report(log, "walkable surface: bad hexagon size %g or height %g, no surface built", r, height);
-    return false;
-  }
-  const float tol = r * 1e-3f;
-  centres.clear();
-  centres.reserve(centresIn.size());
-  for (const glm::vec2& c : centresIn)
-    if (std::isfinite(c.x) && std::isfinite(c.y)) centres.push_back(c);
-  std::sort(centres.begin(), centres.end(),
-            [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  std::vector<glm::vec2> unique;
-  unique.reserve(centres.size());
-  for (const glm::vec2& c : centres) {
-    bool dup = false;
-    for (size_t k = unique.size(); k-- > 0 && c.x - unique[k].x <= tol;)
-      if (std::fabs(c.y - unique[k].y) <= tol) {
-        dup = true;
-        break;
-      }
-    if (!dup) unique.push_back(c);
-  }
-  centres.swap(unique);
-  if (centres.empty()) return false;
-  if (static_cast<int>(centres.size()) > NavSurface::kMaxHexagons) {
-    // Detour indexes vertices with 16 bits and the mesh reserves room for this many polygons.
-    Report(log, "walkable surface: %zu hexagons exceed the limit of %d, no surface built",
-           centres.size(), NavSurface::kMaxHexagons);
-    return false;
-  }
-  return true;
-}
-
-// Stage 2: the hexagons' corners, quantised, with corners that coincide welded into one vertex;
-// vertOf[i * 6 + k] is the vertex of corner k of hexagon i.
-bool WeldVertices(const std::vector<glm::vec2>& centres, float r, float height, Log* log, Hexagons& out,
-                  std::vector<int>& vertOf) {
-  const float tol = r * 1e-3f;
-  // Pointy-top corners, walked clockwise seen from above (the winding Detour expects).
-  static const float kAngles[6] = {30, -30, -90, -150, 150, 90};
-  float cx[6], cz[6];
-  for (int k = 0; k < 6; ++k) {
-    const double a = kAngles[k] * 3.14159265358979323846 / 180.0;
-    cx[k] = static_cast<float>(r * std::cos(a));
-    cz[k] = static_cast<float>(r * std::sin(a));
-  }
-  const int n = static_cast<int>(centres.size());
-  std::vector<glm::vec2> corner(static_cast<size_t>(n) * 6);
-  float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY;
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < 6; ++k) {
-      glm::vec2 p(centres[i].x + cx[k], centres[i].y + cz[k]);
-      corner[i * 6 + k] = p;
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minZ = std::min(minZ, p.y);
-      maxZ = std::max(maxZ, p.y);
-    }
-
-  // Quantisation step: fine, but coarse enough for the extent to fit in 16 bits.
-  const float extent = std::max(maxX - minX, maxZ - minZ);
-  float cs = std::min(0.001f, r * 0.01f);
-  if (extent / cs > 60000.0f) cs = extent / 60000.0f;
-  if (cs > r * 0.05f || !std::isfinite(extent)) {
-    Report(log, "walkable surface: hexagons spread over %g units, too far for one mesh", extent);
-    return false;
-  }
-  out.cs = cs;
-  out.ch = 0.01f;
-  out.bmin[0] = minX - cs;
-  out.bmin[1] = height;
-  out.bmin[2] = minZ - cs;
-  out.bmax[0] = maxX + cs;
-  out.bmax[1] = height + out.ch;
-  out.bmax[2] = maxZ + cs;
-
-  // Sweep the corners in x order against the ones just behind.
-  const int m = n * 6;
-  std::vector<int> order(m);
-  for (int i = 0; i < m; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return corner[a].x < corner[b].x; });
-  vertOf.assign(m, -1);
-  std::vector<int> firstCorner;  // a corner standing for each welded vertex
-  firstCorner.reserve(m / 2);
-  for (int p = 0; p < m; ++p) {
-    const int a = order[p];
-    for (int q = p - 1; q >= 0 && corner[a].x - corner[order[q]].x <= tol; --q) {
-      const int b = order[q];
-      if (std::fabs(corner[a].y - corner[b].y) <= tol) {
-        vertOf[a] = vertOf[b];
-        break;
-      }
-    }
-    if (vertOf[a] < 0) {
-      vertOf[a] = static_cast<int>(firstCorner.size());
-      firstCorner.push_back(a);
-    }
-  }
-  out.vertCount = static_cast<int>(firstCorner.size());
-  // Cannot happen under the hexagon cap (6 corners each at most).
-  if (out.vertCount >= 0xffff) return false;
-  out.verts.resize(static_cast<size_t>(out.vertCount) * 3);
-  for (int v = 0; v < out.vertCount; ++v) {
-    const glm::vec2 p = corner[firstCorner[v]];
-    out.verts[v * 3 + 0] = static_cast<unsigned short>(std::lround((p.x - out.bmin[0]) / cs));
-    out.verts[v * 3 + 1] = 0;
-    out.verts[v * 3 + 2] = static_cast<unsigned short>(std::lround((p.y - out.bmin[2]) / cs));
-  }
-  return true;
-}
-
-// Stage 3: one polygon per hexagon, linked to the polygon across each edge the two share.
-void LinkNeighbours(const std::vector<int>& vertOf, Hexagons& out) {
-  const int n = static_cast<int>(vertOf.size() / 6);
-  out.polyCount = n;
-  out.polys.assign(static_cast<size_t>(n) * 12, kNoIndex);
-  // Edges keyed by their unordered vertex pair; a pair seen twice is a shared edge.
-  std::vector<std::pair<uint64_t, int>> edges;
-  edges.reserve(vertOf.size());
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < 6; ++k) {
-      const uint32_t va = static_cast<uint32_t>(vertOf[i * 6 + k]);
-      const uint32_t vb = static_cast<uint32_t>(vertOf[i * 6 + (k + 1) % 6]);
-      out.polys[i * 12 + k] = static_cast<unsigned short>(va);
-      const uint64_t key = (static_cast<uint64_t>(std::min(va, vb)) << 32) | std::max(va, vb);
-      edges.emplace_back(key, i * 6 + k);
-    }
-  std::sort(edges.begin(), edges.end());
-  for (size_t e = 0; e + 1 < edges.size(); ++e) {
-    if (edges[e].first != edges[e + 1].first) continue;
-    // Exactly two polygons on an edge make a link; more would be overlapping input, left unlinked.
-    const bool more = e + 2 < edges.size() && edges[e + 2].first == edges[e].first;
-    if (!more) {
-      const int a = edges[e].second, b = edges[e + 1].second;
-      out.polys[(a / 6) * 12 + 6 + a % 6] = static_cast<unsigned short>(b / 6);
-      out.polys[(b / 6) * 12 + 6 + b % 6] = static_cast<unsigned short>(a / 6);
-    }
-    while (e + 1 < edges.size() && edges[e + 1].first == edges[e].first) ++e;
-  }
-}
-
-// Stage 4: Detour's create params for the hexagons, all walkable; they point into h.
+// Detour's create params for the hexagons; they point into h.
 dtNavMeshCreateParams CreateParams(Hexagons& h) {
-  h.flags.assign(h.polyCount, kWalkFlag);
-  h.areas.assign(h.polyCount, 0);
   dtNavMeshCreateParams p{};
   p.verts = h.verts.data();
   p.vertCount = h.vertCount;
@@ -212,10 +35,10 @@ dtNavMeshCreateParams CreateParams(Hexagons& h) {
   p.polyFlags = h.flags.data();
   p.polyAreas = h.areas.data();
   p.polyCount = h.polyCount;
-  p.nvp = 6;
-  p.walkableHeight = 0.6f;
-  p.walkableRadius = 0.0f;
-  p.walkableClimb = 0.1f;
+  p.nvp = kVertsPerPolygon;
+  p.walkableHeight = kWalkableHeight;
+  p.walkableRadius = kWalkableRadius;
+  p.walkableClimb = kWalkableClimb;
   dtVcopy(p.bmin, h.bmin);
   dtVcopy(p.bmax, h.bmax);
   p.cs = h.cs;
@@ -252,25 +75,23 @@ struct DetourNavSurface::Impl {
     mesh = dtAllocNavMesh();
     dtNavMeshParams mp{};
     // One tile wide enough for any board, so every query lands in it.
-    mp.orig[0] = -500000.0f;
+    mp.orig[0] = kTileOrigin;
     mp.orig[1] = 0.0f;
-    mp.orig[2] = -500000.0f;
-    mp.tileWidth = 1000000.0f;
-    mp.tileHeight = 1000000.0f;
+    mp.orig[2] = kTileOrigin;
+    mp.tileWidth = kTileSize;
+    mp.tileHeight = kTileSize;
     mp.maxTiles = 1;
     mp.maxPolys = kMaxHexagons;
     mesh->init(&mp);
     query = dtAllocNavMeshQuery();
-    query->init(mesh, 512);
+    query->init(mesh, kQueryNodes);
     crowd = dtAllocCrowd();
     crowd->init(kMaxAgents, kMaxAgentRadius, mesh);
-    // Modest avoidance: enough for a stream of passengers to reach one boat, and cheap. One round of
-    // sampling (no refinement) is most of the crowd's cost saved with the same outcomes.
     dtObstacleAvoidanceParams op = *crowd->getObstacleAvoidanceParams(0);
-    op.velBias = 0.5f;
-    op.adaptiveDivs = 5;
-    op.adaptiveRings = 2;
-    op.adaptiveDepth = 1;
+    op.velBias = kAvoidVelocityBias;
+    op.adaptiveDivs = kAvoidDivisions;
+    op.adaptiveRings = kAvoidRings;
+    op.adaptiveDepth = kAvoidDepth;
     crowd->setObstacleAvoidanceParams(0, &op);
   }
 
@@ -317,11 +138,10 @@ struct DetourNavSurface::Impl {
     p.height = a.params.height;
     p.maxAcceleration = a.params.maxAcceleration;
     p.maxSpeed = a.stopped ? 0.0f : a.params.maxSpeed;
-    p.collisionQueryRange = p.radius * 8.0f;
-    p.pathOptimizationRange = p.radius * 30.0f;
-    p.separationWeight = 0.5f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.collisionQueryRange = p.radius * kCollisionRangeRadii;
+    p.pathOptimizationRange = p.radius * kPathOptimizationRadii;
+    p.separationWeight = kSeparationWeight;
+    p.updateFlags = kUpdateFlags;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     p.userData = nullptr;
@@ -391,14 +211,7 @@ struct DetourNavSurface::Impl {
       bool atEnd = ag->ncorners == 0;
       if (!atEnd && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
         const float d = dtVdist2D(ag->npos, &ag->cornerVerts[(ag->ncorners - 1) * 3]);
-        atEnd = d <= kArriveDistance;
-        // Avoidance keeps an agent its radius away from the surface's rim and from others, so an
-        // end on the rim or taken by another agent is reached as near as it gets: standing still
-        // within a radius of it.
-        const bool blocked = d <= ag->params.radius + kArriveDistance &&
-                             dtVlen(ag->vel) < kBlockedSpeed;
-        a.blockedSteps = blocked ? a.blockedSteps + 1 : 0;
-        atEnd = atEnd || a.blockedSteps >= kBlockedSteps;
+        atEnd = ReachedEnd(d, ag->params.radius, dtVlen(ag->vel), a.blockedSteps);
       }
       if (atEnd) {
         DropTarget(a);
@@ -421,13 +234,8 @@ void DetourNavSurface::Build(const std::vector<glm::vec2>& hexCentres, float cir
     s.polyCount = 0;
   }
 
-  std::vector<glm::vec2> centres;
   Hexagons h;
-  std::vector<int> vertOf;
-  if (hexCentres.empty() || !CheckInput(hexCentres, circumradius, height, log_, centres) ||
-      !WeldVertices(centres, circumradius, height, log_, h, vertOf))
-    return;
-  LinkNeighbours(vertOf, h);
+  if (!navmesh::BuildHexagons(hexCentres, circumradius, height, log_, h)) return;
   dtNavMeshCreateParams p = CreateParams(h);
 
   unsigned char* data = nullptr;

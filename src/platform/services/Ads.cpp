@@ -1,9 +1,7 @@
 #include "platform/services/Ads.h"
 
 #include <algorithm>
-#include <charconv>
-#include <system_error>
-
+#include "platform/core/NumberText.h"
 #include "platform/core/World.h"
 
 namespace hh {
@@ -23,16 +21,7 @@ void AdsNetworkPump::EveryFrame() {
   if (network) network->Pump(world().time());
 }
 
-namespace {
-template <class F>
-std::string ShortestText(F value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
-}
-}  // namespace
-
-std::string DefaultNumberText(double value) { return ShortestText(value); }
-std::string DefaultNumberText(float value) { return ShortestText(value); }
+std::string DefaultNumberText(double value) { return ShortestNumberText(value); }
+std::string DefaultNumberText(float value) { return ShortestNumberText(value); }
 
 }  // namespace hh

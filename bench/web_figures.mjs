@@ -1,0 +1,207 @@
+#!/usr/bin/env node
+// Figures of the browser build in headless Chromium on the software renderer (a measurement, not a
+// test: it asserts nothing and prints what it saw):
+//   - bytes transferred for the page, the game module and the navigation module (gzip, as the
+//     browser counts them on the wire, and gzip -9 of each file for comparison);
+//   - time from navigation to the first drawn frame, with an empty cache and with the offline copy;
+//   - frame times (requestAnimationFrame deltas) while the characters of a level walk: median and
+//     99th percentile;
+//   - JavaScript heap and WebAssembly memory after the walk.
+//
+//   node bench/web_figures.mjs [--site build/web/site] [--native build/release] [--runs 5]
+//        [--level 2] [--json FILE]
+//
+// Build first: bash scripts/play-web.sh --build-only; cmake --build --preset release.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+import { SCREEN, dragRing, frames, launchBrowser, solveLevel, touchButton, waitReady, waitScreen } from '../tests/web/browser_helpers.mjs';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const site = path.resolve(repo, option('--site', 'build/web/site'));
+const native = path.resolve(repo, option('--native', 'build/release'));
+const runs = Number(option('--runs', '5'));
+const walkLevel = Number(option('--level', '2'));
+const jsonOut = option('--json', null);
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? (s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2) : NaN;
+};
+const percentile = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)] : NaN;
+};
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const mb = (n) => `${(n / 1048576).toFixed(2)} MB`;
+
+function group(pathname) {
+  if (pathname.startsWith('/nav/')) return 'navigation module';
+  if (/^\/hexharbor\.(js|wasm|data)$/.test(pathname)) return 'game module';
+  return 'page';
+}
+
+// What each request cost on the wire, from the browser's own accounting.
+async function transferSizes(browser, url) {
+  const ctx = await browser.createBrowserContext();
+  const page = await ctx.newPage();
+  await page.setCacheEnabled(false);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const urls = new Map();
+  const sizes = new Map();
+  cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, { url: e.response.url, encoding: e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || '' }));
+  cdp.on('Network.loadingFinished', (e) => sizes.set(e.requestId, e.encodedDataLength));
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.goto(url, { waitUntil: 'load' });
+  await waitReady(page, 120);
+  await frames(page, 30);
+  // The service worker's own fetches of the offline copy are not counted: they come after the start.
+  const files = [];
+  for (const [id, r] of urls) {
+    const u = new URL(r.url);
+    if (u.origin !== new URL(url).origin || !sizes.has(id)) continue;
+    const local = path.join(site, decodeURIComponent(u.pathname === '/' ? '/index.html' : u.pathname));
+    const raw = fs.existsSync(local) ? fs.readFileSync(local) : null;
+    files.push({
+      path: u.pathname, group: group(u.pathname), wire: sizes.get(id), encoding: r.encoding,
+      size: raw ? raw.length : null, gzip9: raw ? zlib.gzipSync(raw, { level: 9 }).length : null,
+    });
+  }
+  await ctx.close();
+  return files;
+}
+
+// Navigation to the first drawn frame: the module's own figure and the page's view of it.
+async function firstFrames(browser, url) {
+  const cold = [];
+  const warm = [];
+  for (let i = 0; i < runs; ++i) {
+    const ctx = await browser.createBrowserContext();
+    const page = await ctx.newPage();
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await page.goto(url, { waitUntil: 'load' });
+    await waitReady(page, 120);
+    cold.push(await page.evaluate(() => window.hexHarbor.firstFrameMs));
+    await page.waitForFunction(() => window.hexHarborPage.offlineReady === true, { timeout: 60000 }).catch(() => {});
+    await page.reload({ waitUntil: 'load' });
+    await waitReady(page, 120);
+    warm.push(await page.evaluate(() => window.hexHarbor.firstFrameMs));
+    await ctx.close();
+  }
+  return { cold, warm };
+}
+
+// Frame times while the characters walk: the level's winning layout placed by touch, then every
+// requestAnimationFrame delta from the decision to the win screen.
+async function walk(browser, url) {
+  const solved = solveLevel(repo, native, walkLevel);
+  const ctx = await browser.createBrowserContext();
+  const page = await ctx.newPage();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.evaluate((level) => {
+    localStorage.setItem('hexharbor.LevelDataCount', String(level));
+    localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
+  }, walkLevel);
+  await page.reload({ waitUntil: 'load' });
+  await waitReady(page, 120);
+  const level = await page.evaluate(() => window.hexHarbor.state().level);
+  if (level !== walkLevel) throw new Error(`the page starts at level ${level}, not ${walkLevel}`);
+  await touchButton(page, 'Play');
+  await waitScreen(page, SCREEN.placing, 15);
+  await frames(page, 30);
+  const [last, ...first] = [...solved.layout].reverse();
+  for (const [ring, tile] of first.reverse()) await dragRing(page, ring, tile);
+  // Frame deltas from the last drop on (the decision, the walks, the boats), until the win screen.
+  const { finger } = await dragRing(page, last[0], last[1], { keepDown: true });
+  await page.evaluate(() => {
+    const d = (window.__walkFrames = []);
+    let before = performance.now();
+    const tick = (now) => {
+      d.push(now - before);
+      before = now;
+      if (window.hexHarbor.screen() !== 3) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await finger.end();
+  await waitScreen(page, SCREEN.won, 120);
+  const deltas = await page.evaluate(() => window.__walkFrames);
+  const cdp = await page.createCDPSession();
+  await cdp.send('HeapProfiler.collectGarbage').catch(() => {});
+  const heap = await cdp.send('Runtime.getHeapUsage');
+  const memory = await page.evaluate(() => {
+    const m = window.hexHarborPage.module;
+    const heapOf = (mod) => (mod && (mod.HEAPU8 || mod.HEAP8) ? (mod.HEAPU8 || mod.HEAP8).length : null);
+    return {
+      gameWasm: heapOf(m) ?? (m && m.wasmMemory ? m.wasmMemory.buffer.byteLength : null),
+      navWasm: heapOf(globalThis.hhNav && globalThis.hhNav.Module),
+      jsHeapUsed: performance.memory ? performance.memory.usedJSHeapSize : null,
+      jsHeapTotal: performance.memory ? performance.memory.totalJSHeapSize : null,
+    };
+  });
+  await ctx.close();
+  return { deltas, heap, memory };
+}
+
+async function main() {
+  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
+  const server = await startServer({ root: site, port: 0 });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-figures-'));
+  const browser = await launchBrowser(repo, profile);
+  const out = { when: new Date().toISOString(), cores: os.cpus().length, load: os.loadavg(), runs, walkLevel };
+  try {
+    const files = await transferSizes(browser, server.url);
+    out.files = files;
+    const groups = {};
+    for (const f of files) {
+      const g = (groups[f.group] ||= { wire: 0, size: 0, gzip9: 0 });
+      g.wire += f.wire;
+      g.size += f.size || 0;
+      g.gzip9 += f.gzip9 || 0;
+    }
+    out.groups = groups;
+    console.log('Transferred (as the browser counts it, gzip; the files themselves; gzip -9 of them):');
+    for (const f of files.sort((a, b) => b.wire - a.wire))
+      console.log(`  ${f.path.padEnd(40)} ${kb(f.wire).padStart(10)} ${f.encoding.padEnd(5)} ${kb(f.size || 0).padStart(10)} ${kb(f.gzip9 || 0).padStart(10)}`);
+    let total = 0;
+    for (const [name, g] of Object.entries(groups)) {
+      total += g.wire;
+      console.log(`  ${name.padEnd(40)} ${kb(g.wire).padStart(10)}       ${kb(g.size).padStart(10)} ${kb(g.gzip9).padStart(10)}`);
+    }
+    out.totalWire = total;
+    console.log(`  everything                               ${mb(total).padStart(10)}   (goal <= 3 MB)`);
+
+    const ff = await firstFrames(browser, server.url);
+    out.firstFrame = ff;
+    console.log(`First frame after navigation, empty cache: median ${median(ff.cold).toFixed(0)} ms of [${ff.cold.map((x) => x.toFixed(0)).join(', ')}] (goal <= 1500)`);
+    console.log(`First frame after navigation, offline copy: median ${median(ff.warm).toFixed(0)} ms of [${ff.warm.map((x) => x.toFixed(0)).join(', ')}]`);
+
+    const w = await walk(browser, server.url);
+    const d = w.deltas.slice(1);
+    out.walk = { frames: d.length, median: median(d), p99: percentile(d, 99), max: Math.max(...d), memory: w.memory, heap: w.heap };
+    console.log(`Walk of level ${walkLevel}: ${d.length} frames, median ${median(d).toFixed(1)} ms, 99th percentile ${percentile(d, 99).toFixed(1)} ms, longest ${Math.max(...d).toFixed(1)} ms (goal: median <= 16.7)`);
+    console.log(`Memory after the walk: JavaScript heap ${mb(w.heap.usedSize)} used of ${mb(w.heap.totalSize)}; ` +
+                `game module's WebAssembly memory ${w.memory.gameWasm ? mb(w.memory.gameWasm) : 'not readable'}; ` +
+                `navigation module's ${w.memory.navWasm ? mb(w.memory.navWasm) : 'not readable'}`);
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  if (jsonOut) fs.writeFileSync(jsonOut, JSON.stringify(out, null, 1));
+}
+
+main().catch((e) => {
+  console.error(`web_figures: ${e.stack || e}`);
+  process.exit(1);
+});

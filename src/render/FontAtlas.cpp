@@ -1,0 +1,200 @@
+#include "render/FontAtlas.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+
+#include "render/Jobs.h"
+
+namespace hh::render {
+
+std::vector<int> FontAtlas::DecodeUtf8(const std::string& text) {
+  std::vector<int> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    int cp = '?';
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c >> 5) == 0x6 && i + 1 < text.size()) {
+      cp = ((c & 0x1f) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3f);
+      len = 2;
+    } else if ((c >> 4) == 0xe && i + 2 < text.size()) {
+      cp = ((c & 0x0f) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3f) << 6) |
+           (static_cast<unsigned char>(text[i + 2]) & 0x3f);
+      len = 3;
+    } else if ((c >> 3) == 0x1e && i + 3 < text.size()) {
+      cp = ((c & 0x07) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3f) << 12) |
+           ((static_cast<unsigned char>(text[i + 2]) & 0x3f) << 6) | (static_cast<unsigned char>(text[i + 3]) & 0x3f);
+      len = 4;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+bool FontAtlas::Load(const std::string& ttfPath, std::string& error) {
+  std::ifstream in(ttfPath, std::ios::binary);
+  if (!in) {
+    error = "cannot read the font " + ttfPath;
+    return false;
+  }
+  fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  stbtt_fontinfo font;
+  if (fontData_.empty() || !stbtt_InitFont(&font, fontData_.data(), stbtt_GetFontOffsetForIndex(fontData_.data(), 0))) {
+    error = "not a usable TrueType font: " + ttfPath;
+    fontData_.clear();
+    return false;
+  }
+  const float scale = stbtt_ScaleForMappingEmToPixels(&font, kBakeSize);
+  int asc = 0, desc = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font, &asc, &desc, &gap);
+  ascent_ = static_cast<float>(asc) * scale / kBakeSize;
+  descent_ = static_cast<float>(desc) * scale / kBakeSize;
+  {
+    int x0, y0, x1, y1;
+    if (stbtt_GetCodepointBox(&font, 'H', &x0, &y0, &x1, &y1)) capHeight_ = static_cast<float>(y1) * scale / kBakeSize;
+  }
+
+  std::vector<int> codepoints;
+  for (int c = 32; c < 127; ++c) codepoints.push_back(c);
+  for (int c = 160; c < 256; ++c) codepoints.push_back(c);
+  for (int c : {0x2013, 0x2014, 0x2022, 0x2026, 0x2190, 0x2192, 0x2713, 0x2715, 0x25B2, 0x25A0, 0x25CF})
+    codepoints.push_back(c);
+
+  struct Bitmap {
+    int codepoint, w, h, xoff, yoff;
+    unsigned char* data;
+  };
+  std::vector<int> present;
+  for (int cp : codepoints)
+    if (cp == ' ' || stbtt_FindGlyphIndex(&font, cp) != 0) present.push_back(cp);
+  // The distance fields take a while to work out: share the glyphs among a few threads (the font
+  // data is only read).
+  std::vector<Bitmap> bitmaps(present.size());
+  const auto onEdge = static_cast<unsigned char>(128);
+  const float distScale = 128.0f / static_cast<float>(kPadding);
+  const size_t workers = JobWorkers(8);
+  std::vector<std::future<void>> jobs;
+  for (size_t w = 0; w < workers; ++w) {
+    jobs.push_back(StartJob([&, w] {
+      for (size_t i = w; i < present.size(); i += workers) {
+        int gw = 0, gh = 0, xoff = 0, yoff = 0;
+        unsigned char* data =
+            stbtt_GetCodepointSDF(&font, scale, present[i], kPadding, onEdge, distScale, &gw, &gh, &xoff, &yoff);
+        bitmaps[i] = {present[i], gw, gh, xoff, yoff, data};
+      }
+    }));
+  }
+  for (auto& j : jobs) j.get();
+
+  // Shelf packing into a power-of-two atlas.
+  const int atlasW = 1024;
+  int x = 1, y = 1, shelf = 0;
+  std::vector<glm::ivec2> places(bitmaps.size());
+  std::vector<size_t> order(bitmaps.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bitmaps[a].h > bitmaps[b].h; });
+  for (size_t i : order) {
+    const Bitmap& b = bitmaps[i];
+    if (x + b.w + 1 > atlasW) {
+      x = 1;
+      y += shelf + 1;
+      shelf = 0;
+    }
+    places[i] = {x, y};
+    x += b.w + 1;
+    shelf = std::max(shelf, b.h);
+  }
+  int atlasH = 64;
+  while (atlasH < y + shelf + 1) atlasH *= 2;
+  atlas_.width = atlasW;
+  atlas_.height = atlasH;
+  atlas_.channels = 1;
+  atlas_.pixels.assign(static_cast<size_t>(atlasW) * static_cast<size_t>(atlasH), 0);
+
+  for (size_t i = 0; i < bitmaps.size(); ++i) {
+    const Bitmap& b = bitmaps[i];
+    Glyph g;
+    int advance = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&font, b.codepoint, &advance, &lsb);
+    g.advance = static_cast<float>(advance) * scale / kBakeSize;
+    if (b.data) {
+      for (int row = 0; row < b.h; ++row)
+        std::copy_n(b.data + static_cast<ptrdiff_t>(row) * b.w, b.w,
+                    atlas_.pixels.begin() +
+                        static_cast<ptrdiff_t>((places[i].y + row) * atlasW + places[i].x));
+      // stb gives the top-left offset with y down; keep bottom-left with y up.
+      g.offset = {static_cast<float>(b.xoff) / kBakeSize, -static_cast<float>(b.yoff + b.h) / kBakeSize};
+      g.size = {static_cast<float>(b.w) / kBakeSize, static_cast<float>(b.h) / kBakeSize};
+      // Atlas rows run from the top: p0 (bottom) maps to the bitmap's last row.
+      g.uv0 = {static_cast<float>(places[i].x) / atlasW, static_cast<float>(places[i].y + b.h) / atlasH};
+      g.uv1 = {static_cast<float>(places[i].x + b.w) / atlasW, static_cast<float>(places[i].y) / atlasH};
+      stbtt_FreeSDF(b.data, nullptr);
+    }
+    glyphs_[b.codepoint] = g;
+  }
+  for (const Bitmap& a : bitmaps) {
+    if (a.codepoint > 126) continue;
+    for (const Bitmap& b : bitmaps) {
+      if (b.codepoint > 126) continue;
+      const int k = stbtt_GetCodepointKernAdvance(&font, a.codepoint, b.codepoint);
+      if (k != 0) kerning_[{a.codepoint, b.codepoint}] = static_cast<float>(k) * scale / kBakeSize;
+    }
+  }
+  return true;
+}
+
+const FontAtlas::Glyph* FontAtlas::Find(int codepoint) const {
+  auto it = glyphs_.find(codepoint);
+  if (it != glyphs_.end()) return &it->second;
+  it = glyphs_.find('?');
+  return it != glyphs_.end() ? &it->second : nullptr;
+}
+
+float FontAtlas::Measure(const std::string& utf8, float size) const {
+  float width = 0;
+  int previous = 0;
+  for (int cp : DecodeUtf8(utf8)) {
+    const Glyph* g = Find(cp);
+    if (!g) continue;
+    if (previous) {
+      auto k = kerning_.find({previous, cp});
+      if (k != kerning_.end()) width += k->second;
+    }
+    width += g->advance;
+    previous = cp;
+  }
+  return width * size;
+}
+
+void FontAtlas::Layout(const std::string& utf8, float size, glm::vec2 origin, std::vector<GlyphQuad>& out) const {
+  float pen = 0;
+  int previous = 0;
+  for (int cp : DecodeUtf8(utf8)) {
+    const Glyph* g = Find(cp);
+    if (!g) continue;
+    if (previous) {
+      auto k = kerning_.find({previous, cp});
+      if (k != kerning_.end()) pen += k->second;
+    }
+    if (g->size.x > 0) {
+      GlyphQuad q;
+      q.p0 = origin + glm::vec2(pen + g->offset.x, g->offset.y) * size;
+      q.p1 = q.p0 + g->size * size;
+      q.uv0 = g->uv0;
+      q.uv1 = g->uv1;
+      out.push_back(q);
+    }
+    pen += g->advance;
+    previous = cp;
+  }
+}
+
+}  // namespace hh::render

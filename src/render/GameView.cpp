@@ -1,0 +1,88 @@
+#include "render/GameView.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/services/OfflineAds.h"
+#include "render/Jobs.h"
+
+namespace hh::render {
+
+namespace {
+// The browser build carries its copy of the font in the module's own files under /fonts/.
+const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+                                    "/usr/share/fonts/TTF/", "/fonts/"};
+}  // namespace
+
+std::string FindGameFont() {
+  const char* file = "DejaVuSans-Bold.ttf";
+  for (const char* folder : kFontFolders) {
+    const std::string path = std::string(folder) + file;
+    if (std::ifstream(path).good()) return path;
+  }
+  return std::string(kFontFolders[0]) + file;
+}
+
+void GameView::StartPreparing() {
+  pictures_ = std::make_unique<PictureBook>();
+  pictures_->Prepare();
+  fontJob_ = StartJob([] {
+    auto font = std::make_unique<FontAtlas>();
+    std::string error;
+    if (!font->Load(FindGameFont(), error))
+      std::fprintf(stderr, "hexharbor: %s; the game shows no text\n", error.c_str());
+    return font;
+  });
+}
+
+bool GameView::InitGraphics(std::string& error) {
+  if (!pictures_) StartPreparing();
+  font_ = fontJob_.valid() ? fontJob_.get() : std::make_unique<FontAtlas>();
+  const FontAtlas* font = font_->loaded() ? font_.get() : nullptr;
+  if (font) {
+    fontTexture_ = std::make_unique<Texture>();
+    // Distance fields read best without mipmaps.
+    fontTexture_->Upload(font_->image(), false);
+  }
+  programs_ = std::make_unique<Programs>();
+  scene_ = std::make_unique<SceneRenderer>();
+  if (!scene_->Init(*programs_, font, fontTexture_.get(), pictures_.get(), error)) return false;
+  ui_ = std::make_unique<UiRenderer>();
+  if (!ui_->Init(*programs_, font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
+  return true;
+}
+
+void GameView::BuildRemainingPrograms() {
+  std::string error;
+  if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+}
+
+void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTime, const Button* pressed,
+                    const OfflineAdsNetwork* ads) {
+  Camera* camera = world.mainCamera();
+  // The core camera knows the window's shape, so what it counts as on screen is what is drawn.
+  if (camera)
+    camera->viewAspect = static_cast<float>(std::max(1, pixelWidth)) / static_cast<float>(std::max(1, pixelHeight));
+  fit_ = camera ? ScreenFit(pixelWidth, pixelHeight, camera->screenWidth, camera->screenHeight)
+                : ScreenFit(pixelWidth, pixelHeight);
+  glViewport(0, 0, pixelWidth, pixelHeight);
+  scene_->Draw(world, fit_, static_cast<float>(world.time()), realTime);
+  AdOverlay overlay;
+  overlay.banner = ads && ads->BannerShown();
+  const auto showing = ads ? ads->ShowingFullScreenAd() : OfflineAdsNetwork::FullScreen::None;
+  overlay.fullScreen = showing != OfflineAdsNetwork::FullScreen::None;
+  overlay.rewarded = showing == OfflineAdsNetwork::FullScreen::Rewarded;
+  ui_->Draw(world, fit_, realTime, pressed, overlay);
+}
+
+void GameView::ReleaseGraphics() {
+  ui_.reset();
+  scene_.reset();
+  programs_.reset();
+  fontTexture_.reset();
+}
+
+}  // namespace hh::render

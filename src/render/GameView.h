@@ -1,0 +1,68 @@
+#pragma once
+// What a front end draws the game with: the pictures, the font, the shader programs and the two
+// renderers, and the frame they make of the world, the screens and the ads over them. The front end
+// owns the window or canvas and its GL context; everything here needs that context current.
+#include <future>
+#include <memory>
+#include <string>
+
+#include "render/Artwork.h"
+#include "render/FontAtlas.h"
+#include "render/Gl.h"
+#include "render/Programs.h"
+#include "render/SceneRenderer.h"
+#include "render/ScreenFit.h"
+#include "render/UiRenderer.h"
+
+namespace hh {
+class World;
+class Button;
+class OfflineAdsNetwork;
+}  // namespace hh
+
+namespace hh::render {
+
+// The bold face the game writes with: the first of the known font folders that has it.
+std::string FindGameFont();
+
+class GameView {
+ public:
+  GameView() = default;
+  ~GameView() = default;
+  GameView(const GameView&) = delete;
+  GameView& operator=(const GameView&) = delete;
+
+  // Starts drawing the pictures and baking the font (on other threads where there are threads) while
+  // the window and the GL context open. No GL needed yet.
+  void StartPreparing();
+  bool preparing() const { return pictures_ != nullptr; }
+  // With the context current: uploads the font and sets up the renderers.
+  bool InitGraphics(std::string& error);
+  // The shader programs the first frame did not draw with, compiled once it is shown.
+  void BuildRemainingPrograms();
+
+  // Draws the world and its screens into the bound framebuffer of that many pixels; `ads` (may be
+  // null) says what of the ads to draw over them, `pressed` the button held under the pointer.
+  void Draw(World& world, int pixelWidth, int pixelHeight, float realTime, const Button* pressed,
+            const OfflineAdsNetwork* ads);
+  // The fit of the last frame drawn: how window points map to reference pixels.
+  const ScreenFit& fit() const { return fit_; }
+
+  PictureBook& pictures() { return *pictures_; }
+  const SceneRenderer& scene() const { return *scene_; }
+  const UiRenderer& ui() const { return *ui_; }
+  // Lets go of the GL objects while the context still lives.
+  void ReleaseGraphics();
+
+ private:
+  std::future<std::unique_ptr<FontAtlas>> fontJob_;
+  std::unique_ptr<FontAtlas> font_;
+  std::unique_ptr<Texture> fontTexture_;
+  std::unique_ptr<PictureBook> pictures_;
+  std::unique_ptr<Programs> programs_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  ScreenFit fit_;
+};
+
+}  // namespace hh::render

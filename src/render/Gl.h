@@ -1,0 +1,157 @@
+#pragma once
+// Small owners of OpenGL objects: shader programs, meshes on the GPU, textures and an offscreen
+// framebuffer. GL 3.3 core; every shader is written so that it also compiles as GLSL ES 3.00.
+#include "render/GlHeader.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "render/MeshBuilder.h"
+
+namespace hh::render {
+
+// Bits of the depth buffer (window and offscreen picture).
+constexpr int kDepthBits = 16;
+
+// The renderer string (GL_RENDERER) names a software rasteriser: llvmpipe, softpipe, SwiftShader.
+bool IsSoftwareRenderer(const std::string& renderer);
+// Multisampling of the picture: 4x on a real GPU; none in software, where it almost doubles the
+// frame time and costs more than 10 MB.
+int AntialiasSamples(const std::string& renderer);
+
+enum class GlslDialect { Core330, Es300 };
+// The dialect of the context this build draws with.
+#if defined(__EMSCRIPTEN__)
+constexpr GlslDialect kContextDialect = GlslDialect::Es300;
+#else
+constexpr GlslDialect kContextDialect = GlslDialect::Core330;
+#endif
+// The version line (and the precision defaults for ES) put in front of a shader body.
+std::string GlslHeader(GlslDialect dialect);
+
+class ShaderProgram {
+ public:
+  ShaderProgram() = default;
+  ~ShaderProgram();
+  ShaderProgram(const ShaderProgram&) = delete;
+  ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+  // Compiles and links; on failure returns false and fills `error` with the compiler's log.
+  bool Build(const std::string& vertexBody, const std::string& fragmentBody, GlslDialect dialect,
+             std::string& error);
+  // The same for the context's dialect, naming the shader in the error ("lit shader: ...").
+  bool BuildNamed(const char* name, const std::string& vertexBody, const std::string& fragmentBody,
+                  std::string& error) {
+    if (Build(vertexBody, fragmentBody, kContextDialect, error)) return true;
+    error = std::string(name) + " shader: " + error;
+    return false;
+  }
+  void Use() const { glUseProgram(program_); }
+  GLint Location(const char* name);
+  void Set(const char* name, int v) { glUniform1i(Location(name), v); }
+  void Set(const char* name, float v) { glUniform1f(Location(name), v); }
+  void Set(const char* name, glm::vec2 v) { glUniform2f(Location(name), v.x, v.y); }
+  void Set(const char* name, glm::vec3 v) { glUniform3f(Location(name), v.x, v.y, v.z); }
+  void Set(const char* name, glm::vec4 v) { glUniform4f(Location(name), v.x, v.y, v.z, v.w); }
+  void Set(const char* name, const glm::mat3& m) { glUniformMatrix3fv(Location(name), 1, GL_FALSE, &m[0][0]); }
+  void Set(const char* name, const glm::mat4& m) { glUniformMatrix4fv(Location(name), 1, GL_FALSE, &m[0][0]); }
+  GLuint id() const { return program_; }
+
+ private:
+  GLuint program_ = 0;
+  std::unordered_map<std::string, GLint> locations_;
+};
+
+// A mesh in GPU buffers (position, normal, colour; 32-bit indices).
+class GpuMesh {
+ public:
+  GpuMesh() = default;
+  ~GpuMesh();
+  GpuMesh(const GpuMesh&) = delete;
+  GpuMesh& operator=(const GpuMesh&) = delete;
+  void Upload(const MeshData& data);
+  void Draw() const;
+  bool empty() const { return count_ == 0; }
+
+ private:
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLsizei count_ = 0;
+};
+
+// Vertices of screen or billboard quads: position (x, y, z), texture coordinates, colour.
+struct QuadVertex {
+  glm::vec3 position;
+  glm::vec2 uv;
+  glm::vec4 colour;
+};
+
+// A stream of quads rebuilt each draw.
+class QuadStream {
+ public:
+  QuadStream() = default;
+  ~QuadStream();
+  QuadStream(const QuadStream&) = delete;
+  QuadStream& operator=(const QuadStream&) = delete;
+  void Init();
+  // Draws the vertices as triangles (6 per quad).
+  void Draw(const std::vector<QuadVertex>& vertices);
+
+ private:
+  GLuint vao_ = 0, vbo_ = 0;
+  size_t capacity_ = 0;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  int channels = 4;
+  std::vector<uint8_t> pixels;  // rows from the top
+};
+
+// Half the size in each direction (a box filter), for mipmaps.
+Image HalfSize(const Image& image);
+
+class Texture {
+ public:
+  Texture() = default;
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  // 1 channel images become single-channel textures (read as .r), 4 channels RGBA.
+  void Upload(const Image& image, bool mipmaps, bool repeat = false);
+  void Bind(int unit) const;
+  GLuint id() const { return texture_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  GLuint texture_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+// An offscreen colour + depth target (multisampled when `samples` > 1, resolved for reading).
+class Framebuffer {
+ public:
+  Framebuffer() = default;
+  ~Framebuffer();
+  Framebuffer(const Framebuffer&) = delete;
+  Framebuffer& operator=(const Framebuffer&) = delete;
+  bool Create(int width, int height, int samples);
+  void Bind() const;
+  // Resolves and reads the picture, rows from the top, RGBA.
+  Image Read();
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  void Release();
+  GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+  GLuint resolveFbo_ = 0, resolveColour_ = 0;
+  int width_ = 0, height_ = 0, samples_ = 0;
+};
+
+}  // namespace hh::render

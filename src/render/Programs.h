@@ -1,0 +1,35 @@
+#pragma once
+// The renderers' shader programs, each compiled once and shared: the scene and the screens draw
+// sprites and text with the same two. A program is compiled the first time it is asked for, so
+// start-up compiles only what it draws; BuildRemaining() compiles the rest once the first frame is
+// on the screen, so that nothing is compiled later in the middle of play.
+#include <array>
+#include <string>
+
+#include "render/Gl.h"
+
+namespace hh::render {
+
+enum class Program { Lit, Water, Sprite, Text, Shape };
+constexpr int kProgramCount = 5;
+
+class Programs {
+ public:
+  // Compiles one program now; false with the compiler's log.
+  bool Build(Program which, std::string& error);
+  // Compiles every program not yet compiled; false with the first compiler's log.
+  bool BuildRemaining(std::string& error);
+  // The program, compiled on first use. One that does not compile is reported once on stderr and
+  // draws nothing.
+  ShaderProgram& Get(Program which);
+  bool built(Program which) const { return built_[Index(which)]; }
+  int builtCount() const;
+
+ private:
+  static size_t Index(Program which) { return static_cast<size_t>(which); }
+  std::array<ShaderProgram, kProgramCount> programs_;
+  std::array<bool, kProgramCount> built_{};
+  std::array<bool, kProgramCount> failed_{};
+};
+
+}  // namespace hh::render

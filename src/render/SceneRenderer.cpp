@@ -1,0 +1,676 @@
+#include "render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render/Artwork.h"
+#include "render/Shaders.h"
+#include "model/GameConstants.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/Render.h"
+#include "platform/media/UI.h"
+#include "platform/physics/Physics.h"
+
+namespace hh::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+enum class MeshKind { Unknown, Tile, Wood, Black, Base, Boat, Highlight, Water, Ring, Figure, Character };
+
+MeshKind KindOf(const std::string& mesh) {
+  if (mesh == "hex_plain") return MeshKind::Tile;
+  if (mesh == "hex_wood") return MeshKind::Wood;
+  if (mesh == "hex_black") return MeshKind::Black;
+  if (mesh == "hex_base") return MeshKind::Base;
+  if (mesh == "boat") return MeshKind::Boat;
+  if (mesh == "hex_highlight") return MeshKind::Highlight;
+  if (mesh == "water") return MeshKind::Water;
+  if (mesh == "ring") return MeshKind::Ring;
+  if (mesh == "figure") return MeshKind::Figure;
+  if (mesh == "character") return MeshKind::Character;
+  return MeshKind::Unknown;
+}
+
+bool NameHas(const std::string& name, const char* word) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find(word) != std::string::npos;
+}
+
+glm::vec4 ToVec(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+float WrapAngle(float a) {
+  while (a > kPi) a -= 2 * kPi;
+  while (a < -kPi) a += 2 * kPi;
+  return a;
+}
+
+float PhaseOf(const void* p) {
+  auto v = reinterpret_cast<std::uintptr_t>(p);
+  v ^= v >> 17;
+  v *= 0x9E3779B97F4A7C15ull;
+  v ^= v >> 29;
+  return static_cast<float>(v % 6283u) / 1000.0f;
+}
+
+// The label or badge sibling of a counter sprite: the badge belongs behind the tile's number, so it
+// shows only while that number does.
+bool SiblingLabelShown(const SceneObject& object) {
+  const Placement* parent = object.placement.parent();
+  if (!parent) return false;
+  for (const Placement* child : parent->children()) {
+    const SceneObject* g = child->object;
+    if (g == &object || !g->shownInTree()) continue;
+    if (const auto* label = g->Find<TextLabel>())
+      if (!label->text.empty()) return true;
+  }
+  return false;
+}
+
+const AnimationFlags* FindAnimator(const SceneObject& object) {
+  if (const auto* a = object.Find<AnimationFlags>()) return a;
+  if (const Placement* parent = object.placement.parent())
+    for (const Placement* child : parent->children())
+      if (const auto* a = child->object->Find<AnimationFlags>()) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+bool CoveredByPanel(const World& world) {
+  for (const auto& owned : world.objects()) {
+    const SceneObject& o = *owned;
+    const auto* rect = o.Find<ScreenRect>();
+    if (!rect || rect->size.x < 1079.0f || rect->size.y < 1919.0f) continue;
+    if (o.Find<ScreenPicture>() && o.shownInTree()) return true;
+  }
+  return false;
+}
+
+bool IsKnownMesh(const std::string& mesh) { return KindOf(mesh) != MeshKind::Unknown; }
+
+CharacterPose PoseCharacter(const CharacterPoseInput& in) {
+  CharacterPose pose;
+  const float t = in.time + in.phase;
+  if (in.win) {
+    // Hop with both arms up, waving.
+    const float hop = std::fabs(std::sin(t * 6.5f));
+    pose.bob = 0.11f * hop;
+    pose.squash = 1.0f - 0.08f * (1.0f - hop);
+    pose.armRaise = 2.5f + 0.35f * std::sin(t * 13.0f);
+    pose.legSwing = 0.25f * std::sin(t * 6.5f);
+    pose.twist = 0.25f * std::sin(t * 3.2f);
+  } else if (in.run) {
+    const float stride = std::sin(t * 14.0f);
+    pose.bob = 0.03f * std::fabs(std::cos(t * 14.0f));
+    pose.lean = 0.16f;
+    pose.legSwing = 0.65f * stride;
+    pose.armSwing = -0.8f * stride;
+    pose.armRaise = 0.18f;
+  } else {
+    // Idle: breathing and a gentle sway.
+    pose.squash = 1.0f + 0.025f * std::sin(t * 2.2f);
+    pose.armRaise = 0.12f + 0.04f * std::sin(t * 2.2f);
+    pose.twist = 0.06f * std::sin(t * 0.9f);
+  }
+  return pose;
+}
+
+struct SceneRenderer::Gpu {
+  GpuMesh tile, woodTile, blackTile, baseTile, boat, highlight, ring, unitBox;
+  GpuMesh character;
+  GpuMesh water;
+};
+
+SceneRenderer::SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures,
+                         std::string& error) {
+  font_ = font;
+  pictures_ = pictures;
+  fontTexture_ = fontTexture;
+  programs_ = &programs;
+  // Every mesh of the scene is drawn with it, and its part matrices start as identities.
+  if (!programs.Build(Program::Lit, error)) return false;
+  meshData_ = BuildModelMeshes();
+  gpu_ = std::make_unique<Gpu>();
+  gpu_->tile.Upload(meshData_.tile);
+  gpu_->woodTile.Upload(meshData_.woodTile);
+  gpu_->blackTile.Upload(meshData_.blackTile);
+  gpu_->baseTile.Upload(meshData_.baseTile);
+  gpu_->boat.Upload(meshData_.boat);
+  gpu_->highlight.Upload(meshData_.highlight);
+  gpu_->ring.Upload(meshData_.ring);
+  gpu_->unitBox.Upload(meshData_.unitBox);
+  gpu_->character.Upload(meshData_.character);
+  litProgram().Use();
+  const std::vector<glm::mat4> identities(kPartCount, glm::mat4(1.0f));
+  glUniformMatrix4fv(litProgram().Location("uParts"), kPartCount, GL_FALSE, &identities[0][0][0]);
+  gpu_->water.Upload(WaterGrid(64.0f, 128));
+  quads_.Init();
+  shadowTexture_.Upload(pictures_->Get(PictureBook::ShadowKey()), true);
+
+  shore_.width = shore_.height = 192;
+  shore_.channels = 1;
+  shore_.pixels.assign(static_cast<size_t>(shore_.width * shore_.height), 255);
+  shoreTexture_.Upload(shore_, false);
+  lightDir_ = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.38f));
+  return true;
+}
+
+const Texture& SceneRenderer::SpriteTexture(const std::string& name, Color colour) {
+  // Path arrows carry the symbol of their colour, which the game sets at run time.
+  const bool arrow = NameHas(name, "highlight") || NameHas(name, "path");
+  const KeyColour key = arrow ? KeyColourFromColour(colour) : KeyColour::None;
+  const std::string cacheKey = name + "#" + std::to_string(static_cast<int>(key));
+  auto it = spriteTextures_.find(cacheKey);
+  if (it != spriteTextures_.end()) return *it->second;
+  auto texture = std::make_unique<Texture>();
+  if (NameHas(name, "outline")) {
+    texture->Upload(pictures_->Get(PictureBook::OutlineKey()), true);
+  } else if (arrow) {
+    texture->Upload(pictures_->Get(PictureBook::ArrowKey(SymbolOf(key))), true);
+  } else if (NameHas(name, "counter") || NameHas(name, "badge")) {
+    texture->Upload(pictures_->Get(PictureBook::BadgeKey(KeyColourFromName(name))), true);
+  } else if (Icon icon = IconForName(name); icon != Icon::None) {
+    texture->Upload(pictures_->Get(PictureBook::IconKey(icon)), true);
+  } else {
+    Image white;
+    white.width = white.height = 2;
+    white.pixels.assign(16, 255);
+    texture->Upload(white, false);
+  }
+  return *spriteTextures_.emplace(cacheKey, std::move(texture)).first->second;
+}
+
+const Texture& SceneRenderer::TabTexture(KeyColour colour) {
+  auto& slot = tabTextures_[colour];
+  if (!slot) {
+    slot = std::make_unique<Texture>();
+    slot->Upload(pictures_->Get(PictureBook::TabKey(colour)), true);
+  }
+  return *slot;
+}
+
+void SceneRenderer::DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol,
+                             float alpha) {
+  litProgram().Set("uModel", model);
+  litProgram().Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
+  litProgram().Set("uTint", tint);
+  litProgram().Set("uPattern", pattern);
+  litProgram().Set("uSymbol", symbol);
+  litProgram().Set("uAlpha", alpha);
+  part.Draw();
+}
+
+void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model,
+                             float gameTime) {
+  const Material* mat = mesh.material;
+  const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(1, 0.2f, 0.8f, 1);
+  const std::string matName = mat ? mat->name : std::string();
+  ++stats_.meshes;
+  switch (KindOf(mesh.mesh)) {
+    case MeshKind::Tile: {
+      int pattern = shaders::kPatternNone;
+      if (NameHas(matName, "sand")) pattern = shaders::kPatternSand;
+      else if (NameHas(matName, "stone")) pattern = shaders::kPatternStone;
+      DrawPart(gpu_->tile, model, tint, pattern, 0, 1);
+      break;
+    }
+    case MeshKind::Wood:
+      DrawPart(gpu_->woodTile, model, tint, shaders::kPatternWood, 0, 1);
+      break;
+    case MeshKind::Black:
+      DrawPart(gpu_->blackTile, model, tint, shaders::kPatternBlack, 0, 1);
+      break;
+    case MeshKind::Base: {
+      KeyColour key = KeyColourFromName(matName);
+      if (key == KeyColour::None && mat) key = KeyColourFromColour(mat->color);
+      DrawPart(gpu_->baseTile, model, tint, shaders::kPatternBase, SymbolCode(SymbolOf(key)), 1);
+      // The crowd stands on the symbol of the top: it shows again above their heads.
+      if (key != KeyColour::None) {
+        const glm::mat4 at = glm::translate(glm::mat4(1.0f), glm::vec3(model[3]) + glm::vec3(0, kBaseTabHeight, 0));
+        transparent_.push_back({glm::length(glm::vec3(at[3]) - cameraPos_), 4, nullptr, at, key});
+      }
+      break;
+    }
+    case MeshKind::Boat: {
+      // A gentle rock on the swell; cosmetic only.
+      const float t = gameTime + PhaseOf(&object);
+      const glm::mat4 rock = glm::rotate(glm::mat4(1.0f), 0.025f * std::sin(t * 1.7f), glm::vec3(0, 0, 1)) *
+                             glm::rotate(glm::mat4(1.0f), 0.015f * std::sin(t * 1.3f), glm::vec3(1, 0, 0));
+      DrawPart(gpu_->boat, model * rock, tint, shaders::kPatternBoat, 0, 1);
+      break;
+    }
+    case MeshKind::Highlight: {
+      const glm::vec3 p(model[3]);
+      transparent_.push_back({glm::length(p - cameraPos_), 0, &mesh, model});
+      break;
+    }
+    case MeshKind::Water:
+      break;  // drawn after the opaque pass
+    case MeshKind::Ring: {
+      DrawPart(gpu_->ring, model, tint, shaders::kPatternRing, 0, 1);
+      break;
+    }
+    case MeshKind::Figure:
+      DrawCharacter(object, mesh, model, gameTime, true);
+      break;
+    case MeshKind::Character:
+      DrawCharacter(object, mesh, model, gameTime, false);
+      break;
+    case MeshKind::Unknown:
+      ++stats_.unknownMeshes;
+      DrawPart(gpu_->unitBox, model, tint, shaders::kPatternNone, 0, 1);
+      break;
+  }
+}
+
+void SceneRenderer::DrawCharacter(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model,
+                                  float gameTime, bool figure) {
+  const Material* mat = mesh.material;
+  const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(1);
+  const glm::vec3 position(model[3]);
+  const glm::vec3 scale(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                        glm::length(glm::vec3(model[2])));
+  CharacterPoseInput in;
+  in.time = gameTime;
+  in.phase = PhaseOf(&object);
+  glm::mat4 base = model;
+  if (!figure) {
+    ++stats_.characters;
+    if (const AnimationFlags* animator = FindAnimator(object)) {
+      in.run = animator->Flag("Run");
+      in.win = animator->Flag("Win");
+    }
+    // Walkers face where they go; the core moves them without turning them.
+    Actor& actor = actors_[&object];
+    const glm::vec3 forward(model[2]);
+    const float ownYaw = std::atan2(forward.x, forward.z);
+    float target = ownYaw;
+    const glm::vec3 moved = position - actor.lastPosition;
+    const bool moving = actor.seen && gameDelta_ > 0 && (moved.x * moved.x + moved.z * moved.z) > 1e-7f &&
+                        (moved.x * moved.x + moved.z * moved.z) < 1.0f;
+    if (moving) {
+      target = std::atan2(moved.x, moved.z);
+    } else if (in.run && actor.seen) {
+      target = actor.yaw;
+    } else if (std::fabs(ownYaw) < 0.01f) {
+      // Unturned figures standing about look at the player, each a little its own way.
+      const glm::vec3 toCamera = cameraPos_ - position;
+      target = std::atan2(toCamera.x, toCamera.z) + 0.35f * std::sin(in.phase * 3.0f);
+    }
+    if (!actor.seen || actor.lastFrame < frame_ - 2) {
+      actor.yaw = target;
+    } else {
+      actor.yaw = WrapAngle(actor.yaw + WrapAngle(target - actor.yaw) * std::min(1.0f, gameDelta_ * 12.0f));
+    }
+    actor.lastPosition = position;
+    actor.seen = true;
+    actor.lastFrame = frame_;
+    base = glm::translate(glm::mat4(1.0f), position) * glm::rotate(glm::mat4(1.0f), actor.yaw, glm::vec3(0, 1, 0)) *
+           glm::scale(glm::mat4(1.0f), scale);
+    shadows_.push_back({position.x, position.y + 0.012f, position.z, 0.16f * scale.x});
+  }
+  const CharacterPose pose = PoseCharacter(in);
+  // One draw for the whole figure: a matrix per moving part, relative to the figure's base.
+  glm::mat4 parts[kPartCount];
+  const glm::mat4 body = glm::translate(glm::mat4(1.0f), {0, pose.bob, 0}) *
+                         glm::rotate(glm::mat4(1.0f), pose.twist, glm::vec3(0, 1, 0)) *
+                         glm::rotate(glm::mat4(1.0f), pose.lean, glm::vec3(1, 0, 0));
+  parts[0] = glm::mat4(1.0f);
+  parts[kPartBody] = body * glm::scale(glm::mat4(1.0f), {1, pose.squash, 1});
+  parts[kPartHead] = body * glm::translate(glm::mat4(1.0f), {0, 0.3f * (pose.squash - 1.0f), 0});
+  for (int s = 0; s < 2; ++s) {
+    const float side = s == 0 ? 1.0f : -1.0f;
+    parts[s == 0 ? kPartLeftLeg : kPartRightLeg] =
+        glm::translate(glm::mat4(1.0f), {side * kLegSpacing, kLegPivotY + pose.bob * 0.5f, 0}) *
+        glm::rotate(glm::mat4(1.0f), side * pose.legSwing, glm::vec3(1, 0, 0));
+    parts[s == 0 ? kPartLeftArm : kPartRightArm] =
+        body * glm::translate(glm::mat4(1.0f), {side * kArmSpacing, kArmPivotY, 0}) *
+        glm::rotate(glm::mat4(1.0f), side * pose.armRaise, glm::vec3(0, 0, 1)) *
+        glm::rotate(glm::mat4(1.0f), side * pose.armSwing, glm::vec3(1, 0, 0));
+  }
+  glUniformMatrix4fv(litProgram().Location("uParts[1]"), kPartCount - 1, GL_FALSE, &parts[1][0][0]);
+  DrawPart(gpu_->character, base, tint, shaders::kPatternCharacter, 0, 1);
+}
+
+void SceneRenderer::UpdateShore(World& world) {
+  // Footprints of everything standing in the water: shown tiles (hexagons) and boats (round).
+  struct Foot {
+    glm::vec2 centre;
+    bool round;
+  };
+  std::vector<Foot> feet;
+  uint64_t signature = 1469598103934665603ull;
+  auto mix = [&signature](float v) {
+    signature ^= static_cast<uint64_t>(static_cast<long long>(std::lround(v * 50.0f)));
+    signature *= 1099511628211ull;
+  };
+  for (const auto& owned : world.objects()) {
+    const SceneObject& o = *owned;
+    const auto* mesh = o.Find<ModelLook>();
+    if (!mesh || !mesh->enabled) continue;
+    const MeshKind kind = KindOf(mesh->mesh);
+    if (kind != MeshKind::Tile && kind != MeshKind::Wood && kind != MeshKind::Black && kind != MeshKind::Base &&
+        kind != MeshKind::Boat)
+      continue;
+    if (!o.shownInTree()) continue;
+    const glm::vec3 p = o.placement.position();
+    if (p.y < -1.4f) continue;  // gone under
+    feet.push_back({{p.x, p.z}, kind == MeshKind::Boat});
+    mix(p.x);
+    mix(p.z);
+    mix(kind == MeshKind::Boat ? 1.0f : 0.0f);
+  }
+  if (signature == shoreSignature_) return;
+  shoreSignature_ = signature;
+  constexpr float kExtent = 19.2f, kRange = 2.0f;
+  const float texel = kExtent / static_cast<float>(shore_.width);
+  std::fill(shore_.pixels.begin(), shore_.pixels.end(), 255);
+  std::vector<float> best(shore_.pixels.size(), kRange);
+  for (const Foot& f : feet) {
+    const float reach = 0.6f + kRange;
+    const int x0 = std::max(0, static_cast<int>((f.centre.x - reach + kExtent / 2) / texel));
+    const int x1 = std::min(shore_.width - 1, static_cast<int>((f.centre.x + reach + kExtent / 2) / texel));
+    const int y0 = std::max(0, static_cast<int>((f.centre.y - reach + kExtent / 2) / texel));
+    const int y1 = std::min(shore_.height - 1, static_cast<int>((f.centre.y + reach + kExtent / 2) / texel));
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const glm::vec2 w(-kExtent / 2 + (static_cast<float>(x) + 0.5f) * texel,
+                          -kExtent / 2 + (static_cast<float>(y) + 0.5f) * texel);
+        glm::vec2 q = glm::abs(w - f.centre);
+        float d;
+        if (f.round) {
+          d = glm::length((w - f.centre) / glm::vec2(0.5f, 0.68f)) * 0.5f - 0.5f;
+        } else {
+          d = std::max(q.x, q.x * 0.5f + q.y * 0.8660254f) - 0.5f;
+        }
+        float& b = best[static_cast<size_t>(y * shore_.width + x)];
+        b = std::min(b, std::max(d, 0.0f));
+      }
+    }
+  }
+  for (size_t i = 0; i < best.size(); ++i)
+    shore_.pixels[i] = static_cast<uint8_t>(std::clamp(best[i] / kRange, 0.0f, 1.0f) * 255.0f);
+  shoreTexture_.Upload(shore_, false);
+}
+
+void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime) {
+  waterProgram().Use();
+  waterProgram().Set("uViewProj", viewProj_);
+  // Only the object's placement: the grid is centred under the camera's view of the island.
+  glm::mat4 model = object.placement.WorldMatrix();
+  waterProgram().Set("uModel", model);
+  waterProgram().Set("uTime", realTime);
+  waterProgram().Set("uLightDir", lightDir_);
+  waterProgram().Set("uCameraPos", cameraPos_);
+  waterProgram().Set("uTint", mesh.material ? ToVec(mesh.material->color) : glm::vec4(0.2f, 0.55f, 0.8f, 1));
+  waterProgram().Set("uShoreRect", glm::vec4(-9.6f, -9.6f, 19.2f, 19.2f));
+  waterProgram().Set("uShoreRange", 2.0f);
+  waterProgram().Set("uShore", 0);
+  shoreTexture_.Bind(0);
+  gpu_->water.Draw();
+}
+
+void SceneRenderer::DrawShadows(World& world) {
+  // A held or waiting ring throws its shadow on whatever lies below it.
+  for (const auto& owned : world.objects()) {
+    const SceneObject& o = *owned;
+    const auto* mesh = o.Find<ModelLook>();
+    if (!mesh || !mesh->enabled || mesh->mesh != "ring" || !o.shownInTree()) continue;
+    const glm::vec3 p = o.placement.position();
+    Ray down;
+    down.origin = p + glm::vec3(0, 0.05f, 0);
+    down.direction = {0, -1, 0};
+    auto hit = world.physics().FirstHit(down, 6.0f, LayerBit(kTileLayer) | LayerBit(kSurfaceLayer), false);
+    float y = -0.62f;
+    if (hit) {
+      const SceneObject* g = hit->object();
+      y = g->layer == kTileLayer ? g->placement.position().y + kTileTop + 0.012f : g->placement.position().y + 0.04f;
+    }
+    if (y < p.y) shadows_.push_back({p.x, y, p.z, 0.5f});
+  }
+  if (shadows_.empty()) return;
+  std::vector<QuadVertex> v;
+  v.reserve(shadows_.size() * 6);
+  for (const glm::vec4& s : shadows_) {
+    const glm::vec4 c(1, 1, 1, 0.38f);
+    const glm::vec3 o(s.x, s.y, s.z);
+    const float r = s.w;
+    const QuadVertex a{o + glm::vec3(-r, 0, -r), {0, 0}, c}, b{o + glm::vec3(r, 0, -r), {1, 0}, c},
+        cc{o + glm::vec3(r, 0, r), {1, 1}, c}, d{o + glm::vec3(-r, 0, r), {0, 1}, c};
+    v.insert(v.end(), {a, b, cc, a, cc, d});
+  }
+  spriteProgram().Use();
+  spriteProgram().Set("uViewProj", viewProj_);
+  spriteProgram().Set("uTexture", 0);
+  shadowTexture_.Bind(0);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  quads_.Draw(v);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+float SceneRenderer::LabelSize(float size, glm::vec3 at) const {
+  // Digits stay readable however small the board comes out in the window: their height is held
+  // to at least kMinDigitPixels per 720 pixels of the window's shorter side.
+  const float depth = glm::dot(at - cameraPos_, cameraForward_);
+  if (!font_ || depth <= 0.01f || pixelHeight_ <= 0) return size;
+  const float pixelsPerUnit = projection_[1][1] * 0.5f * static_cast<float>(pixelHeight_) / depth;
+  const float digitPixels = font_->capHeight() * size * pixelsPerUnit;
+  const float wanted = kMinDigitPixels * static_cast<float>(std::min(pixelWidth_, pixelHeight_)) / 720.0f;
+  return digitPixels < wanted && digitPixels > 0 ? size * wanted / digitPixels : size;
+}
+
+void SceneRenderer::DrawTransparent(float gameTime) {
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+  std::vector<QuadVertex> v;
+  std::vector<GlyphQuad> glyphs;
+  for (const Transparent& t : transparent_) {
+    if (t.kind == 0) {
+      const auto* mesh = static_cast<const ModelLook*>(t.item);
+      const Material* mat = mesh->material;
+      const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
+      const bool refuse = mat && (NameHas(mat->name, "red") || (mat->color.r > mat->color.b + 0.2f));
+      litProgram().Use();
+      litProgram().Set("uTime", gameTime);
+      DrawPart(gpu_->highlight, t.model, tint, shaders::kPatternHighlight,
+               refuse ? shaders::kSymbolCross : shaders::kSymbolCheck, tint.a);
+      continue;
+    }
+    if (t.kind == 4) {
+      // A billboard; beside its badge (the badge's half size plus its own) or centred on its point.
+      glm::vec3 o(t.model[3]);
+      const float r = kTabSize * 0.5f;
+      if (const auto* badge = static_cast<const FlatPicture*>(t.item)) {
+        const float s = glm::length(glm::vec3(t.model[0]));
+        o += (cameraRight_ * (badge->size.x * 0.5f + r * 0.6f) + cameraUp_ * (badge->size.y * 0.3f)) * s;
+      }
+      const glm::vec4 c(1);
+      const QuadVertex a{o + (-r * cameraRight_ - r * cameraUp_), {0, 1}, c}, b{o + (r * cameraRight_ - r * cameraUp_), {1, 1}, c},
+          cc{o + (r * cameraRight_ + r * cameraUp_), {1, 0}, c}, d{o + (-r * cameraRight_ + r * cameraUp_), {0, 0}, c};
+      v.clear();
+      v.insert(v.end(), {a, b, cc, a, cc, d});
+      spriteProgram().Use();
+      spriteProgram().Set("uViewProj", viewProj_);
+      spriteProgram().Set("uTexture", 0);
+      TabTexture(t.tab).Bind(0);
+      quads_.Draw(v);
+      continue;
+    }
+    if (t.kind == 1 || t.kind == 2) {
+      const auto* sprite = static_cast<const FlatPicture*>(t.item);
+      const glm::vec4 c = ToVec(sprite->color);
+      const float hw = sprite->size.x * 0.5f, hh = sprite->size.y * 0.5f;
+      glm::vec3 corners[4];
+      if (t.kind == 1) {
+        const glm::vec3 local[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
+        for (int i = 0; i < 4; ++i) corners[i] = glm::vec3(t.model * glm::vec4(local[i], 1));
+      } else {
+        const glm::vec3 o(t.model[3]);
+        const float s = glm::length(glm::vec3(t.model[0]));
+        corners[0] = o + (-hw * cameraRight_ - hh * cameraUp_) * s;
+        corners[1] = o + (hw * cameraRight_ - hh * cameraUp_) * s;
+        corners[2] = o + (hw * cameraRight_ + hh * cameraUp_) * s;
+        corners[3] = o + (-hw * cameraRight_ + hh * cameraUp_) * s;
+      }
+      v.clear();
+      const QuadVertex a{corners[0], {0, 1}, c}, b{corners[1], {1, 1}, c}, cc{corners[2], {1, 0}, c},
+          d{corners[3], {0, 0}, c};
+      v.insert(v.end(), {a, b, cc, a, cc, d});
+      spriteProgram().Use();
+      spriteProgram().Set("uViewProj", viewProj_);
+      spriteProgram().Set("uTexture", 0);
+      SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color).Bind(0);
+      quads_.Draw(v);
+      continue;
+    }
+    // World label: a billboard of crisp signed-distance glyphs, centred on the object.
+    const auto* label = static_cast<const TextLabel*>(t.item);
+    if (!font_ || !fontTexture_) continue;
+    const glm::vec3 o(t.model[3]);
+    const float s = glm::length(glm::vec3(t.model[0]));
+    const float size = LabelSize(label->size * s, o);
+    const float width = font_->Measure(label->text, size);
+    glyphs.clear();
+    font_->Layout(label->text, size, {-width * 0.5f, -font_->capHeight() * size * 0.5f}, glyphs);
+    v.clear();
+    const glm::vec4 c = ToVec(label->color);
+    for (const GlyphQuad& g : glyphs) {
+      auto at = [&](float x, float y) { return o + x * cameraRight_ + y * cameraUp_ - cameraForward_ * 0.02f; };
+      const QuadVertex a{at(g.p0.x, g.p0.y), g.uv0, c}, b{at(g.p1.x, g.p0.y), {g.uv1.x, g.uv0.y}, c},
+          cc{at(g.p1.x, g.p1.y), g.uv1, c}, d{at(g.p0.x, g.p1.y), {g.uv0.x, g.uv1.y}, c};
+      v.insert(v.end(), {a, b, cc, a, cc, d});
+    }
+    textProgram().Use();
+    textProgram().Set("uViewProj", viewProj_);
+    textProgram().Set("uTexture", 0);
+    textProgram().Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
+    textProgram().Set("uOutline", 0.2f);
+    fontTexture_->Bind(0);
+    quads_.Draw(v);
+  }
+}
+
+void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, float realTime) {
+  stats_ = {};
+  ++frame_;
+  gameDelta_ = std::clamp(gameTime - lastGameTime_, 0.0f, 0.25f);
+  lastGameTime_ = gameTime;
+  transparent_.clear();
+  shadows_.clear();
+
+  glClearColor(0.55f, 0.78f, 0.9f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Camera* camera = world.mainCamera();
+  if (!camera) return;
+
+  pixelWidth_ = fit.pixelWidth();
+  pixelHeight_ = fit.pixelHeight();
+  view_ = ScreenFit::View(*camera);
+  projection_ = fit.Projection(*camera);
+  viewProj_ = projection_ * view_;
+  const Placement& ct = camera->object->placement;
+  cameraPos_ = ct.position();
+  cameraRight_ = ct.right();
+  cameraUp_ = ct.up();
+  cameraForward_ = ct.forward();
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The view mirrors z (see ScreenFit::View), so outward faces wind clockwise on the screen.
+  glFrontFace(GL_CW);
+
+  litProgram().Use();
+  litProgram().Set("uViewProj", viewProj_);
+  litProgram().Set("uLightDir", lightDir_);
+  litProgram().Set("uCameraPos", cameraPos_);
+  litProgram().Set("uTime", gameTime);
+
+  const SceneObject* waterObject = nullptr;
+  const ModelLook* waterMesh = nullptr;
+  for (const auto& owned : world.objects()) {
+    const SceneObject& o = *owned;
+    bool checkedActive = false;
+    bool active = false;
+    auto shown = [&]() {
+      if (!checkedActive) {
+        active = o.shownInTree();
+        checkedActive = true;
+      }
+      return active;
+    };
+    for (const auto& component : o.components()) {
+      Component* c = component.get();
+      if (auto* mesh = dynamic_cast<ModelLook*>(c)) {
+        if (!mesh->enabled || !shown()) continue;
+        if (mesh->mesh == "water") {
+          waterObject = &o;
+          waterMesh = mesh;
+          continue;
+        }
+        DrawMesh(o, *mesh, o.placement.WorldMatrix(), gameTime);
+      } else if (auto* sprite = dynamic_cast<FlatPicture*>(c)) {
+        if (!shown()) continue;
+        const std::string name = sprite->sprite ? sprite->sprite->name : std::string();
+        const bool badge = NameHas(name, "counter") || NameHas(name, "badge");
+        if (badge && !SiblingLabelShown(o)) continue;
+        ++stats_.sprites;
+        const glm::mat4 model = o.placement.WorldMatrix();
+        transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) + (badge ? 0.001f : 0.0f),
+                                badge ? 2 : 1, sprite, model});
+        // A group badge's number covers its middle: the colour's symbol goes beside it.
+        if (const KeyColour key = badge ? KeyColourFromName(name) : KeyColour::None; key != KeyColour::None)
+          transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.002f, 4, sprite, model, key});
+      } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
+        if (label->text.empty() || !shown()) continue;
+        ++stats_.labels;
+        const glm::mat4 model = o.placement.WorldMatrix();
+        transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.001f, 3, label, model});
+      }
+    }
+  }
+  // A dimmed full-screen panel (settings, win, fail) lies over the island: the tile and boat
+  // numbers would read through it next to the panel's own numbers, so they wait until it goes.
+  if (CoveredByPanel(world))
+    transparent_.erase(std::remove_if(transparent_.begin(), transparent_.end(),
+                                      [](const Transparent& t) { return t.kind >= 2; }),
+                       transparent_.end());
+  // Forget walkers that have left the scene.
+  for (auto it = actors_.begin(); it != actors_.end();) {
+    if (it->second.lastFrame < frame_ - 600) it = actors_.erase(it);
+    else ++it;
+  }
+
+  if (waterObject) {
+    UpdateShore(world);
+    DrawWater(*waterObject, *waterMesh, realTime);
+  }
+
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawShadows(world);
+  DrawTransparent(gameTime);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace hh::render

@@ -1,0 +1,145 @@
+#pragma once
+// Draws the core's scene graph: every shown object with a mesh, a flat sprite or a world label, at
+// its world placement, through the main camera. It only reads the scene (and, for the shadow under
+// a held ring, asks the collision world what lies below it).
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "render/Artwork.h"
+#include "render/ColourKey.h"
+#include "render/FontAtlas.h"
+#include "render/Gl.h"
+#include "render/MeshBuilder.h"
+#include "render/Programs.h"
+#include "render/ScreenFit.h"
+
+namespace hh {
+class World;
+class SceneObject;
+class ModelLook;
+class FlatPicture;
+class TextLabel;
+class AnimationFlags;
+}  // namespace hh
+
+namespace hh::render {
+
+// How a character is posed this frame (see CharacterPose()).
+struct CharacterPoseInput {
+  bool run = false;
+  bool win = false;
+  float time = 0;   // game seconds
+  float phase = 0;  // per character, so a crowd does not move in lockstep
+};
+struct CharacterPose {
+  float bob = 0;          // lift of the whole figure
+  float lean = 0;         // forward lean, radians
+  float legSwing = 0;     // radians, left leg (right leg opposite)
+  float armSwing = 0;     // radians around x, left arm (right opposite)
+  float armRaise = 0;     // radians around z (both arms out and up)
+  float squash = 1;       // body height factor
+  float twist = 0;        // yaw wiggle, radians
+};
+CharacterPose PoseCharacter(const CharacterPoseInput& in);
+
+// A full-screen picture (the dimmed settings, win and fail screens) is shown over the world.
+bool CoveredByPanel(const World& world);
+
+// A mesh name the renderer has a model for (others are drawn as a small box).
+bool IsKnownMesh(const std::string& mesh);
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Builds meshes and textures. `programs`, `font` and `pictures` must outlive the renderer.
+  bool Init(Programs& programs, const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures, std::string& error);
+  // Draws the world into the bound framebuffer (viewport set by the caller).
+  // `gameTime` drives the characters, `realTime` the water (which moves on during a pause).
+  void Draw(World& world, const ScreenFit& fit, float gameTime, float realTime);
+
+  // Counts of the last frame, for tests and the benchmark.
+  struct Stats {
+    int meshes = 0;
+    int unknownMeshes = 0;
+    int sprites = 0;
+    int labels = 0;
+    int characters = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
+  // A symbol tab's size, and its lift above a base (clear of the heads of the crowd on it).
+  static constexpr float kTabSize = 0.36f;
+  static constexpr float kBaseTabHeight = 1.15f;
+
+  // Smallest height of a label's digits, in pixels per 720 of the window's shorter side.
+  static constexpr float kMinDigitPixels = 24.0f;
+
+ private:
+  struct Transparent {
+    float distance;
+    int kind;  // 0 highlight mesh, 1 flat sprite, 2 billboard sprite, 3 label, 4 symbol tab
+    const void* item;
+    glm::mat4 model;
+    KeyColour tab = KeyColour::None;  // kind 4
+  };
+  struct Actor {
+    glm::vec3 lastPosition{0};
+    float yaw = 0;
+    bool seen = false;
+    long lastFrame = -1;
+  };
+
+  void DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime);
+  void DrawCharacter(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime,
+                     bool figure);
+  void DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol, float alpha);
+  void DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime);
+  void DrawShadows(World& world);
+  void DrawTransparent(float gameTime);
+  void UpdateShore(World& world);
+  const Texture& SpriteTexture(const std::string& name, Color colour);
+  // The world size of a label at `at`, grown where it would draw too small to read.
+  float LabelSize(float size, glm::vec3 at) const;
+
+  const FontAtlas* font_ = nullptr;
+  PictureBook* pictures_ = nullptr;
+  const Texture* fontTexture_ = nullptr;
+  ShaderProgram& litProgram() { return programs_->Get(Program::Lit); }
+  ShaderProgram& waterProgram() { return programs_->Get(Program::Water); }
+  ShaderProgram& spriteProgram() { return programs_->Get(Program::Sprite); }
+  ShaderProgram& textProgram() { return programs_->Get(Program::Text); }
+  Programs* programs_ = nullptr;
+  ModelMeshes meshData_;
+  struct Gpu;
+  std::unique_ptr<Gpu> gpu_;
+  QuadStream quads_;
+  Texture shadowTexture_;
+  Texture shoreTexture_;
+  Image shore_;
+  uint64_t shoreSignature_ = 0;
+  std::map<std::string, std::unique_ptr<Texture>> spriteTextures_;
+  std::map<KeyColour, std::unique_ptr<Texture>> tabTextures_;
+  const Texture& TabTexture(KeyColour colour);
+  std::unordered_map<const SceneObject*, Actor> actors_;
+  std::vector<Transparent> transparent_;
+  std::vector<glm::vec4> shadows_;  // x, y, z, radius
+  glm::mat4 view_{1}, projection_{1}, viewProj_{1};
+  glm::vec3 cameraPos_{0}, cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0}, cameraForward_{0, 0, 1};
+  glm::vec3 lightDir_{0};
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+  float gameDelta_ = 0;
+  float lastGameTime_ = 0;
+  long frame_ = 0;
+  Stats stats_;
+};
+
+}  // namespace hh::render

@@ -1,0 +1,449 @@
+#pragma once
+// Shader bodies without their version line (see GlslHeader): GLSL 3.30 core that also compiles as
+// GLSL ES 3.00, so nothing beyond what both allow (no uniform initialisers, explicit precision-free
+// code, texture() only, fragment output declared).
+namespace hh::render::shaders {
+
+// Surface patterns of the lit shader.
+enum Pattern {
+  kPatternNone = 0,
+  kPatternSand = 1,
+  kPatternStone = 2,
+  kPatternWood = 3,
+  kPatternBlack = 4,
+  kPatternBase = 5,
+  kPatternHighlight = 6,
+  kPatternBoat = 7,
+  kPatternCharacter = 8,
+  kPatternRing = 9,
+};
+
+// Symbols drawn by the lit shader: 1 circle, 2 triangle, 3 square (the group colours), 4 check, 5 cross.
+constexpr int kSymbolCheck = 4;
+constexpr int kSymbolCross = 5;
+
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aPart;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+// Poses of a figure's moving parts; entry 0 stays the identity for every other mesh.
+uniform mat4 uParts[7];
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColour;
+out vec3 vLocal;
+out vec3 vLocalNormal;
+void main() {
+  mat4 part = uParts[int(aPart + 0.5)];
+  vec4 w = uModel * (part * vec4(aPos, 1.0));
+  vWorld = w.xyz;
+  vNormal = normalize(uNormalMatrix * (mat3(part) * aNormal));
+  vColour = aColour;
+  vLocal = aPos;
+  vLocalNormal = aNormal;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kCommonFunctions = R"(
+float hash12(vec2 p) {
+  vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.x + p3.y) * p3.z);
+}
+vec2 hash22(vec2 p) {
+  vec3 p3 = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.xx + p3.yz) * p3.zy);
+}
+float valueNoise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  float a = hash12(i);
+  float b = hash12(i + vec2(1.0, 0.0));
+  float c = hash12(i + vec2(0.0, 1.0));
+  float d = hash12(i + vec2(1.0, 1.0));
+  return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
+}
+// Cells of jittered points: x the distance to the nearest point, y how far the next nearest is
+// beyond it (small near a cell's edge), z an id of the cell.
+vec3 cellular(vec2 p) {
+  vec2 n = floor(p);
+  vec2 f = fract(p);
+  float d1 = 8.0;
+  float d2 = 8.0;
+  float id = 0.0;
+  for (int j = -1; j <= 1; j++) {
+    for (int i = -1; i <= 1; i++) {
+      vec2 g = vec2(float(i), float(j));
+      vec2 r = g + hash22(n + g) * 0.8 + 0.1 - f;
+      float d = length(r);
+      if (d < d1) {
+        d2 = d1;
+        d1 = d;
+        id = hash12(n + g);
+      } else if (d < d2) {
+        d2 = d;
+      }
+    }
+  }
+  return vec3(d1, (d2 - d1) * 0.5, id);
+}
+float sdSegment(vec2 p, vec2 a, vec2 b) {
+  vec2 pa = p - a;
+  vec2 ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h);
+}
+float sdTriangle(vec2 p, float r) {
+  const float k = 1.7320508;
+  p.x = abs(p.x) - r;
+  p.y = p.y + r / k;
+  if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) / 2.0;
+  p.x -= clamp(p.x, -2.0 * r, 0.0);
+  return -length(p) * sign(p.y);
+}
+float sdBox(vec2 p, vec2 b, float r) {
+  vec2 q = abs(p) - b + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+// Symbol of size r at the origin; negative inside.
+float sdSymbol(int s, vec2 p, float r) {
+  if (s == 1) return length(p) - r * 0.8;
+  if (s == 2) return sdTriangle(p + vec2(0.0, r * 0.12), r * 0.9);
+  if (s == 3) return sdBox(p, vec2(r * 0.72), r * 0.1);
+  if (s == 4) return min(sdSegment(p, vec2(-0.55, 0.02) * r, vec2(-0.16, -0.4) * r),
+                         sdSegment(p, vec2(-0.16, -0.4) * r, vec2(0.6, 0.48) * r)) - 0.14 * r;
+  if (s == 5) return min(sdSegment(p, vec2(-0.5, -0.5) * r, vec2(0.5, 0.5) * r),
+                         sdSegment(p, vec2(-0.5, 0.5) * r, vec2(0.5, -0.5) * r)) - 0.14 * r;
+  return 1e5;
+}
+// Pointy-top hexagon with its flats facing +-x.
+float sdHex(vec2 p, float apothem) {
+  p = abs(p);
+  return max(p.x, dot(p, vec2(0.5, 0.8660254))) - apothem;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColour;
+in vec3 vLocal;
+in vec3 vLocalNormal;
+uniform vec4 uTint;
+uniform int uPattern;
+uniform int uSymbol;
+uniform float uTime;
+uniform vec3 uLightDir;
+uniform vec3 uCameraPos;
+uniform float uAlpha;
+out vec4 fragColour;
+)"
+                                             R"(
+// Symbols on a top face: local x is screen right and local z screen up as the camera sees the board.
+vec2 topCoords() { return vLocal.xz; }
+
+vec3 shadeTop(vec3 base, inout float specMask, inout float alpha) {
+  vec2 p = vLocal.xz;
+  // One cell lookup serves the stone, rock and base patterns.
+  vec3 v = vec3(1.0, 1.0, 0.5);
+  if (uPattern == 2) v = cellular(p * 6.2);
+  else if (uPattern == 4) v = cellular(p * 4.0 + 7.0);
+  else if (uPattern == 5 && length(p) >= 0.37) v = cellular(p * 7.0);
+  if (uPattern == 1) {
+    float n = valueNoise(p * 9.0) * 0.6 + valueNoise(p * 23.0) * 0.4;
+    float ripple = sin(p.x * 21.0 + valueNoise(p * 3.0) * 6.0 + p.y * 6.0);
+    float grain = hash12(floor(p * 140.0));
+    base *= 0.9 + 0.14 * n + 0.035 * ripple;
+    base *= grain > 0.93 ? 0.86 : (grain < 0.04 ? 1.08 : 1.0);
+  } else if (uPattern == 2) {
+    float mortar = 1.0 - smoothstep(0.02, 0.07, v.y);
+    float bulge = 1.0 - 0.35 * v.x;
+    base *= (0.86 + 0.2 * v.z) * bulge;
+    base = mix(base, base * 0.55, mortar);
+    base *= 0.94 + 0.1 * valueNoise(p * 30.0);
+    specMask = 1.0 - mortar;
+  } else if (uPattern == 3) {
+    float w = 0.158;
+    float row = floor((p.y + 0.6) / w);
+    float f = fract((p.y + 0.6) / w);
+    float gap = 1.0 - smoothstep(0.04, 0.1, f) * (1.0 - smoothstep(0.9, 0.96, f));
+    float h = hash12(vec2(row, 3.0));
+    float grain = sin((p.x + h * 4.0) * 3.0 + valueNoise(vec2(p.x * 2.5, p.y * 40.0)) * 5.0);
+    base *= 0.86 + 0.22 * h + 0.06 * grain;
+    base = mix(base, base * 0.35, gap);
+    // Nails near the plank ends.
+    vec2 nail = vec2(abs(p.x) - 0.3, (f - 0.5) * w);
+    float nd = length(nail);
+    base = mix(base, vec3(0.25, 0.22, 0.2), 1.0 - smoothstep(0.012, 0.018, nd));
+  } else if (uPattern == 4) {
+    float crack = 1.0 - smoothstep(0.015, 0.05, v.y);
+    base *= 0.8 + 0.35 * v.z + 0.2 * valueNoise(p * 25.0);
+    base = mix(base, vec3(0.02), crack);
+    specMask = 1.6;
+  } else if (uPattern == 5) {
+    float r = length(p);
+    if (r < 0.37 && vLocal.y > 0.255) {
+      // The marker disc: a white ring and the colour's symbol.
+      float ring = abs(r - 0.3) - 0.018;
+      base = mix(base, vec3(1.0), 1.0 - smoothstep(-0.004, 0.004, ring));
+      float s = sdSymbol(uSymbol, topCoords(), 0.15);
+      base = mix(base, base * 0.6, 1.0 - smoothstep(0.004, 0.02, s));
+      base = mix(base, vec3(1.0), 1.0 - smoothstep(-0.004, 0.004, s));
+    } else {
+      base *= 0.92 + 0.1 * v.z;
+      base = mix(base, base * 0.75, 1.0 - smoothstep(0.02, 0.05, v.y));
+    }
+  } else if (uPattern == 6) {
+    // The hover light: a glowing rim, a bright wash and a tick or a cross, so fits and misfits
+    // differ by shape as well as by colour.
+    float edge = -sdHex(p, 0.47);
+    float glow = 1.0 - smoothstep(0.0, 0.1, edge);
+    float pulse = 0.9 + 0.1 * sin(uTime * 6.0);
+    alpha = clamp(uTint.a + 0.25, 0.0, 1.0) * (0.7 + 0.3 * glow) * pulse;
+    base = mix(uTint.rgb * 1.1, vec3(1.0), glow * 0.4);
+    float s = sdSymbol(uSymbol, topCoords(), 0.2);
+    float rim = 1.0 - smoothstep(0.01, 0.03, s);
+    float inside = 1.0 - smoothstep(-0.006, 0.006, s);
+    base = mix(base, uTint.rgb * 0.5, rim);
+    base = mix(base, vec3(1.0), inside);
+    alpha = max(alpha, max(rim * 0.9, inside));
+  } else if (uPattern == 7) {
+    if (vLocal.y < 0.25) {
+      float w = 0.12;
+      float f = fract((p.x + 0.6) / w);
+      float row = floor((p.x + 0.6) / w);
+      float gap = 1.0 - smoothstep(0.05, 0.12, f) * (1.0 - smoothstep(0.88, 0.95, f));
+      base *= 0.9 + 0.18 * hash12(vec2(row, 7.0)) + 0.05 * sin(p.y * 30.0 + row);
+      base = mix(base, base * 0.45, gap);
+    }
+  }
+  return base;
+}
+
+void main() {
+  vec3 base = vColour.rgb * mix(vec3(1.0), uTint.rgb, vColour.a);
+  float specMask = 0.4;
+  float alpha = uAlpha;
+  bool top = vLocalNormal.y > 0.9;
+  if (top && uPattern > 0 && uPattern < 8) base = shadeTop(base, specMask, alpha);
+  else if (uPattern == 6) discard;
+  if (uPattern == 5 && !top && abs(vLocalNormal.y) < 0.1) {
+    // The base's colour symbol on each side face, big enough to read from the camera.
+    vec2 n = normalize(vLocalNormal.xz);
+    vec2 q = vec2(dot(vLocal.xz, vec2(-n.y, n.x)), vLocal.y + 0.12);
+    float s = sdSymbol(uSymbol, q, 0.19);
+    base = mix(base, vec3(1.0), 1.0 - smoothstep(0.016, 0.024, s));
+    base = mix(base, uTint.rgb, 1.0 - smoothstep(-0.004, 0.004, s));
+  }
+  if (uPattern >= 1 && uPattern <= 5 && !top) {
+    // Tile sides darken towards the water and show layers of rock or wood.
+    float t = smoothstep(-0.8, 0.2, vLocal.y);
+    base *= mix(0.5, 1.0, t);
+    if (uPattern == 3) base *= 0.9 + 0.1 * sin(vLocal.y * 60.0);
+    else base *= 0.94 + 0.06 * valueNoise(vec2(atan(vLocal.z, vLocal.x) * 6.0, vLocal.y * 8.0));
+  }
+  if (uPattern == 8) {
+    // A soft belly highlight keeps the little figures friendly.
+    base *= 1.0 + 0.12 * smoothstep(0.25, 0.0, length(vLocal.xy - vec2(0.0, 0.3)));
+  }
+  if (uPattern == 6) {
+    // Light of its own: not shaded by the sun.
+    fragColour = vec4(base, alpha);
+    return;
+  }
+  vec3 N = normalize(vNormal);
+  if (!gl_FrontFacing) N = -N;
+  vec3 L = normalize(uLightDir);
+  vec3 V = normalize(uCameraPos - vWorld);
+  float diffuse = clamp((dot(N, L) + 0.25) / 1.25, 0.0, 1.0);
+  vec3 sky = vec3(0.66, 0.76, 0.9);
+  vec3 ground = vec3(0.42, 0.4, 0.38);
+  vec3 ambient = mix(ground, sky, N.y * 0.5 + 0.5);
+  vec3 colour = base * (ambient * 0.62 + vec3(1.0, 0.95, 0.86) * diffuse * 0.6);
+  float shine = pow(max(dot(reflect(-L, N), V), 0.0), 28.0);
+  colour += vec3(1.0, 0.97, 0.9) * shine * 0.1 * specMask;
+  float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
+  colour += sky * rim * 0.12;
+  fragColour = vec4(colour, alpha);
+}
+)";
+
+inline constexpr const char* kWaterVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform float uTime;
+out vec3 vWorld;
+out vec3 vNormal;
+float wave(vec2 p, out vec2 grad) {
+  float h = 0.0;
+  grad = vec2(0.0);
+  vec2 d1 = vec2(0.8, 0.6);
+  vec2 d2 = vec2(-0.5, 0.86);
+  vec2 d3 = vec2(0.2, -0.98);
+  float a1 = dot(p, d1) * 1.2 + uTime * 1.1;
+  float a2 = dot(p, d2) * 1.9 - uTime * 1.4;
+  float a3 = dot(p, d3) * 3.1 + uTime * 2.0;
+  h += 0.035 * sin(a1) + 0.022 * sin(a2) + 0.01 * sin(a3);
+  grad += 0.035 * 1.2 * cos(a1) * d1 + 0.022 * 1.9 * cos(a2) * d2 + 0.01 * 3.1 * cos(a3) * d3;
+  return h;
+}
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vec2 grad;
+  w.y += wave(w.xz, grad);
+  vWorld = w.xyz;
+  vNormal = normalize(vec3(-grad.x, 1.0, -grad.y));
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kWaterFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec4 uTint;
+uniform float uTime;
+uniform vec3 uLightDir;
+uniform vec3 uCameraPos;
+uniform sampler2D uShore;
+uniform vec4 uShoreRect;  // world x, z of the shore map's corner, and its width and depth
+uniform float uShoreRange;
+out vec4 fragColour;
+void main() {
+  vec2 p = vWorld.xz;
+  vec2 suv = (p - uShoreRect.xy) / uShoreRect.zw;
+  float shore = 1.0;
+  if (suv.x > 0.0 && suv.y > 0.0 && suv.x < 1.0 && suv.y < 1.0) shore = texture(uShore, suv).r;
+  float d = shore * uShoreRange;  // world distance to the island's edge
+  // Small ripples bend the normal for the glints (a few crossing waves: cheap and never still).
+  vec2 q = p * 2.2 + vec2(uTime * 0.25, -uTime * 0.18);
+  vec2 r = vec2(sin(q.x * 1.7 + q.y * 0.9 + uTime * 1.3) + sin(q.y * 2.9 - q.x * 0.6),
+                sin(q.y * 1.9 - q.x * 1.1 - uTime * 1.1) + sin(q.x * 3.1 + q.y * 0.4)) * 0.25;
+  vec3 N = normalize(vNormal + vec3(r.x, 0.0, r.y) * 0.35);
+  vec3 V = normalize(uCameraPos - vWorld);
+  vec3 L = normalize(uLightDir);
+  vec3 deep = uTint.rgb * vec3(0.55, 0.75, 0.95);
+  vec3 shallow = mix(uTint.rgb, vec3(0.45, 0.9, 0.88), 0.55);
+  float nearIsland = 1.0 - smoothstep(0.0, 1.6, d);
+  vec3 colour = mix(deep, shallow, nearIsland * 0.85);
+  // Light streaks drifting over the water.
+  float streak = valueNoise(p * vec2(0.9, 3.0) + vec2(uTime * 0.12, uTime * 0.3));
+  colour += vec3(0.05, 0.07, 0.08) * smoothstep(0.55, 0.9, streak);
+  float fresnel = pow(1.0 - max(dot(N, V), 0.0), 4.0);
+  colour = mix(colour, vec3(0.75, 0.86, 0.96), fresnel * 0.5);
+  float shine = pow(max(dot(reflect(-L, N), V), 0.0), 90.0);
+  colour += vec3(1.0, 0.97, 0.9) * shine * 0.8;
+  // Foam: a rim hugging the island and soft rings running out from it (only near the island).
+  if (d < 0.75) {
+    float wobble = valueNoise(p * 3.0 + uTime * 0.4) * 0.12;
+    float rim = 1.0 - smoothstep(0.03, 0.14, d + wobble * 0.5);
+    float rings = smoothstep(0.6, 0.95, sin(d * 18.0 - uTime * 2.2 + wobble * 10.0)) * (1.0 - smoothstep(0.15, 0.7, d));
+    float foam = clamp(rim + rings * 0.55, 0.0, 1.0) * (0.8 + 0.2 * sin(p.x * 23.0 + p.y * 17.0 + uTime * 3.0));
+    colour = mix(colour, vec3(0.95, 0.98, 1.0), foam * 0.85);
+  }
+  // Far water fades into the haze.
+  float far = smoothstep(14.0, 34.0, length(vWorld - uCameraPos));
+  colour = mix(colour, vec3(0.55, 0.78, 0.9), far);
+  fragColour = vec4(colour, 1.0);
+}
+)";
+
+// Textured quads: world sprites and billboards, blob shadows, screen pictures.
+inline constexpr const char* kSpriteVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+  vUv = aUv;
+  vColour = aColour;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main() {
+  vec4 c = texture(uTexture, vUv) * vColour;
+  if (c.a < 0.004) discard;
+  fragColour = c;
+}
+)";
+
+// Signed-distance text with an optional outline.
+inline constexpr const char* kTextFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+uniform vec4 uOutlineColour;
+uniform float uOutline;  // outline width in distance units (0 for none)
+out vec4 fragColour;
+void main() {
+  float d = texture(uTexture, vUv).r;
+  float w = max(fwidth(d) * 0.75, 0.004);
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  float outer = smoothstep(0.5 - uOutline - w, 0.5 - uOutline + w, d);
+  vec4 outline = vec4(uOutlineColour.rgb, uOutlineColour.a * outer);
+  vec4 c = mix(outline, vColour, fill);
+  c.a = max(outline.a, vColour.a * fill);
+  if (uOutline <= 0.0) c = vec4(vColour.rgb, vColour.a * fill);
+  if (c.a < 0.004) discard;
+  fragColour = c;
+}
+)";
+
+// Rounded boxes of the screens: a gradient fill, a border and a soft drop shadow, all from one
+// distance function. aUv holds the position relative to the box centre in reference pixels.
+inline constexpr const char* kShapeFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform vec2 uHalfSize;
+uniform float uRadius;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+uniform vec4 uBorder;
+uniform float uBorderWidth;
+uniform float uSoftness;  // > 0: a blurred shadow instead of a crisp box
+uniform float uGloss;
+uniform float uFillTo;    // the box is cut off right of this x (relative), for bars
+out vec4 fragColour;
+float sdRound(vec2 p, vec2 b, float r) {
+  vec2 q = abs(p) - b + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  float d = sdRound(vUv, uHalfSize, min(uRadius, min(uHalfSize.x, uHalfSize.y)));
+  if (uSoftness > 0.0) {
+    float a = 1.0 - smoothstep(-uSoftness, uSoftness, d);
+    fragColour = vec4(uTop.rgb, uTop.a * a * vColour.a);
+    return;
+  }
+  float aa = max(fwidth(d), 0.0001);
+  float inside = clamp(0.5 - d / aa, 0.0, 1.0);
+  float cut = clamp(0.5 - (vUv.x - uFillTo) / max(fwidth(vUv.x), 0.0001), 0.0, 1.0);
+  float t = clamp(0.5 + 0.5 * vUv.y / uHalfSize.y, 0.0, 1.0);
+  vec4 fill = mix(uBottom, uTop, t);
+  // A glossy band over the upper half.
+  float gloss = uGloss * smoothstep(0.45, 0.6, t) * (1.0 - smoothstep(0.85, 1.0, t));
+  fill.rgb = mix(fill.rgb, vec3(1.0), gloss * 0.25);
+  float border = clamp(0.5 - (d + uBorderWidth) / aa, 0.0, 1.0);
+  vec4 c = uBorderWidth > 0.0 ? mix(uBorder, fill, border) : fill;
+  c.a *= inside * cut * vColour.a;
+  if (c.a < 0.004) discard;
+  fragColour = c;
+}
+)";
+
+}  // namespace hh::render::shaders

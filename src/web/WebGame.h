@@ -1,0 +1,73 @@
+#pragma once
+// The browser front end: a WebGL2 canvas at the device pixel ratio, the frame loop the browser
+// drives, touch (one finger) and mouse through the shared pointer rules, Esc, sound from the first
+// touch, settings in localStorage, pausing while the page is hidden, the analytics outbox on the
+// console and the offline ads network, as the desktop game has them.
+#include <memory>
+#include <string>
+
+#include "platform/media/Input.h"
+#include "platform/services/OfflineAds.h"
+#include "render/GameView.h"
+#include "render/PlayerControls.h"
+#include "web/WebAudio.h"
+
+namespace hh {
+class GameHost;
+class GameDriver;
+}  // namespace hh
+
+namespace hh::web {
+
+class WebGame {
+ public:
+  WebGame();
+  ~WebGame();
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  // Opens the canvas's context and builds the game; false (with a reason) when it cannot run.
+  bool Start(std::string& error);
+  // One frame of the browser's loop.
+  void Frame();
+
+  // Events, in the canvas's CSS pixels.
+  void PointerDown(float x, float y, PointerKind kind);
+  void PointerMove(float x, float y);
+  void PointerUp(float x, float y);
+  void PointerCancel();
+  void Escape();
+  void Gesture();  // a touch, click or key: the browser lets sound start now
+  void SetHidden(bool hidden);
+
+  // The test hook's answers, as JSON.
+  std::string TilePoint(int index) const;
+  std::string RingPoint(int index) const;
+  std::string ButtonPoint(const std::string& name) const;
+  std::string State() const;
+  int Screen() const;
+
+  bool touchDown = false;  // the finger that is the pointer
+  long touchId = 0;
+
+ private:
+  void FitCanvas();
+  std::string PointJson(Vec2 reference, bool shown) const;
+
+  render::GameView view_;
+  OfflineAdsNetwork ads_;
+  std::unique_ptr<GameHost> host_;
+  std::unique_ptr<GameDriver> driver_;  // finds screen buttons and screen points for the hook
+  std::unique_ptr<render::PlayerControls> controls_;
+  WebAudio audio_;
+  int contextHandle_ = 0;
+  double cssWidth_ = 1, cssHeight_ = 1;
+  int pixelWidth_ = 1, pixelHeight_ = 1;
+  double lastNow_ = 0;
+  double lastRetry_ = 0;
+  float realTime_ = 0;
+  bool hidden_ = false;
+  bool firstDrawn_ = false;
+};
+
+}  // namespace hh::web

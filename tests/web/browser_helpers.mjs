@@ -1,0 +1,147 @@
+// What the browser test and the figures share: the page's read-only test hook, touch drags as a
+// player makes them, and the native level solver.
+import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+// Screens of the game (GameManager's screen indices).
+export const SCREEN = { start: 0, placing: 1, won: 3, failed: 4 };
+
+export class StepFailure extends Error {}
+export function check(condition, message) {
+  if (!condition) throw new StepFailure(message);
+}
+
+// The page and its read-only test hook.
+
+export async function frames(page, n) {
+  await page.evaluate(
+    (n) =>
+      new Promise((resolve) => {
+        let k = 0;
+        const next = () => (++k >= n ? resolve() : requestAnimationFrame(next));
+        requestAnimationFrame(next);
+      }),
+    n,
+  );
+}
+
+// Lets at least `seconds` of game time pass: the game steps by the real time between frames but
+// at most 0.1 s a frame, so on a slow software renderer frames count, on a fast one the clock.
+export async function settle(page, seconds) {
+  const t0 = Date.now();
+  await frames(page, Math.ceil(seconds * 10));
+  const left = seconds * 1000 - (Date.now() - t0);
+  if (left > 0) await new Promise((r) => setTimeout(r, left));
+}
+
+export async function waitUntil(page, what, fn, arg, seconds) {
+  try {
+    await page.waitForFunction(fn, { timeout: seconds * 1000, polling: 100 }, arg);
+  } catch (e) {
+    const state = await gameState(page).catch(() => null);
+    const phase = await page.evaluate(() => window.hexHarborPage && [window.hexHarborPage.phase, window.hexHarborPage.error]).catch(() => null);
+    throw new StepFailure(`no ${what} within ${seconds} s (page ${JSON.stringify(phase)}, game ${JSON.stringify(state)})`);
+  }
+}
+
+export const gameState = (page) => page.evaluate(() => window.hexHarbor.state());
+export const screenOf = (page) => page.evaluate(() => window.hexHarbor.screen());
+
+export async function waitReady(page, seconds = 60) {
+  await waitUntil(page, 'first drawn frame', () => window.hexHarbor && window.hexHarbor.ready === true, null, seconds);
+}
+
+export async function waitScreen(page, screen, seconds) {
+  await waitUntil(page, `screen ${screen}`, (s) => window.hexHarbor.screen() === s, screen, seconds);
+}
+
+export async function point(page, kind, arg) {
+  const p = await page.evaluate((kind, arg) => window.hexHarbor[kind](arg), kind, arg);
+  check(p && Number.isFinite(p.x) && Number.isFinite(p.y), `${kind}(${JSON.stringify(arg)}) gave ${JSON.stringify(p)}`);
+  return p;
+}
+
+// A tap a frame long, so the game sees the finger down before it goes up.
+export async function touchTap(page, x, y) {
+  const finger = await page.touchscreen.touchStart(x, y);
+  await frames(page, 2);
+  await finger.end();
+  await frames(page, 2);
+}
+
+export async function touchButton(page, name) {
+  const p = await point(page, 'buttonScreenPoint', name);
+  check(p.shown, `the ${name} button is not shown`);
+  await touchTap(page, p.x, p.y);
+}
+
+// Drags ring `ring` with one finger until the ring is over tile `tile`, as a player does: the
+// ring floats a little beyond a finger, so the finger is corrected by what is left between the
+// ring and the tile (the hook gives a held ring by the point on the tiles' top it would drop on). `during(page)` runs while the finger is still down over the tile. Leaves the
+// finger down when `keepDown`, returning its handle.
+export async function dragRing(page, ring, tile, { during, keepDown } = {}) {
+  const from = await point(page, 'ringScreenPoint', ring);
+  check(from.shown, `ring ${ring} is not shown`);
+  const to = await point(page, 'tileScreenPoint', tile);
+  check(to.shown, `tile ${tile} is not shown`);
+  const finger = await page.touchscreen.touchStart(from.x, from.y);
+  await frames(page, 2);
+  let fx = from.x;
+  let fy = from.y;
+  const steps = 5;
+  for (let i = 1; i <= steps; ++i) {
+    fx = from.x + ((to.x - from.x) * i) / steps;
+    fy = from.y + ((to.y - from.y) * i) / steps;
+    await finger.move(fx, fy);
+    await frames(page, 1);
+  }
+  let left = Infinity;
+  for (let k = 0; k < 8; ++k) {
+    await frames(page, 2);
+    const at = await point(page, 'ringScreenPoint', ring);
+    const dx = to.x - at.x;
+    const dy = to.y - at.y;
+    left = Math.hypot(dx, dy);
+    if (left < 2) break;
+    fx += dx;
+    fy += dy;
+    await finger.move(fx, fy);
+  }
+  await frames(page, 2);
+  if (during) await during(page, finger);
+  if (keepDown) return { finger, left };
+  await finger.end();
+  await frames(page, 3);
+  return { left };
+}
+
+export function solveLevel(repo, native, level) {
+  const file = path.join(repo, 'resources/LevelDatas', `LevelData_${level}.json`);
+  const out = execFileSync(path.join(native, 'hexharbor-levels'), ['solve', '--json', file], { encoding: 'utf8' });
+  const l = JSON.parse(out).levels[0];
+  check(l.solution && l.solution.complete, `level ${level} has no winning layout`);
+  return {
+    layout: l.solution.layout.map((e) => [e.ring, e.tile]),
+    ground: l.tiles.filter((t) => t.capacity > 0).map((t) => t.tile),
+    counts: Object.fromEntries(l.rings.map((r) => [r.ring, r.count])),
+    capacity: Object.fromEntries(l.tiles.map((t) => [t.tile, t.capacity])),
+    colours: l.colours,
+  };
+}
+
+
+// Debian's Chromium, headless, drawing WebGL 2 on the software renderer, with the profile given
+// (a fresh folder per run).
+export async function launchBrowser(repo, profileDir) {
+  const puppeteer = createRequire(path.join(repo, 'web/package.json'))('puppeteer-core');
+  return puppeteer.launch({
+    executablePath: process.env.HH_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profileDir,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check',
+           '--autoplay-policy=no-user-gesture-required', '--enable-precise-memory-info',
+           ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    protocolTimeout: 120000,
+  });
+}

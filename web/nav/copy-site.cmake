@@ -1,0 +1,25 @@
+# Copies the navigation module's files and the loader into the site's nav/ folder. The module's
+# entry imports its wasm part by package name, which a page cannot resolve without a bundler: that
+# import is pointed at the file beside it.
+# -DNPM=<web/node_modules/@recast-navigation> -DSRC=<web/nav> -DOUT=<site/nav>
+set(core ${NPM}/core/dist/index.mjs)
+set(wasm_js ${NPM}/wasm/dist/recast-navigation.wasm.js)
+set(wasm_bin ${NPM}/wasm/dist/recast-navigation.wasm.wasm)
+foreach(f ${core} ${wasm_js} ${wasm_bin})
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "navigation module missing (${f}): run `(cd web && npm ci)` first")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${OUT})
+file(READ ${core} text)
+string(REPLACE "import('@recast-navigation/wasm')" "import('./recast-navigation.wasm.js')" fixed "${text}")
+if(fixed STREQUAL text)
+  message(FATAL_ERROR "navigation module: the wasm import in ${core} was not found")
+endif()
+file(WRITE ${OUT}/recast-navigation-core.mjs "${fixed}")
+file(COPY ${wasm_js} ${wasm_bin} ${SRC}/loader.js DESTINATION ${OUT})
+foreach(lic core wasm)
+  if(EXISTS ${NPM}/${lic}/LICENSE)
+    configure_file(${NPM}/${lic}/LICENSE ${OUT}/LICENSE-${lic}.txt COPYONLY)
+  endif()
+endforeach()

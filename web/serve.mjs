@@ -1,0 +1,223 @@
+#!/usr/bin/env node
+// A small static server for the browser build: the right content types (the module must come as
+// application/wasm to be compiled while it downloads), gzip when the browser accepts it, ETags so a
+// reload revalidates instead of downloading again, and nothing outside the served folder.
+//
+//   node web/serve.mjs [FOLDER] [--port N] [--host ADDRESS] [--quiet]
+//
+// FOLDER defaults to build/web/site, the port to 8080 (0: any free port), the host to 127.0.0.1
+// (0.0.0.0 lets other machines on the network in). Imported, startServer() does the same and
+// returns { server, url, close() }.
+import { createServer } from 'node:http';
+import { createReadStream, promises as fs } from 'node:fs';
+import { createHash } from 'node:crypto';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+export const MIME = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.webmanifest': 'application/manifest+json; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.txt': 'text/plain; charset=utf-8',
+  '.map': 'application/json; charset=utf-8',
+};
+
+// Already compressed or too small to gain; everything else goes out gzipped when accepted.
+const NO_GZIP = new Set(['.png', '.ico']);
+
+// Compressed bodies by file, kept while the file's size and time stay the same.
+const gzipCache = new Map();
+
+async function gzipped(file, stat) {
+  const key = `${file}:${stat.size}:${stat.mtimeMs}`;
+  let body = gzipCache.get(key);
+  if (!body) {
+    body = zlib.gzipSync(await fs.readFile(file), { level: 9 });
+    gzipCache.set(key, body);
+  }
+  return body;
+}
+
+// The file a request path names inside `root`, or null when it would leave it. Decoding comes first
+// so "%2e%2e" is caught like "..", and a NUL byte never reaches the file system.
+export function resolveInside(root, requestPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(requestPath);
+  } catch {
+    return null;
+  }
+  if (decoded.includes('\0')) return null;
+  const full = path.resolve(root, '.' + path.posix.normalize('/' + decoded.replace(/\\/g, '/')));
+  const rel = path.relative(root, full);
+  if (rel.startsWith('..') || path.isAbsolute(rel)) return null;
+  return full;
+}
+
+function send(res, status, text, extra = {}) {
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': 'no-store', ...extra });
+  res.end(text + '\n');
+}
+
+async function handle(root, req, res) {
+  if (req.method !== 'GET' && req.method !== 'HEAD') {
+    send(res, 405, 'only GET and HEAD', { Allow: 'GET, HEAD' });
+    return 405;
+  }
+  const url = new URL(req.url, 'http://x');
+  let file = resolveInside(root, url.pathname);
+  if (!file) {
+    send(res, 403, 'outside the served folder');
+    return 403;
+  }
+  let stat;
+  try {
+    stat = await fs.stat(file);
+    if (stat.isDirectory()) {
+      if (!url.pathname.endsWith('/')) {
+        res.writeHead(301, { Location: url.pathname + '/' + url.search });
+        res.end();
+        return 301;
+      }
+      file = path.join(file, 'index.html');
+      stat = await fs.stat(file);
+    }
+  } catch {
+    send(res, 404, 'not found: ' + url.pathname);
+    return 404;
+  }
+  // A symbolic link may point out of the folder: judge where it really is.
+  const real = await fs.realpath(file);
+  const realRoot = await fs.realpath(root);
+  const relReal = path.relative(realRoot, real);
+  if (relReal.startsWith('..') || path.isAbsolute(relReal)) {
+    send(res, 403, 'outside the served folder');
+    return 403;
+  }
+
+  const ext = path.extname(file).toLowerCase();
+  const gzip = !NO_GZIP.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+  // The compressed and the plain body are different representations: different tags.
+  const tag = createHash('sha1').update(`${stat.size}:${stat.mtimeMs}`).digest('hex').slice(0, 16);
+  const etag = `"${tag}${gzip ? '-gz' : ''}"`;
+  const headers = {
+    'Content-Type': MIME[ext] || 'application/octet-stream',
+    ETag: etag,
+    // Revalidate every time: a rebuilt module must never mix with an old page.
+    'Cache-Control': 'no-cache',
+    'X-Content-Type-Options': 'nosniff',
+  };
+  if (req.headers['if-none-match'] === etag) {
+    res.writeHead(304, headers);
+    res.end();
+    return 304;
+  }
+  headers.Vary = 'Accept-Encoding';
+  if (gzip) {
+    const body = await gzipped(file, stat);
+    headers['Content-Encoding'] = 'gzip';
+    headers['Content-Length'] = body.length;
+    res.writeHead(200, headers);
+    res.end(req.method === 'HEAD' ? undefined : body);
+  } else {
+    headers['Content-Length'] = stat.size;
+    res.writeHead(200, headers);
+    if (req.method === 'HEAD') res.end();
+    else createReadStream(file).pipe(res);
+  }
+  return 200;
+}
+
+export async function startServer({ root = 'build/web/site', host = '127.0.0.1', port = 8080, quiet = true } = {}) {
+  root = path.resolve(root);
+  const st = await fs.stat(root).catch(() => null);
+  if (!st || !st.isDirectory()) throw new Error(`cannot serve ${root}: no such folder`);
+  const sockets = new Set();
+  const server = createServer((req, res) => {
+    handle(root, req, res)
+      .then((status) => {
+        if (!quiet) console.log(`${status} ${req.method} ${req.url}`);
+      })
+      .catch((e) => {
+        if (!res.headersSent) send(res, 500, 'server error');
+        else res.destroy();
+        console.error(`serve: ${req.method} ${req.url}: ${e.message}`);
+      });
+  });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, resolve);
+  });
+  const address = server.address();
+  const shownHost = address.family === 'IPv6' ? `[${address.address}]` : address.address;
+  return {
+    server,
+    root,
+    url: `http://${shownHost}:${address.port}/`,
+    // Stops at once: open keep-alive connections are cut, so a browser sees the server gone.
+    close: () =>
+      new Promise((resolve) => {
+        server.close(() => resolve());
+        for (const s of sockets) s.destroy();
+      }),
+  };
+}
+
+function parseArgs(argv) {
+  const o = { root: 'build/web/site', host: '127.0.0.1', port: 8080, quiet: false };
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i];
+    if (a === '--port' && i + 1 < argv.length) o.port = Number(argv[++i]);
+    else if (a === '--host' && i + 1 < argv.length) o.host = argv[++i];
+    else if (a === '--quiet') o.quiet = true;
+    else if (a === '--help' || a === '-h') {
+      console.log('usage: node web/serve.mjs [FOLDER] [--port N] [--host ADDRESS] [--quiet]');
+      process.exit(0);
+    } else if (!a.startsWith('--')) o.root = a;
+    else {
+      console.error(`serve: unexpected argument "${a}"`);
+      process.exit(2);
+    }
+  }
+  if (!Number.isInteger(o.port) || o.port < 0 || o.port > 65535) {
+    console.error('serve: --port takes a number from 0 to 65535');
+    process.exit(2);
+  }
+  return o;
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const o = parseArgs(process.argv.slice(2));
+  startServer(o)
+    .then(({ url, root, server }) => {
+      console.log(`Serving ${root}`);
+      const { address, port } = server.address();
+      if (address === '0.0.0.0' || address === '::') {
+        // Every address of this machine: the phone needs the one of the shared network.
+        for (const list of Object.values(os.networkInterfaces()))
+          for (const a of list || [])
+            if (a.family === 'IPv4' && !a.internal) console.log(`Open http://${a.address}:${port}/ on another device`);
+        console.log(`Open http://127.0.0.1:${port}/ here (Ctrl+C stops)`);
+      } else {
+        console.log(`Open ${url} (Ctrl+C stops)`);
+      }
+    })
+    .catch((e) => {
+      console.error(`serve: ${e.message}`);
+      process.exit(1);
+    });
+}
