@@ -15,4 +15,6 @@ bash scripts/install-web-deps.sh
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 cmake --preset web >/dev/null
 cmake --build --preset web
-if [ -f scripts/test-web.sh ]; then bash scripts/test-web.sh; fi
+# The browser's navigation surface against the native one, then the page played in Chromium.
+bash tests/web/nav_check.sh build/release
+bash scripts/test-web.sh
