@@ -17,7 +17,7 @@ class SimitScript;
 class CharacterScript;
 class NavObstacle;
 
-class HexagonScript : public Component, public PointerHandler {
+class HexagonScript final : public Component, public PointerHandler {
  public:
   using Component::Component;
 

@@ -2,6 +2,8 @@
 // A scene object: name, shown flag, layer, placement and components.
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -31,8 +33,15 @@ class SceneObject {
   T* Add(A&&... args);
   template <class T>
   T* Find() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (const auto& c : components_) {
+      // Nothing derives from a final class, so comparing the exact type gives the same answer
+      // as the cast, for a fraction of its cost (contact callbacks look tiles up every step).
+      if constexpr (std::is_final_v<T>) {
+        if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+      } else if (auto* t = dynamic_cast<T*>(c.get())) {
+        return t;
+      }
+    }
     return nullptr;
   }
   template <class T>

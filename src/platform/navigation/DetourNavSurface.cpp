@@ -197,7 +197,26 @@ struct DetourNavSurface::Impl {
     a.crowdIdx = -1;
   }
 
+  // An agent that will want no speed this step gets a zero velocity from the avoidance sampling
+  // anyway (every sample is the zero velocity), so it is spared the sampling; others still avoid it.
+  void SkipAvoidanceWhenStill() {
+    for (auto& [id, a] : agents) {
+      if (a.crowdIdx < 0) continue;
+      dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
+      const bool noTarget = ag->targetState == DT_CROWDAGENT_TARGET_NONE;
+      const bool still = noTarget ? ag->desiredSpeed == 0.0f && ag->dvel[0] == 0.0f &&
+                                        ag->dvel[1] == 0.0f && ag->dvel[2] == 0.0f
+                                  : ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
+                                        ag->params.maxSpeed == 0.0f;
+      if (still)
+        ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+      else
+        ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
+  }
+
   void Step() {
+    SkipAvoidanceWhenStill();
     crowd->update(static_cast<float>(kStepSeconds), nullptr);
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0 || !a.hasTarget || a.arrived) continue;
