@@ -42,7 +42,8 @@ constexpr const char* kWindowPlaceFile = "window.txt";
 // Said when the game window would open where nobody sees it.
 std::string NoDisplayMessage(const std::string& why) {
   return "no display to open the game window on (" + why +
-         "); play it in a desktop session, or on a virtual display with: xvfb-run -a bash scripts/play.sh";
+         "); play it in a desktop session, on a virtual display with: xvfb-run -a bash scripts/play.sh, "
+         "or in a browser with: bash scripts/play-web.sh";
 }
 const char* const kNoDisplayNamed = "neither DISPLAY nor WAYLAND_DISPLAY is set";
 

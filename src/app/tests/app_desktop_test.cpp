@@ -411,6 +411,7 @@ TEST(DesktopWindow, WithoutADisplayTheGameSaysSoInOneLineAndFails) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line:\n" << text;
   EXPECT_NE(text.find("xvfb-run"), std::string::npos) << text;
+  EXPECT_NE(text.find("scripts/play-web.sh"), std::string::npos) << text;
   fs::remove_all(data);
 }
 
