@@ -37,7 +37,8 @@ class SceneObject {
       // Nothing derives from a final class, so comparing the exact type gives the same answer
       // as the cast, for a fraction of its cost (contact callbacks look tiles up every step).
       if constexpr (std::is_final_v<T>) {
-        if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        const Component& component = *c;
+        if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
       } else if (auto* t = dynamic_cast<T*>(c.get())) {
         return t;
       }
