@@ -5,6 +5,7 @@
 // below the top bar; and no waiting ring may cover any part of the island on the screen.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,25 +229,34 @@ void CheckFraming(Game& g, LevelReport& r, const Add& add) {
   constexpr float kMargin = 12.0f;
   // How far off the middle an island may sit, as a share of the screen's width.
   constexpr float kCentreTolerance = 0.1f;
-  for (const Look* look : all) {
+  // At each moment, the window shapes in which `fails` holds: "WHEN [(camera at height H)] in SHAPES
+  // windows", one entry per moment with any.
+  const auto whenFailing = [&](const std::function<bool()>& fails, bool sayHeight) {
     std::vector<std::string> when;
     for (const Moment& m : moments) {
       eye.SetPosition({start.x, m.height, start.z});
       std::vector<std::string> shapes;
       for (const WindowShape& shape : WindowShapes()) {
         cam->viewAspect = shape.aspect;
-        const ScreenArea v = cam->VisibleArea();
-        const bool out = std::any_of(look->points.begin(), look->points.end(), [&](Vec3 p) {
-          const Vec3 s = cam->ToScreen(p);
-          return s.z <= cam->nearClip || s.x < v.min.x + kMargin || s.x > v.max.x - kMargin ||
-                 s.y < v.min.y + kMargin || s.y > std::min(v.max.y, kTopBarBottom) - kMargin;
-        });
-        if (out) shapes.push_back(shape.name);
+        if (fails()) shapes.push_back(shape.name);
       }
       if (!shapes.empty())
-        when.push_back(std::string(m.when) + " (camera at height " + Fixed(m.height) + ") in " + List(shapes) +
-                       " windows");
+        when.push_back(std::string(m.when) + (sayHeight ? " (camera at height " + Fixed(m.height) + ")" : std::string()) +
+                       " in " + List(shapes) + " windows");
     }
+    return when;
+  };
+  for (const Look* look : all) {
+    const auto when = whenFailing(
+        [&] {
+          const ScreenArea v = cam->VisibleArea();
+          return std::any_of(look->points.begin(), look->points.end(), [&](Vec3 p) {
+            const Vec3 s = cam->ToScreen(p);
+            return s.z <= cam->nearClip || s.x < v.min.x + kMargin || s.x > v.max.x - kMargin ||
+                   s.y < v.min.y + kMargin || s.y > std::min(v.max.y, kTopBarBottom) - kMargin;
+          });
+        },
+        true);
     if (!when.empty()) add("framing", look->name + " leaves the view below the top bar " + List(when, ", and "));
   }
 
@@ -285,16 +295,7 @@ void CheckFraming(Game& g, LevelReport& r, const Add& add) {
     const Vec2 high(kScreenWidth * 0.5f + kRuleLineWidth * 0.5f + kMargin, kRuleBandTop + kMargin);
     const std::vector<Vec2> band = {low, {high.x, low.y}, high, {low.x, high.y}};
     for (const Look* look : all) {
-      std::vector<std::string> when;
-      for (const Moment& m : moments) {
-        eye.SetPosition({start.x, m.height, start.z});
-        std::vector<std::string> shapes;
-        for (const WindowShape& shape : WindowShapes()) {
-          cam->viewAspect = shape.aspect;
-          if (Overlap(ScreenHull(*cam, *look), band)) shapes.push_back(shape.name);
-        }
-        if (!shapes.empty()) when.push_back(std::string(m.when) + " in " + List(shapes) + " windows");
-      }
+      const auto when = whenFailing([&] { return Overlap(ScreenHull(*cam, *look), band); }, false);
       if (!when.empty()) add("framing", look->name + " lies under the play screen's rule lines " + List(when, ", and "));
     }
     cam->viewAspect = cam->aspect();
