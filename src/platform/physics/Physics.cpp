@@ -220,37 +220,54 @@ void PhysicsWorld::StepContacts() {
     }
   };
   // Where each other collider stood in last step's list, if its box is unchanged since: a listener
-  // whose own box is unchanged too keeps the answer it got then.
+  // whose own box is unchanged too keeps the answers it got then and tests only the changed boxes.
   ++step_;
   others_.clear();
-  lastPlace_.clear();
+  changed_.clear();
+  samePlace_.assign(lastOthers_.size(), -1);
   for (size_t j = 0, k = 0; j < others.size(); ++j) {
     const uint64_t serial = others[j]->collider->serial, version = others[j]->version;
     others_.emplace_back(serial, version);
     while (k < lastOthers_.size() && lastOthers_[k].first < serial) ++k;
-    const bool same = k < lastOthers_.size() && lastOthers_[k].first == serial && lastOthers_[k].second == version;
-    lastPlace_.push_back(same ? static_cast<int>(k) : -1);
+    if (k < lastOthers_.size() && lastOthers_[k].first == serial && lastOthers_[k].second == version)
+      samePlace_[k] = static_cast<int>(j);
+    else
+      changed_.push_back(static_cast<int>(j));
   }
+  const auto touch = [&](CollisionBox* self, int j) {
+    hitsScratch_.push_back(j);
+    CollisionBox* other = others[static_cast<size_t>(j)]->collider;
+    endUpTo(self, other);
+    const bool had = old < pairs_.size() && pairs_[old].first == self && pairs_[old].second == other;
+    if (had) ++old;
+    events.push_back({had ? 1 : 0, self, other});
+    now.emplace_back(self, other);
+  };
   for (const WorldBoxData* s : selves) {
     CollisionBox* self = s->collider;
-    const bool reuse = self->memoStep_ + 1 == step_ && self->memoSelfBox_ == s->version;
-    memoScratch_.resize(others.size());
-    for (size_t j = 0; j < others.size(); ++j) {
-      const WorldBoxData* o = others[j];
-      const int was = reuse ? lastPlace_[j] : -1;
-      const bool overlap = was >= 0 ? self->memo_[static_cast<size_t>(was)] != 0 : Overlap(*s, *o);
-      memoScratch_[j] = overlap ? 1 : 0;
-      if (!overlap) continue;
-      CollisionBox* other = o->collider;
-      endUpTo(self, other);
-      const bool had = old < pairs_.size() && pairs_[old].first == self && pairs_[old].second == other;
-      if (had) ++old;
-      events.push_back({had ? 1 : 0, self, other});
-      now.emplace_back(self, other);
+    hitsScratch_.clear();
+    if (self->hitsStep_ + 1 == step_ && self->hitsSelfBox_ == s->version) {
+      // Both lists are in this step's order: merge last step's kept answers with the new tests.
+      auto kept = self->hits_.begin();
+      const auto keptEnd = self->hits_.end();
+      const auto nextKept = [&]() {
+        for (; kept != keptEnd; ++kept)
+          if (const int j = samePlace_[static_cast<size_t>(*kept)]; j >= 0) return j;
+        return -1;
+      };
+      int k = nextKept();
+      for (const int c : changed_) {
+        for (; k >= 0 && k < c; ++kept, k = nextKept()) touch(self, k);
+        if (Overlap(*s, *others[static_cast<size_t>(c)])) touch(self, c);
+      }
+      for (; k >= 0; ++kept, k = nextKept()) touch(self, k);
+    } else {
+      for (size_t j = 0; j < others.size(); ++j)
+        if (Overlap(*s, *others[j])) touch(self, static_cast<int>(j));
     }
-    self->memo_.swap(memoScratch_);
-    self->memoStep_ = step_;
-    self->memoSelfBox_ = s->version;
+    self->hits_.swap(hitsScratch_);
+    self->hitsStep_ = step_;
+    self->hitsSelfBox_ = s->version;
   }
   lastOthers_.swap(others_);
   endUpTo(nullptr, nullptr);

@@ -76,10 +76,10 @@ class CollisionBox : public Component {
   mutable uint64_t boxPoseVersion_ = 0;
   mutable Vec3 boxCenter_{0};
   mutable Vec3 boxSize_{0};
-  // Last step's overlap answers against last step's other colliders, by their place in that list.
-  std::vector<uint8_t> memo_;
-  uint64_t memoStep_ = 0;     // the step that wrote them
-  uint64_t memoSelfBox_ = 0;  // this box's version then
+  // Last step's overlaps: the places, in last step's list of other colliders, of those it touched.
+  std::vector<int> hits_;
+  uint64_t hitsStep_ = 0;     // the step that wrote them
+  uint64_t hitsSelfBox_ = 0;  // this box's version then
 };
 
 // Implemented by components that react to the contacts of their object's colliders.
@@ -120,8 +120,10 @@ class PhysicsWorld {
   std::vector<std::pair<CollisionBox*, CollisionBox*>> pairs_;
   // Last step's other colliders (serial, box version), for the listeners' overlap answers.
   std::vector<std::pair<uint64_t, uint64_t>> lastOthers_, others_;
-  std::vector<int> lastPlace_;  // per collider in this step's list: its place in last step's, or -1
-  std::vector<uint8_t> memoScratch_;
+  // Per collider in last step's list: its place in this step's if its box is unchanged, else -1.
+  std::vector<int> samePlace_;
+  std::vector<int> changed_;  // places in this step's list of the new or changed boxes
+  std::vector<int> hitsScratch_;
   uint64_t step_ = 0;
   // Kept between steps so that a step allocates nothing.
   struct Event {
