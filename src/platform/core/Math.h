@@ -1,6 +1,9 @@
 #pragma once
 // Vectors, rotations and colours of the game world. World y is up, forward is +z, and Euler angles
 // (degrees) are applied z first, then x, then y.
+#include <bit>
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -26,5 +29,19 @@ Vec3 QuatToEuler(Quat q);
 Quat LookRotation(Vec3 direction, Vec3 up = Vec3(0, 1, 0));
 // Wraps an angle in degrees into [0, 360).
 float WrapDegrees(float degrees);
+
+// Whether two values of floats are the same bit for bit (so -0 and 0 differ, and a NaN equals
+// itself): the test of the caches that keep what was worked out from them.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(uint32_t) == 0);
+  struct Words {
+    uint32_t w[sizeof(T) / sizeof(uint32_t)];
+  };
+  const Words x = std::bit_cast<Words>(a), y = std::bit_cast<Words>(b);
+  uint32_t diff = 0;
+  for (size_t i = 0; i < sizeof(T) / sizeof(uint32_t); ++i) diff |= x.w[i] ^ y.w[i];
+  return diff == 0;
+}
 
 }  // namespace hh

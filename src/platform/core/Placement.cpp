@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,14 +9,18 @@ namespace hh {
 
 namespace {
 std::atomic<uint64_t> gLastPoseVersion{0};
-
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+std::atomic<uint64_t> gLastScope{0};
+thread_local uint64_t tScope = 0;  // the read-only scope alive on this thread, 0 for none
 }  // namespace
 
+Placement::ReadOnlyScope::ReadOnlyScope() : outer_(tScope) {
+  tScope = gLastScope.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+Placement::ReadOnlyScope::~ReadOnlyScope() { tScope = outer_; }
+
 const Placement::WorldPose& Placement::Pose() const {
+  if (tScope != 0 && checkedInScope_ == tScope) return pose_;
+  checkedInScope_ = tScope;
   const WorldPose* up = parent_ ? &parent_->Pose() : nullptr;
   const uint64_t upVersion = up ? up->version : 0;
   if (pose_.version != 0 && seenParent_ == parent_ && seenParentVersion_ == upVersion &&

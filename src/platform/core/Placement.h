@@ -52,13 +52,29 @@ class Placement {
   // worked out from the pose keeps the value it was made with.
   uint64_t poseVersion() const { return Pose().version; }
 
- private:
   struct WorldPose {
     Vec3 position{0.0f};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1.0f};
     uint64_t version = 0;  // 0: never worked out
   };
+  // Position, rotation, scale and version in one read.
+  const WorldPose& worldPose() const { return Pose(); }
+
+  // While one of these lives on a thread, that thread promises to move nothing: a pose checked once
+  // in it is taken as it stands, so reading the poses of many siblings checks their parents once.
+  class ReadOnlyScope {
+   public:
+    ReadOnlyScope();
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope&) = delete;
+    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+
+   private:
+    uint64_t outer_;
+  };
+
+ private:
   // The world pose, worked out again if this placement or a parent moved since the last read.
   const WorldPose& Pose() const;
 
@@ -71,6 +87,7 @@ class Placement {
   mutable Vec3 seenScale_{1.0f};
   mutable const Placement* seenParent_ = nullptr;
   mutable uint64_t seenParentVersion_ = 0;
+  mutable uint64_t checkedInScope_ = 0;  // the read-only scope in which the pose was last checked
 };
 
 }  // namespace hh

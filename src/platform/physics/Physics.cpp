@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -15,11 +14,6 @@ SceneObject* RayHit::object() const { return collider ? collider->object : nullp
 namespace {
 std::atomic<uint64_t> gLastSerial{0};
 std::atomic<uint64_t> gLastBoxVersion{0};
-
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 }  // namespace
 
 CollisionBox::CollisionBox(SceneObject* owner)
@@ -31,24 +25,28 @@ CollisionBox::~CollisionBox() { world().physics().Unregister(this); }
 bool CollisionBox::IsLive() const { return enabled && object->shownInTree(); }
 
 void CollisionBox::WorldBox(Vec3& c, Vec3& half, glm::mat3& axes) const {
-  const Placement& t = object->placement;
-  const Quat r = t.rotation();
-  const Vec3 scale = t.worldScale();
-  c = t.position() + r * (center * scale);
+  WorldBox(object->placement.worldPose(), c, half, axes);
+}
+
+void CollisionBox::WorldBox(const Placement::WorldPose& pose, Vec3& c, Vec3& half, glm::mat3& axes) const {
+  const Quat r = pose.rotation;
+  const Vec3 scale = pose.scale;
+  c = pose.position + r * (center * scale);
   half = glm::abs(size * scale) * 0.5f;
   axes = glm::mat3_cast(r);
 }
 
 const WorldBoxData& CollisionBox::CachedWorldBox() const {
-  const uint64_t pose = object->placement.poseVersion();
-  if (box_.version != 0 && boxPoseVersion_ == pose && SameBits(boxCenter_, center) && SameBits(boxSize_, size))
+  const Placement::WorldPose& pose = object->placement.worldPose();
+  if (box_.version != 0 && boxPoseVersion_ == pose.version && SameBits(boxCenter_, center) &&
+      SameBits(boxSize_, size))
     return box_;
   box_.collider = const_cast<CollisionBox*>(this);
-  WorldBox(box_.centre, box_.half, box_.axes);
+  WorldBox(pose, box_.centre, box_.half, box_.axes);
   const glm::mat3& a = box_.axes;
   box_.extent = glm::abs(a[0]) * box_.half.x + glm::abs(a[1]) * box_.half.y + glm::abs(a[2]) * box_.half.z;
   box_.version = gLastBoxVersion.fetch_add(1, std::memory_order_relaxed) + 1;
-  boxPoseVersion_ = pose;
+  boxPoseVersion_ = pose.version;
   boxCenter_ = center;
   boxSize_ = size;
   return box_;
@@ -122,6 +120,7 @@ std::optional<RayHit> PhysicsWorld::FirstHit(const Ray& ray, float maxDistance, 
                                                 bool hitTriggers) const {
   std::optional<RayHit> best;
   RayHit h;
+  const Placement::ReadOnlyScope still;
   for (CollisionBox* c : colliders_) {
     if (!Eligible(c, layerMask, hitTriggers)) continue;
     if (RayBox(ray, maxDistance, *c, h) && (!best || h.distance < best->distance)) best = h;
@@ -133,6 +132,7 @@ std::vector<RayHit> PhysicsWorld::AllHits(const Ray& ray, float maxDistance, uin
                                                  bool hitTriggers) const {
   std::vector<RayHit> hits;
   RayHit h;
+  const Placement::ReadOnlyScope still;
   for (CollisionBox* c : colliders_) {
     if (!Eligible(c, layerMask, hitTriggers)) continue;
     if (RayBox(ray, maxDistance, *c, h)) hits.push_back(h);
@@ -147,11 +147,8 @@ bool PhysicsWorld::BoxesOverlap(const CollisionBox& a, const CollisionBox& b) {
 }
 
 bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
+  if (!AlignedBoxesMeet(a, b)) return false;
   const Vec3 d = b.centre - a.centre;
-  // The world-aligned boxes first: most neighbours part there.
-  if (std::fabs(d.x) > a.extent.x + b.extent.x || std::fabs(d.y) > a.extent.y + b.extent.y ||
-      std::fabs(d.z) > a.extent.z + b.extent.z)
-    return false;
   const Vec3& ha = a.half;
   const Vec3& hb = b.half;
   const glm::mat3& A = a.axes;
@@ -197,14 +194,18 @@ void PhysicsWorld::StepContacts() {
   now.clear();
   selves.clear();
   others.clear();
-  // Split the live colliders into those of listening objects and the rest, once per step.
-  for (CollisionBox* c : colliders_) {
-    if (!c->IsLive()) continue;
-    if (c->listenerState == 0) {
-      c->object->FindAll(c->listeners);
-      c->listenerState = c->listeners.empty() ? 2 : 1;
+  // Split the live colliders into those of listening objects and the rest, once per step. Nothing
+  // moves meanwhile, so each parent's pose is checked once.
+  {
+    const Placement::ReadOnlyScope still;
+    for (CollisionBox* c : colliders_) {
+      if (!c->IsLive()) continue;
+      if (c->listenerState == 0) {
+        c->object->FindAll(c->listeners);
+        c->listenerState = c->listeners.empty() ? 2 : 1;
+      }
+      (c->listenerState == 1 ? selves : others).push_back(&c->CachedWorldBox());
     }
-    (c->listenerState == 1 ? selves : others).push_back(&c->CachedWorldBox());
   }
   // Last step's pairs, like this step's, come in the order of the colliders (by serial): one walk
   // of both lists finds the kept and the ended ones.
@@ -234,6 +235,10 @@ void PhysicsWorld::StepContacts() {
     else
       changed_.push_back(static_cast<int>(j));
   }
+  // The cheap test inline, the full one only for the few pairs that pass it.
+  const auto meet = [](const WorldBoxData& a, const WorldBoxData& b) {
+    return AlignedBoxesMeet(a, b) && Overlap(a, b);
+  };
   const auto touch = [&](CollisionBox* self, int j) {
     hitsScratch_.push_back(j);
     CollisionBox* other = others[static_cast<size_t>(j)]->collider;
@@ -258,12 +263,12 @@ void PhysicsWorld::StepContacts() {
       int k = nextKept();
       for (const int c : changed_) {
         for (; k >= 0 && k < c; ++kept, k = nextKept()) touch(self, k);
-        if (Overlap(*s, *others[static_cast<size_t>(c)])) touch(self, c);
+        if (meet(*s, *others[static_cast<size_t>(c)])) touch(self, c);
       }
       for (; k >= 0; ++kept, k = nextKept()) touch(self, k);
     } else {
       for (size_t j = 0; j < others.size(); ++j)
-        if (Overlap(*s, *others[j])) touch(self, static_cast<int>(j));
+        if (meet(*s, *others[j])) touch(self, static_cast<int>(j));
     }
     self->hits_.swap(hitsScratch_);
     self->hitsStep_ = step_;

@@ -9,6 +9,7 @@
 //   A pair whose collider is disabled or whose object is hidden is dropped without an end.
 // - A collider's world box is kept until its pose, centre or size changes; the overlap answer of a
 //   pair is kept until one of its two boxes changes.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -16,6 +17,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Placement.h"
 
 namespace hh {
 
@@ -72,6 +74,7 @@ class CollisionBox : public Component {
 
  private:
   friend class PhysicsWorld;
+  void WorldBox(const Placement::WorldPose& pose, Vec3& c, Vec3& half, glm::mat3& axes) const;
   mutable WorldBoxData box_{};
   mutable uint64_t boxPoseVersion_ = 0;
   mutable Vec3 boxCenter_{0};
@@ -113,6 +116,12 @@ class PhysicsWorld {
   using WorldBoxData = hh::WorldBoxData;
   static WorldBoxData MakeWorldBox(CollisionBox* c);
   static bool Overlap(const WorldBoxData& a, const WorldBoxData& b);
+  // The first test of Overlap, on the world-aligned boxes around the two: most pairs part here.
+  static bool AlignedBoxesMeet(const WorldBoxData& a, const WorldBoxData& b) {
+    return std::fabs(b.centre.x - a.centre.x) <= a.extent.x + b.extent.x &&
+           std::fabs(b.centre.y - a.centre.y) <= a.extent.y + b.extent.y &&
+           std::fabs(b.centre.z - a.centre.z) <= a.extent.z + b.extent.z;
+  }
 
  private:
   std::vector<CollisionBox*> colliders_;
