@@ -199,10 +199,18 @@ struct DetourNavSurface::Impl {
 
   // An agent that will want no speed this step gets a zero velocity from the avoidance sampling
   // anyway (every sample is the zero velocity), so it is spared the sampling; others still avoid it.
-  void SkipAvoidanceWhenStill() {
+  // An agent whose corridor is the single polygon of its target has no shortcut by sight to find
+  // (a shortcut only ever drops polygons before the last one it sees), so it is spared the look.
+  void SkipWorkWithoutEffect() {
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0) continue;
       dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
+      const bool onePolygon = ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() == 1 &&
+                              ag->corridor.getLastPoly() == ag->targetRef;
+      if (onePolygon)
+        ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+      else
+        ag->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
       const bool noTarget = ag->targetState == DT_CROWDAGENT_TARGET_NONE;
       const bool still = noTarget ? ag->desiredSpeed == 0.0f && ag->dvel[0] == 0.0f &&
                                         ag->dvel[1] == 0.0f && ag->dvel[2] == 0.0f
@@ -216,7 +224,7 @@ struct DetourNavSurface::Impl {
   }
 
   void Step() {
-    SkipAvoidanceWhenStill();
+    SkipWorkWithoutEffect();
     crowd->update(static_cast<float>(kStepSeconds), nullptr);
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0 || !a.hasTarget || a.arrived) continue;
