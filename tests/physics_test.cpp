@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Input.h"
@@ -177,6 +179,98 @@ TEST_F(PhysicsTest, BoxesChangedInPlaceAndManyPairsInOneStep) {
   EXPECT_EQ(secondLog->kept["east"], 1);
   EXPECT_EQ(log->kept["here"], 2);
   EXPECT_EQ(physics.ContactCount(), 2u);
+}
+
+namespace {
+// Keeps the pairs a listener is in from its own events, and fails on an event that does not fit.
+class ContactSet : public Component, public ContactListener {
+ public:
+  using Component::Component;
+  std::set<CollisionBox*> touching;
+  int misfits = 0;
+  void ContactStarted(CollisionBox* o) override { misfits += touching.insert(o).second ? 0 : 1; }
+  void ContactKept(CollisionBox* o) override { misfits += touching.count(o) ? 0 : 1; }
+  void ContactEnded(CollisionBox* o) override { misfits += touching.erase(o) ? 0 : 1; }
+};
+
+// The overlaps worked out afresh, with nothing kept from earlier steps.
+bool FreshOverlap(const CollisionBox& a, const CollisionBox& b) {
+  const auto box = [](const CollisionBox& c) {
+    WorldBoxData w{};
+    c.WorldBox(w.centre, w.half, w.axes);
+    w.extent = glm::abs(w.axes[0]) * w.half.x + glm::abs(w.axes[1]) * w.half.y + glm::abs(w.axes[2]) * w.half.z;
+    return w;
+  };
+  return PhysicsWorld::Overlap(box(a), box(b));
+}
+}  // namespace
+
+// Listeners and tiles moved between steps in every way the kept answers could miss: a tile alone,
+// the parent that carries half the tiles (and one listener), a listener, a box resized, a tile
+// hidden and shown; most steps leave most boxes where they were. After every step each listener's
+// pairs are exactly the fresh overlaps.
+TEST_F(PhysicsTest, KeptOverlapAnswersFollowEveryKindOfMove) {
+  SceneObject* board = world.CreateObject("board");
+  std::vector<CollisionBox*> tiles;
+  for (int i = 0; i < 12; ++i) {
+    CollisionBox* t = Box("tile" + std::to_string(i), {static_cast<float>(i % 6), 0, static_cast<float>(i / 6)}, Vec3(1), 7);
+    if (i % 2 == 0) t->object->placement.SetParent(&board->placement);
+    tiles.push_back(t);
+  }
+  std::vector<CollisionBox*> walkers;
+  std::vector<ContactSet*> sets;
+  for (int i = 0; i < 5; ++i) {
+    CollisionBox* w = Box("walker" + std::to_string(i), {static_cast<float>(i), 0, 0.5f}, Vec3(0.3f), 2, true);
+    if (i == 0) w->object->placement.SetParent(&board->placement);
+    walkers.push_back(w);
+    sets.push_back(w->object->Add<ContactSet>());
+  }
+  Random random(17);
+  PhysicsWorld& physics = world.physics();
+  int pairs = 0;
+  for (int step = 0; step < 400; ++step) {
+    const float dx = random.Range(-0.4f, 0.4f), dz = random.Range(-0.4f, 0.4f);
+    switch (random.Range(0, 7)) {
+      case 0: {
+        Placement& p = tiles[static_cast<size_t>(random.Range(0, 12))]->object->placement;
+        p.offset = Vec3(random.Range(0.0f, 5.0f), 0, random.Range(0.0f, 1.0f));
+        break;
+      }
+      case 1:
+        board->placement.offset = Vec3(dx, 0, dz);
+        break;
+      case 2:
+        board->placement.SetAngles({0, random.Range(0.0f, 90.0f), 0});
+        break;
+      case 3: {
+        Placement& p = walkers[static_cast<size_t>(random.Range(0, 5))]->object->placement;
+        p.offset = Vec3(random.Range(0.0f, 5.0f), 0, random.Range(0.0f, 1.0f));
+        break;
+      }
+      case 4:
+        tiles[static_cast<size_t>(random.Range(0, 12))]->size = Vec3(random.Range(0.5f, 1.5f), 1, 1);
+        break;
+      case 5: {
+        CollisionBox* t = tiles[static_cast<size_t>(random.Range(0, 12))];
+        t->object->SetShown(!t->object->shown());
+        if (!t->object->shown())
+          for (ContactSet* c : sets) c->touching.erase(t);  // dropped without an end
+        break;
+      }
+      default:
+        break;  // nothing moves
+    }
+    physics.StepContacts();
+    for (size_t w = 0; w < walkers.size(); ++w) {
+      std::set<CollisionBox*> fresh;
+      for (CollisionBox* t : tiles)
+        if (t->IsLive() && FreshOverlap(*walkers[w], *t)) fresh.insert(t);
+      ASSERT_EQ(sets[w]->touching, fresh) << "walker " << w << " after step " << step;
+      ASSERT_EQ(sets[w]->misfits, 0) << "walker " << w << " after step " << step;
+      pairs += static_cast<int>(fresh.size());
+    }
+  }
+  EXPECT_GT(pairs, 400);  // the walkers stood on tiles most of the time
 }
 
 namespace {

@@ -129,8 +129,17 @@ TEST(TransformTree, AWorldPoseReadOnceFollowsEveryLaterChange) {
     return w;
   };
   for (const Change& c : changes) {
-    // Read everything first so each pose is held, then change.
+    // Read everything first so each pose is held, then change. The reads in read-only scopes (one
+    // inside another) hold them too, and a scope must not outlive itself.
     for (const Placement* p : {&root, &middle, &leaf, &other}) (void)p->position();
+    {
+      const Placement::ReadOnlyScope outer;
+      {
+        const Placement::ReadOnlyScope inner;
+        for (const Placement* p : {&leaf, &middle, &root, &other}) (void)p->position();
+      }
+      for (const Placement* p : {&root, &middle, &leaf, &other}) (void)p->rotation();
+    }
     c.make(root, middle, leaf, other);
     for (const Placement* p : {&root, &middle, &leaf, &other}) {
       const Pose want = compose(*p);
