@@ -213,7 +213,8 @@ TEST_F(PhysicsTest, KeptOverlapAnswersFollowEveryKindOfMove) {
   SceneObject* board = world.CreateObject("board");
   std::vector<CollisionBox*> tiles;
   for (int i = 0; i < 12; ++i) {
-    CollisionBox* t = Box("tile" + std::to_string(i), {static_cast<float>(i % 6), 0, static_cast<float>(i / 6)}, Vec3(1), 7);
+    const Vec3 at(static_cast<float>(i % 6), 0, static_cast<float>(i / 6));
+    CollisionBox* t = Box("tile" + std::to_string(i), at, Vec3(1), 7);
     if (i % 2 == 0) t->object->placement.SetParent(&board->placement);
     tiles.push_back(t);
   }
