@@ -8,8 +8,8 @@
 //   node tests/web/every_level_by_touch.mjs [--from 1] [--levels 25] [--ratio 1]
 //
 // --from N starts a fresh player at level N (the stored progress is set before the page loads).
-// Prints one line per level (PASS/FAIL, seconds, coins won and the native game's) and exits 1 on
-// the first level not won, or won with other coins. The timeouts are generous: a busy machine
+// Prints one line per level (PASS/FAIL, seconds, coins won and the native game's), stops at the
+// first level not won and exits 1 when a level was not won or won with other coins. The timeouts are generous: a busy machine
 // makes it slower, not failed.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -57,8 +57,8 @@ try {
   page.setDefaultTimeout(120000);
   if (first > 1)
     await page.evaluateOnNewDocument((level) => {
-      if (sessionStorage.getItem('hexharbor.check.started')) return;  // only the first load
-      sessionStorage.setItem('hexharbor.check.started', '1');
+      // The check never reloads the page; documents without storage of their own are left alone.
+      if (location.protocol !== 'http:') return;
       localStorage.setItem('hexharbor.LevelDataCount', String(level));
       localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
     }, first);
@@ -82,14 +82,20 @@ try {
       await waitScreen(page, SCREEN.won, 480);
       after = await gameState(page);
       added = after.coins - state.coins;
-      if (added !== expected) throw new Error(`won ${added} coins, the native game awards ${expected}`);
     } catch (e) {
       console.log(`FAIL level ${level}: ${e.message} (screen ${(await gameState(page)).screen})`);
       await page.screenshot({ path: path.join(os.tmpdir(), `hexharbor-level-${level}-failed.png`) });
       failed = true;
       break;
     }
-    console.log(`PASS level ${level} in ${((Date.now() - t0) / 1000).toFixed(1)} s, ${added} coins won (native ${expected}), ${after.coins} in all`);
+    const took = `${((Date.now() - t0) / 1000).toFixed(1)} s`;
+    // Won with other coins than the native game: a fault, but the next level can still be played.
+    if (added === expected) console.log(`PASS level ${level} in ${took}, ${added} coins won (native ${expected}), ${after.coins} in all`);
+    else {
+      console.log(`FAIL level ${level} won in ${took} with ${added} coins, the native game awards ${expected}`);
+      await page.screenshot({ path: path.join(os.tmpdir(), `hexharbor-level-${level}-coins.png`) });
+      failed = true;
+    }
     if (level < levels) {
       await touchButton(page, 'NextLevel');
       await waitScreen(page, SCREEN.placing, 60);
