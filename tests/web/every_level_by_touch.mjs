@@ -34,6 +34,31 @@ const ratio = Number(option('--ratio', '1'));
 const site = path.resolve(repo, 'build/web/site');
 const native = path.resolve(repo, 'build/release');
 
+// How many of the page's frames since the last call were longer than the longest step the game
+// takes (0.1 s): the game then runs slower than the clock, in long steps.
+async function longFrames(page) {
+  return page.evaluate(() => {
+    const w = window;
+    if (!w.hexHarborFrames) {
+      w.hexHarborFrames = { frames: 0, long: 0, last: 0 };
+      const tick = (t) => {
+        const f = w.hexHarborFrames;
+        if (f.last) {
+          ++f.frames;
+          if (t - f.last > 100) ++f.long;
+        }
+        f.last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }
+    const { frames, long } = w.hexHarborFrames;
+    w.hexHarborFrames.frames = 0;
+    w.hexHarborFrames.long = 0;
+    return frames ? `${long} of ${frames} frames over 0.1 s` : 'no frames';
+  });
+}
+
 // The coins the native game awards for the same layout, thrown by its scenario driver.
 function nativeCoins(level, layout) {
   const lines = [`set LevelDataCount ${level}`, `set ShowingLevelDataCount ${level}`, 'start', 'dump', 'click Play', 'frames 10'];
@@ -70,6 +95,7 @@ try {
   for (let level = first; level <= levels; ++level) {
     const t0 = Date.now();
     const state = await gameState(page);
+    await longFrames(page);
     let added = null;
     const solved = solveLevel(repo, native, level);
     const expected = nativeCoins(level, solved.layout);
@@ -88,7 +114,7 @@ try {
       failed = true;
       break;
     }
-    const took = `${((Date.now() - t0) / 1000).toFixed(1)} s`;
+    const took = `${((Date.now() - t0) / 1000).toFixed(1)} s (${await longFrames(page)})`;
     // Won with other coins than the native game: a fault, but the next level can still be played.
     if (added === expected) console.log(`PASS level ${level} in ${took}, ${added} coins won (native ${expected}), ${after.coins} in all`);
     else {
