@@ -20,6 +20,7 @@
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "presentation/UIManager.h"
+#include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
@@ -227,10 +228,23 @@ std::string WebGame::RingPoint(int index) const {
   SimitScript* ring = driver_->Ring(index);
   if (!ring) return PointJson({0, 0}, false);
   Vec3 at = ring->placement().position();
+  const DragDrop& drag = *ring->dragDrop;
+  const bool taken = ring == host_->scene->simitController->dragingSimit;
   // A held ring is given by where it would drop: the point on the tiles' top under it, so that a
   // ring steered onto a tile's point lands on that tile.
-  if (ring == host_->scene->simitController->dragingSimit) at.y = board::TileCentre(0).y;
-  return PointJson(driver_->ScreenPoint(at), ring->object->shownInTree());
+  if (taken) at.y = board::TileCentre(0).y;
+  auto point = nlohmann::json::parse(PointJson(driver_->ScreenPoint(at), ring->object->shownInTree()));
+  // Whether the finger carries it, and the tile it would be let go on now (what its probe found
+  // last, as the release takes it), -1 over water or when it is not carried.
+  point["held"] = taken && drag.Dragging && !drag.IsTutorialActive;
+  int over = -1;
+  if (drag.Dragging && drag.lastHit) {
+    const auto& tiles = host_->scene->hexagonController->Hexagons;
+    for (size_t i = 0; i < tiles.size(); ++i)
+      if (tiles[i]->object == drag.lastHit.object()) over = static_cast<int>(i);
+  }
+  point["over"] = over;
+  return point.dump();
 }
 
 std::string WebGame::ButtonPoint(const std::string& name) const {

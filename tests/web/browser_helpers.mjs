@@ -76,15 +76,31 @@ export async function touchButton(page, name) {
   await touchTap(page, p.x, p.y);
 }
 
-// Drags ring `ring` with one finger until the ring is over tile `tile`, as a player does: the
-// ring floats a little beyond a finger, so the finger is corrected by what is left between the
-// ring and the tile (the hook gives a held ring by the point on the tiles' top it would drop on). `during(page)` runs while the finger is still down over the tile. Leaves the
-// finger down when `keepDown`, returning its handle.
-export async function dragRing(page, ring, tile, { during, keepDown } = {}) {
+// The held ring and the tile read in one call, so both are of the same frame.
+async function ringAndTile(page, ring, tile) {
+  const [at, to] = await page.evaluate(
+    (ring, tile) => [window.hexHarbor.ringScreenPoint(ring), window.hexHarbor.tileScreenPoint(tile)], ring, tile);
+  check(at && Number.isFinite(at.x) && Number.isFinite(at.y), `ringScreenPoint(${ring}) gave ${JSON.stringify(at)}`);
+  check(to && Number.isFinite(to.x) && Number.isFinite(to.y), `tileScreenPoint(${tile}) gave ${JSON.stringify(to)}`);
+  return { at, to };
+}
+
+// Drags ring `ring` with one finger onto tile `tile` as a player aiming for it does, and lifts
+// the finger only once the game has the ring over that tile. The held ring floats beyond the
+// finger, and the camera sinks with the water while the finger moves, so the tile's point is read
+// anew at every correction and the finger is moved by what is left between the ring's drop point
+// and the tile's centre (the hook gives a held ring by the point on the tiles' top it would drop
+// on, and the tile its probe has under it). A ring the tutorial flies by itself is waited for
+// until it lands. `during(page, finger)` runs while the finger is still down over the tile. Leaves the
+// finger down when `keepDown`, returning its handle. Fails when the ring is not over the tile
+// within `seconds`.
+export async function dragRing(page, ring, tile, { during, keepDown, seconds = 60 } = {}) {
   const from = await point(page, 'ringScreenPoint', ring);
   check(from.shown, `ring ${ring} is not shown`);
   const to = await point(page, 'tileScreenPoint', tile);
   check(to.shown, `tile ${tile} is not shown`);
+  const view = page.viewport();
+  const inside = (v, size) => Math.min(Math.max(v, 1), size - 1);
   const finger = await page.touchscreen.touchStart(from.x, from.y);
   await frames(page, 2);
   let fx = from.x;
@@ -96,20 +112,48 @@ export async function dragRing(page, ring, tile, { during, keepDown } = {}) {
     await finger.move(fx, fy);
     await frames(page, 1);
   }
+  const deadline = Date.now() + seconds * 1000;
   let left = Infinity;
-  for (let k = 0; k < 8; ++k) {
+  let last = null;
+  // How far the ring's point moves for a pixel of the finger, along x and y, learnt from each
+  // correction: the ring lags the finger, and more so towards the back of the island.
+  const response = { x: 1, y: 1 };
+  const learn = (axis, ringMoved, fingerMoved) => {
+    if (Math.abs(fingerMoved) >= 3) response[axis] = Math.min(Math.max(ringMoved / fingerMoved, 0.15), 3);
+  };
+  let before = null;
+  for (;;) {
     await frames(page, 2);
-    const at = await point(page, 'ringScreenPoint', ring);
-    const dx = to.x - at.x;
-    const dy = to.y - at.y;
+    const { at, to: now } = await ringAndTile(page, ring, tile);
+    last = at;
+    if (!at.held) {
+      // The tutorial's flight carries the ring on its own, over other tiles on its way, and puts
+      // it down on the tile it shows; the level's outcome tells whether that was the tile.
+      if (!at.shown) break;
+      check(Date.now() < deadline, `ring ${ring} is neither held nor put down within ${seconds} s`);
+      continue;
+    }
+    if (before) {
+      learn('x', at.x - before.at.x, fx - before.fx);
+      learn('y', at.y - before.at.y, fy - before.fy);
+    }
+    const dx = now.x - at.x;
+    const dy = now.y - at.y;
     left = Math.hypot(dx, dy);
-    if (left < 2) break;
-    fx += dx;
-    fy += dy;
+    // Touch points are whole pixels: a few pixels from the centre of a tile tens of pixels wide.
+    if (left < 3 && at.over === tile) break;
+    check(Date.now() < deadline,
+          `ring ${ring} is over tile ${at.over}, ${left.toFixed(1)} px from tile ${tile}'s centre after ${seconds} s`);
+    before = { at, fx, fy };
+    fx = inside(Math.round(fx + dx / response.x), view ? view.width : Infinity);
+    fy = inside(Math.round(fy + dy / response.y), view ? view.height : Infinity);
     await finger.move(fx, fy);
   }
-  await frames(page, 2);
   if (during) await during(page, finger);
+  if (last.held) {
+    const { at } = await ringAndTile(page, ring, tile);
+    check(at.held && at.over === tile, `before the finger lifts, ring ${ring} is over tile ${at.over}, not ${tile}`);
+  }
   if (keepDown) return { finger, left };
   await finger.end();
   await frames(page, 3);

@@ -1,12 +1,17 @@
 #!/usr/bin/env node
 // A long check outside CI: a fresh player plays every level file by touch in headless Chromium at
 // phone size, from level 1 (the tutorial) through Next level to the last file, each with its
-// winning layout from the level solver, and must reach the win screen of each.
+// winning layout from the level solver, and must reach the win screen of each with the coins the
+// native game awards for the same layout.
 //
 //   bash scripts/play-web.sh --build-only && cmake --build --preset release
-//   node tests/web/every_level_by_touch.mjs [--levels 25] [--ratio 1]
+//   node tests/web/every_level_by_touch.mjs [--from 1] [--levels 25] [--ratio 1]
 //
-// Prints one line per level (PASS/FAIL, seconds, coins) and exits 1 on the first level not won.
+// --from N starts a fresh player at level N (the stored progress is set before the page loads).
+// Prints one line per level (PASS/FAIL, seconds, coins won and the native game's), stops at the
+// first level not won and exits 1 when a level was not won or won with other coins. The timeouts are generous: a busy machine
+// makes it slower, not failed.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -22,11 +27,48 @@ const option = (name, fallback) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
 const levels = Number(option('--levels', '25'));
+const first = Number(option('--from', '1'));
 // The software renderer fills every pixel on the CPU: ratio 1 keeps a frame short enough that the
 // game runs near real time.
 const ratio = Number(option('--ratio', '1'));
 const site = path.resolve(repo, 'build/web/site');
 const native = path.resolve(repo, 'build/release');
+
+// How many of the page's frames since the last call were longer than the longest step the game
+// takes (0.1 s): the game then runs slower than the clock, in long steps.
+async function longFrames(page) {
+  return page.evaluate(() => {
+    const w = window;
+    if (!w.hexHarborFrames) {
+      w.hexHarborFrames = { frames: 0, long: 0, last: 0 };
+      const tick = (t) => {
+        const f = w.hexHarborFrames;
+        if (f.last) {
+          ++f.frames;
+          if (t - f.last > 100) ++f.long;
+        }
+        f.last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }
+    const { frames, long } = w.hexHarborFrames;
+    w.hexHarborFrames.frames = 0;
+    w.hexHarborFrames.long = 0;
+    return frames ? `${long} of ${frames} frames over 0.1 s` : 'no frames';
+  });
+}
+
+// The coins the native game awards for the same layout, thrown by its scenario driver.
+function nativeCoins(level, layout) {
+  const lines = [`set LevelDataCount ${level}`, `set ShowingLevelDataCount ${level}`, 'start', 'dump', 'click Play', 'frames 10'];
+  for (const [ring, tile] of layout) lines.push(`throw ${ring} ${tile}`, 'frames 5');
+  lines.push('wait 40', 'dump');
+  const out = execFileSync(path.join(native, 'hexharbor-script'), ['-'], { input: lines.join('\n') + '\n', encoding: 'utf8' });
+  const states = out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l)).filter((e) => e.event === 'state');
+  const last = states[states.length - 1];
+  return states.length >= 2 && last.screen === SCREEN.won ? last.coins - states[0].coins : null;
+}
 
 const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
 const server = await startServer({ root: site, port: 0 });
@@ -37,31 +79,52 @@ try {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.setDefaultTimeout(120000);
+  if (first > 1)
+    await page.evaluateOnNewDocument((level) => {
+      // The check never reloads the page; documents without storage of their own are left alone.
+      if (location.protocol !== 'http:') return;
+      localStorage.setItem('hexharbor.LevelDataCount', String(level));
+      localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
+    }, first);
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
-  await page.goto(server.url, { waitUntil: 'load' });
-  await waitReady(page);
+  await page.goto(server.url, { waitUntil: 'load', timeout: 120000 });
+  await waitReady(page, 180);
   await touchButton(page, 'Play');
-  await waitScreen(page, SCREEN.placing, 15);
-  for (let level = 1; level <= levels; ++level) {
+  await waitScreen(page, SCREEN.placing, 60);
+  for (let level = first; level <= levels; ++level) {
     const t0 = Date.now();
     const state = await gameState(page);
+    await longFrames(page);
+    let added = null;
     const solved = solveLevel(repo, native, level);
+    const expected = nativeCoins(level, solved.layout);
+    let after = null;
     try {
       if (state.level !== level) throw new Error(`the game is on level ${state.level}`);
+      if (expected === null) throw new Error('the native game does not win with this layout');
       await settle(page, 1.2);
-      for (const [ring, tile] of solved.layout) await dragRing(page, ring, tile);
-      await waitScreen(page, SCREEN.won, 240);
+      for (const [ring, tile] of solved.layout) await dragRing(page, ring, tile, { seconds: 120 });
+      await waitScreen(page, SCREEN.won, 480);
+      after = await gameState(page);
+      added = after.coins - state.coins;
     } catch (e) {
       console.log(`FAIL level ${level}: ${e.message} (screen ${(await gameState(page)).screen})`);
       await page.screenshot({ path: path.join(os.tmpdir(), `hexharbor-level-${level}-failed.png`) });
       failed = true;
       break;
     }
-    const after = await gameState(page);
-    console.log(`PASS level ${level} in ${((Date.now() - t0) / 1000).toFixed(1)} s, ${after.coins} coins`);
+    const took = `${((Date.now() - t0) / 1000).toFixed(1)} s (${await longFrames(page)})`;
+    // Won with other coins than the native game: a fault, but the next level can still be played.
+    if (added === expected) console.log(`PASS level ${level} in ${took}, ${added} coins won (native ${expected}), ${after.coins} in all`);
+    else {
+      console.log(`FAIL level ${level} won in ${took} with ${added} coins, the native game awards ${expected}`);
+      await page.screenshot({ path: path.join(os.tmpdir(), `hexharbor-level-${level}-coins.png`) });
+      failed = true;
+    }
     if (level < levels) {
       await touchButton(page, 'NextLevel');
-      await waitScreen(page, SCREEN.placing, 15);
+      await waitScreen(page, SCREEN.placing, 60);
     }
   }
   if (errors.length) {
