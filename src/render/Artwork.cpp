@@ -521,13 +521,15 @@ Image PictureBook::Draw(const std::string& key) {
   const size_t colon = key.find(':');
   const std::string kind = key.substr(0, colon);
   const int value = colon == std::string::npos ? 0 : std::atoi(key.c_str() + colon + 1);
+  // No side a power of two: a software renderer compiles a shader again for each kind of texture
+  // it samples, and a power-of-two side makes another kind.
   if (kind == "icon") return DrawIcon(static_cast<Icon>(value), 160);
-  if (kind == "badge") return DrawBadge(static_cast<KeyColour>(value), 128);
-  if (kind == "arrow") return DrawPathArrow(static_cast<KeySymbol>(value), 88, 128);
+  if (kind == "badge") return DrawBadge(static_cast<KeyColour>(value), 130);
+  if (kind == "arrow") return DrawPathArrow(static_cast<KeySymbol>(value), 89, 129);
   if (kind == "symbol") return DrawSymbol(static_cast<KeySymbol>(value), 96);
   if (kind == "toggle") return DrawToggle(value != 0, 192, 104);
-  if (kind == "shadow") return DrawBlobShadow(64);
-  if (kind == "outline") return DrawTileOutline(112, 128);
+  if (kind == "shadow") return DrawBlobShadow(66);
+  if (kind == "outline") return DrawTileOutline(113, 129);
   if (kind == "tab") return DrawSymbolTab(static_cast<KeyColour>(value), 96);
   return {};
 }
@@ -556,17 +558,35 @@ void PictureBook::Prepare() {
                          std::map<std::string, Image> out;
                          for (const std::string& k : share) out[k] = Draw(k);
                          return out;
-                       }).share());
+                       }));
+  }
+}
+
+void PictureBook::Collect(const std::string& key) {
+  auto p = pending_.find(key);
+  if (p == pending_.end()) return;
+  // The whole batch moves over, so no picture is held both in a batch and here.
+  std::map<std::string, Image> batch = batches_[p->second].get();
+  for (auto& [k, image] : batch) {
+    pending_.erase(k);
+    ready_.emplace(k, std::move(image));
   }
 }
 
 const Image& PictureBook::Get(const std::string& key) {
+  Collect(key);
   auto r = ready_.find(key);
   if (r != ready_.end()) return r->second;
-  auto p = pending_.find(key);
-  Image image = p != pending_.end() ? batches_[p->second].get().at(key) : Draw(key);
-  if (p != pending_.end()) pending_.erase(p);
-  return ready_.emplace(key, std::move(image)).first->second;
+  return ready_.emplace(key, Draw(key)).first->second;
+}
+
+Image PictureBook::Take(const std::string& key) {
+  Collect(key);
+  auto r = ready_.find(key);
+  if (r == ready_.end()) return Draw(key);
+  Image image = std::move(r->second);
+  ready_.erase(r);
+  return image;
 }
 
 }  // namespace hh::render

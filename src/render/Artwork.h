@@ -68,8 +68,11 @@ class PictureBook {
 
   // Starts drawing every known picture.
   void Prepare();
-  // The picture of a key, waiting for it or drawing it now when it was not prepared.
+  // The picture of a key, waiting for it or drawing it now when it was not prepared; kept.
   const Image& Get(const std::string& key);
+  // The same, handed over and not kept: for a picture that goes into a texture, so its pixels are
+  // not held twice. Asked for again, it is drawn again.
+  Image Take(const std::string& key);
 
   static std::string IconKey(Icon icon);
   static std::string BadgeKey(KeyColour colour);
@@ -83,7 +86,9 @@ class PictureBook {
   static Image Draw(const std::string& key);
 
  private:
-  std::vector<std::shared_future<std::map<std::string, Image>>> batches_;
+  // Collects the batch drawing `key` (if it is still out) into ready_.
+  void Collect(const std::string& key);
+  std::vector<std::future<std::map<std::string, Image>>> batches_;
   std::map<std::string, size_t> pending_;  // key -> its batch
   std::map<std::string, Image> ready_;
 };

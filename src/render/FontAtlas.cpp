@@ -148,7 +148,15 @@ bool FontAtlas::Load(const std::string& ttfPath, std::string& error) {
       if (k != 0) kerning_[{a.codepoint, b.codepoint}] = static_cast<float>(k) * scale / kBakeSize;
     }
   }
+  // Everything text needs is in the atlas and the tables now.
+  std::vector<unsigned char>().swap(fontData_);
   return true;
+}
+
+Image FontAtlas::TakeImage() {
+  Image image = std::move(atlas_);
+  atlas_ = Image{};
+  return image;
 }
 
 const FontAtlas::Glyph* FontAtlas::Find(int codepoint) const {

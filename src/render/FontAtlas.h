@@ -25,6 +25,8 @@ class FontAtlas {
   bool Load(const std::string& ttfPath, std::string& error);
   bool loaded() const { return !glyphs_.empty(); }
   const Image& image() const { return atlas_; }
+  // The atlas handed over (to go into a texture); image() is empty afterwards.
+  Image TakeImage();
 
   // Width of a line of text at font size `size` (the em height, any unit).
   float Measure(const std::string& utf8, float size) const;
@@ -49,7 +51,7 @@ class FontAtlas {
   };
   const Glyph* Find(int codepoint) const;
 
-  std::vector<unsigned char> fontData_;
+  std::vector<unsigned char> fontData_;  // the font file, only while baking
   std::map<int, Glyph> glyphs_;
   std::map<std::pair<int, int>, float> kerning_;
   Image atlas_;

@@ -45,7 +45,7 @@ bool GameView::InitGraphics(std::string& error) {
   if (font) {
     fontTexture_ = std::make_unique<Texture>();
     // Distance fields read best without mipmaps.
-    fontTexture_->Upload(font_->image(), false);
+    fontTexture_->Upload(font_->TakeImage(), false);
   }
   programs_ = std::make_unique<Programs>();
   scene_ = std::make_unique<SceneRenderer>();

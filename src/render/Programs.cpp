@@ -6,37 +6,35 @@
 
 namespace hh::render {
 
-namespace {
-struct Source {
-  const char* name;
-  const char* vertex;
-  const char* common;  // put in front of the fragment body, or null
-  const char* fragment;
-};
+Program LitProgram(int pattern) {
+  return pattern == shaders::kPatternHighlight ? Program::LitHighlight : Program::Lit;
+}
 
-Source SourceOf(Program which) {
+ProgramSource SourceOf(Program which) {
   switch (which) {
     case Program::Lit:
-      return {"lit", shaders::kLitVertex, shaders::kCommonFunctions, shaders::kLitFragment};
+      return {"lit", std::string("#define PARTS\n") + shaders::kLitVertex,
+              std::string(shaders::kCommonFunctions) + shaders::kLitFragment};
+    case Program::LitHighlight:
+      return {"hover light", shaders::kLitVertex,
+              std::string(shaders::kCommonFunctions) + shaders::kHoverFragment};
     case Program::Water:
-      return {"water", shaders::kWaterVertex, shaders::kCommonFunctions, shaders::kWaterFragment};
+      return {"water", shaders::kWaterVertex, std::string(shaders::kCommonFunctions) + shaders::kWaterFragment};
     case Program::Sprite:
-      return {"sprite", shaders::kSpriteVertex, nullptr, shaders::kSpriteFragment};
+      return {"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment};
     case Program::Text:
-      return {"text", shaders::kSpriteVertex, nullptr, shaders::kTextFragment};
+      return {"text", shaders::kSpriteVertex, shaders::kTextFragment};
     case Program::Shape:
-      return {"shape", shaders::kSpriteVertex, nullptr, shaders::kShapeFragment};
+      return {"shape", shaders::kSpriteVertex, shaders::kShapeFragment};
   }
-  return {"?", "", nullptr, ""};
+  return {"?", "", ""};
 }
-}  // namespace
 
 bool Programs::Build(Program which, std::string& error) {
   const size_t i = Index(which);
   if (built_[i]) return true;
-  const Source s = SourceOf(which);
-  const std::string fragment = s.common ? std::string(s.common) + s.fragment : std::string(s.fragment);
-  if (!programs_[i].BuildNamed(s.name, s.vertex, fragment, error)) {
+  const ProgramSource s = SourceOf(which);
+  if (!programs_[i].BuildNamed(s.name, s.vertex, s.fragment, error)) {
     failed_[i] = true;
     return false;
   }

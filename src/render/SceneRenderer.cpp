@@ -134,30 +134,28 @@ SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Texture* fontTexture, PictureBook* pictures,
-                         std::string& error) {
+                         std::string& /*error*/) {
   font_ = font;
   pictures_ = pictures;
   fontTexture_ = fontTexture;
   programs_ = &programs;
-  // Every mesh of the scene is drawn with it, and its part matrices start as identities.
-  if (!programs.Build(Program::Lit, error)) return false;
-  meshData_ = BuildModelMeshes();
+  // Nothing here fails: the lit programs are built on first use, so a frame builds only the
+  // patterns it draws.
+  // The CPU copies go once uploaded.
+  const ModelMeshes meshData = BuildModelMeshes();
   gpu_ = std::make_unique<Gpu>();
-  gpu_->tile.Upload(meshData_.tile);
-  gpu_->woodTile.Upload(meshData_.woodTile);
-  gpu_->blackTile.Upload(meshData_.blackTile);
-  gpu_->baseTile.Upload(meshData_.baseTile);
-  gpu_->boat.Upload(meshData_.boat);
-  gpu_->highlight.Upload(meshData_.highlight);
-  gpu_->ring.Upload(meshData_.ring);
-  gpu_->unitBox.Upload(meshData_.unitBox);
-  gpu_->character.Upload(meshData_.character);
-  litProgram().Use();
-  const std::vector<glm::mat4> identities(kPartCount, glm::mat4(1.0f));
-  glUniformMatrix4fv(litProgram().Location("uParts"), kPartCount, GL_FALSE, &identities[0][0][0]);
+  gpu_->tile.Upload(meshData.tile);
+  gpu_->woodTile.Upload(meshData.woodTile);
+  gpu_->blackTile.Upload(meshData.blackTile);
+  gpu_->baseTile.Upload(meshData.baseTile);
+  gpu_->boat.Upload(meshData.boat);
+  gpu_->highlight.Upload(meshData.highlight);
+  gpu_->ring.Upload(meshData.ring);
+  gpu_->unitBox.Upload(meshData.unitBox);
+  gpu_->character.Upload(meshData.character);
   gpu_->water.Upload(WaterGrid(64.0f, 128));
   quads_.Init();
-  shadowTexture_.Upload(pictures_->Get(PictureBook::ShadowKey()), true);
+  shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
   shore_.width = shore_.height = 192;
   shore_.channels = 1;
@@ -176,18 +174,19 @@ const Texture& SceneRenderer::SpriteTexture(const std::string& name, Color colou
   if (it != spriteTextures_.end()) return *it->second;
   auto texture = std::make_unique<Texture>();
   if (NameHas(name, "outline")) {
-    texture->Upload(pictures_->Get(PictureBook::OutlineKey()), true);
+    texture->Upload(pictures_->Take(PictureBook::OutlineKey()), true);
   } else if (arrow) {
-    texture->Upload(pictures_->Get(PictureBook::ArrowKey(SymbolOf(key))), true);
+    texture->Upload(pictures_->Take(PictureBook::ArrowKey(SymbolOf(key))), true);
   } else if (NameHas(name, "counter") || NameHas(name, "badge")) {
-    texture->Upload(pictures_->Get(PictureBook::BadgeKey(KeyColourFromName(name))), true);
+    texture->Upload(pictures_->Take(PictureBook::BadgeKey(KeyColourFromName(name))), true);
   } else if (Icon icon = IconForName(name); icon != Icon::None) {
-    texture->Upload(pictures_->Get(PictureBook::IconKey(icon)), true);
+    texture->Upload(pictures_->Take(PictureBook::IconKey(icon)), true);
   } else {
+    // Made like the pictures (no power-of-two side, mipmapped), so it samples with the same shader.
     Image white;
-    white.width = white.height = 2;
-    white.pixels.assign(16, 255);
-    texture->Upload(white, false);
+    white.width = white.height = 3;
+    white.pixels.assign(36, 255);
+    texture->Upload(white, true);
   }
   return *spriteTextures_.emplace(cacheKey, std::move(texture)).first->second;
 }
@@ -196,19 +195,40 @@ const Texture& SceneRenderer::TabTexture(KeyColour colour) {
   auto& slot = tabTextures_[colour];
   if (!slot) {
     slot = std::make_unique<Texture>();
-    slot->Upload(pictures_->Get(PictureBook::TabKey(colour)), true);
+    slot->Upload(pictures_->Take(PictureBook::TabKey(colour)), true);
   }
   return *slot;
 }
 
+ShaderProgram& SceneRenderer::UseLit(int pattern) {
+  const Program which = LitProgram(pattern);
+  ShaderProgram& program = programs_->Get(which);
+  program.Use();
+  long& stamp = litFrame_[static_cast<size_t>(which)];
+  if (stamp != frame_) {
+    if (stamp == 0 && which == Program::Lit) {
+      // The part matrices start as identities; a figure sets its own before it draws.
+      const std::vector<glm::mat4> identities(kPartCount, glm::mat4(1.0f));
+      glUniformMatrix4fv(program.Location("uParts"), kPartCount, GL_FALSE, &identities[0][0][0]);
+    }
+    stamp = frame_;
+    program.Set("uViewProj", viewProj_);
+    program.Set("uLightDir", lightDir_);
+    program.Set("uCameraPos", cameraPos_);
+    program.Set("uTime", litTime_);
+  }
+  return program;
+}
+
 void SceneRenderer::DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol,
                              float alpha) {
-  litProgram().Set("uModel", model);
-  litProgram().Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
-  litProgram().Set("uTint", tint);
-  litProgram().Set("uPattern", pattern);
-  litProgram().Set("uSymbol", symbol);
-  litProgram().Set("uAlpha", alpha);
+  ShaderProgram& program = UseLit(pattern);
+  program.Set("uModel", model);
+  program.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
+  program.Set("uTint", tint);
+  if (LitProgram(pattern) == Program::Lit) program.Set("uPattern", pattern);
+  program.Set("uSymbol", symbol);
+  program.Set("uAlpha", alpha);
   part.Draw();
 }
 
@@ -340,7 +360,8 @@ void SceneRenderer::DrawCharacter(const SceneObject& object, const ModelLook& me
         glm::rotate(glm::mat4(1.0f), side * pose.armRaise, glm::vec3(0, 0, 1)) *
         glm::rotate(glm::mat4(1.0f), side * pose.armSwing, glm::vec3(1, 0, 0));
   }
-  glUniformMatrix4fv(litProgram().Location("uParts[1]"), kPartCount - 1, GL_FALSE, &parts[1][0][0]);
+  glUniformMatrix4fv(UseLit(shaders::kPatternCharacter).Location("uParts[1]"), kPartCount - 1, GL_FALSE,
+                     &parts[1][0][0]);
   DrawPart(gpu_->character, base, tint, shaders::kPatternCharacter, 0, 1);
 }
 
@@ -472,7 +493,7 @@ float SceneRenderer::LabelSize(float size, glm::vec3 at) const {
   return digitPixels < wanted && digitPixels > 0 ? size * wanted / digitPixels : size;
 }
 
-void SceneRenderer::DrawTransparent(float gameTime) {
+void SceneRenderer::DrawTransparent() {
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
   std::vector<QuadVertex> v;
@@ -483,8 +504,6 @@ void SceneRenderer::DrawTransparent(float gameTime) {
       const Material* mat = mesh->material;
       const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
       const bool refuse = mat && (NameHas(mat->name, "red") || (mat->color.r > mat->color.b + 0.2f));
-      litProgram().Use();
-      litProgram().Set("uTime", gameTime);
       DrawPart(gpu_->highlight, t.model, tint, shaders::kPatternHighlight,
                refuse ? shaders::kSymbolCross : shaders::kSymbolCheck, tint.a);
       continue;
@@ -596,11 +615,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   // The view mirrors z (see ScreenFit::View), so outward faces wind clockwise on the screen.
   glFrontFace(GL_CW);
 
-  litProgram().Use();
-  litProgram().Set("uViewProj", viewProj_);
-  litProgram().Set("uLightDir", lightDir_);
-  litProgram().Set("uCameraPos", cameraPos_);
-  litProgram().Set("uTime", gameTime);
+  litTime_ = gameTime;
 
   const SceneObject* waterObject = nullptr;
   const ModelLook* waterMesh = nullptr;
@@ -667,7 +682,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   DrawShadows(world);
-  DrawTransparent(gameTime);
+  DrawTransparent();
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

@@ -2,6 +2,7 @@
 // Draws the core's scene graph: every shown object with a mesh, a flat sprite or a world label, at
 // its world placement, through the main camera. It only reads the scene (and, for the shadow under
 // a held ring, asks the collision world what lies below it).
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,7 +105,7 @@ class SceneRenderer {
   void DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol, float alpha);
   void DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime);
   void DrawShadows(World& world);
-  void DrawTransparent(float gameTime);
+  void DrawTransparent();
   void UpdateShore(World& world);
   const Texture& SpriteTexture(const std::string& name, Color colour);
   // The world size of a label at `at`, grown where it would draw too small to read.
@@ -113,12 +114,14 @@ class SceneRenderer {
   const FontAtlas* font_ = nullptr;
   PictureBook* pictures_ = nullptr;
   const Texture* fontTexture_ = nullptr;
-  ShaderProgram& litProgram() { return programs_->Get(Program::Lit); }
+  // The lit program of `pattern`, in use, with this frame's camera, light and time set.
+  ShaderProgram& UseLit(int pattern);
   ShaderProgram& waterProgram() { return programs_->Get(Program::Water); }
   ShaderProgram& spriteProgram() { return programs_->Get(Program::Sprite); }
   ShaderProgram& textProgram() { return programs_->Get(Program::Text); }
   Programs* programs_ = nullptr;
-  ModelMeshes meshData_;
+  std::array<long, kLitProgramCount> litFrame_{};  // the frame each lit program last got its uniforms
+  float litTime_ = 0;
   struct Gpu;
   std::unique_ptr<Gpu> gpu_;
   QuadStream quads_;

@@ -22,6 +22,7 @@ enum Pattern {
 constexpr int kSymbolCheck = 4;
 constexpr int kSymbolCross = 5;
 
+// PARTS gives the figures' moving parts (only the program of the opaque surfaces draws figures).
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -30,18 +31,25 @@ layout(location = 3) in float aPart;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-// Poses of a figure's moving parts; entry 0 stays the identity for every other mesh.
+#ifdef PARTS
+// Poses of a figure's moving parts; entry 0 stays the identity.
 uniform mat4 uParts[7];
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
 out vec3 vLocal;
 out vec3 vLocalNormal;
 void main() {
+#ifdef PARTS
   mat4 part = uParts[int(aPart + 0.5)];
   vec4 w = uModel * (part * vec4(aPos, 1.0));
-  vWorld = w.xyz;
   vNormal = normalize(uNormalMatrix * (mat3(part) * aNormal));
+#else
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vNormal = normalize(uNormalMatrix * aNormal);
+#endif
+  vWorld = w.xyz;
   vColour = aColour;
   vLocal = aPos;
   vLocalNormal = aNormal;
@@ -130,6 +138,8 @@ float sdHex(vec2 p, float apothem) {
 }
 )";
 
+// The opaque surfaces. Each costly function is called from one place with its arguments chosen by
+// the pattern: a software renderer runs every branch for every pixel and compiles each call anew.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -149,15 +159,15 @@ out vec4 fragColour;
 // Symbols on a top face: local x is screen right and local z screen up as the camera sees the board.
 vec2 topCoords() { return vLocal.xz; }
 
-vec3 shadeTop(vec3 base, inout float specMask, inout float alpha) {
+// `noise` is the pattern's value noise (see main), `symbol` the distance to the base's symbol.
+vec3 shadeTop(vec3 base, float noise, float symbol, inout float specMask) {
   vec2 p = vLocal.xz;
   // One cell lookup serves the stone, rock and base patterns.
   vec3 v = vec3(1.0, 1.0, 0.5);
-  if (uPattern == 2) v = cellular(p * 6.2);
-  else if (uPattern == 4) v = cellular(p * 4.0 + 7.0);
-  else if (uPattern == 5 && length(p) >= 0.37) v = cellular(p * 7.0);
+  if (uPattern == 2 || uPattern == 4 || (uPattern == 5 && length(p) >= 0.37))
+    v = cellular(uPattern == 2 ? p * 6.2 : (uPattern == 4 ? p * 4.0 + 7.0 : p * 7.0));
   if (uPattern == 1) {
-    float n = valueNoise(p * 9.0) * 0.6 + valueNoise(p * 23.0) * 0.4;
+    float n = noise * 0.6 + valueNoise(p * 23.0) * 0.4;
     float ripple = sin(p.x * 21.0 + valueNoise(p * 3.0) * 6.0 + p.y * 6.0);
     float grain = hash12(floor(p * 140.0));
     base *= 0.9 + 0.14 * n + 0.035 * ripple;
@@ -167,7 +177,7 @@ vec3 shadeTop(vec3 base, inout float specMask, inout float alpha) {
     float bulge = 1.0 - 0.35 * v.x;
     base *= (0.86 + 0.2 * v.z) * bulge;
     base = mix(base, base * 0.55, mortar);
-    base *= 0.94 + 0.1 * valueNoise(p * 30.0);
+    base *= 0.94 + 0.1 * noise;
     specMask = 1.0 - mortar;
   } else if (uPattern == 3) {
     float w = 0.158;
@@ -175,7 +185,7 @@ vec3 shadeTop(vec3 base, inout float specMask, inout float alpha) {
     float f = fract((p.y + 0.6) / w);
     float gap = 1.0 - smoothstep(0.04, 0.1, f) * (1.0 - smoothstep(0.9, 0.96, f));
     float h = hash12(vec2(row, 3.0));
-    float grain = sin((p.x + h * 4.0) * 3.0 + valueNoise(vec2(p.x * 2.5, p.y * 40.0)) * 5.0);
+    float grain = sin((p.x + h * 4.0) * 3.0 + noise * 5.0);
     base *= 0.86 + 0.22 * h + 0.06 * grain;
     base = mix(base, base * 0.35, gap);
     // Nails near the plank ends.
@@ -184,7 +194,7 @@ vec3 shadeTop(vec3 base, inout float specMask, inout float alpha) {
     base = mix(base, vec3(0.25, 0.22, 0.2), 1.0 - smoothstep(0.012, 0.018, nd));
   } else if (uPattern == 4) {
     float crack = 1.0 - smoothstep(0.015, 0.05, v.y);
-    base *= 0.8 + 0.35 * v.z + 0.2 * valueNoise(p * 25.0);
+    base *= 0.8 + 0.35 * v.z + 0.2 * noise;
     base = mix(base, vec3(0.02), crack);
     specMask = 1.6;
   } else if (uPattern == 5) {
@@ -193,27 +203,12 @@ vec3 shadeTop(vec3 base, inout float specMask, inout float alpha) {
       // The marker disc: a white ring and the colour's symbol.
       float ring = abs(r - 0.3) - 0.018;
       base = mix(base, vec3(1.0), 1.0 - smoothstep(-0.004, 0.004, ring));
-      float s = sdSymbol(uSymbol, topCoords(), 0.15);
-      base = mix(base, base * 0.6, 1.0 - smoothstep(0.004, 0.02, s));
-      base = mix(base, vec3(1.0), 1.0 - smoothstep(-0.004, 0.004, s));
+      base = mix(base, base * 0.6, 1.0 - smoothstep(0.004, 0.02, symbol));
+      base = mix(base, vec3(1.0), 1.0 - smoothstep(-0.004, 0.004, symbol));
     } else {
       base *= 0.92 + 0.1 * v.z;
       base = mix(base, base * 0.75, 1.0 - smoothstep(0.02, 0.05, v.y));
     }
-  } else if (uPattern == 6) {
-    // The hover light: a glowing rim, a bright wash and a tick or a cross, so fits and misfits
-    // differ by shape as well as by colour.
-    float edge = -sdHex(p, 0.47);
-    float glow = 1.0 - smoothstep(0.0, 0.1, edge);
-    float pulse = 0.9 + 0.1 * sin(uTime * 6.0);
-    alpha = clamp(uTint.a + 0.25, 0.0, 1.0) * (0.7 + 0.3 * glow) * pulse;
-    base = mix(uTint.rgb * 1.1, vec3(1.0), glow * 0.4);
-    float s = sdSymbol(uSymbol, topCoords(), 0.2);
-    float rim = 1.0 - smoothstep(0.01, 0.03, s);
-    float inside = 1.0 - smoothstep(-0.006, 0.006, s);
-    base = mix(base, uTint.rgb * 0.5, rim);
-    base = mix(base, vec3(1.0), inside);
-    alpha = max(alpha, max(rim * 0.9, inside));
   } else if (uPattern == 7) {
     if (vLocal.y < 0.25) {
       float w = 0.12;
@@ -230,33 +225,38 @@ vec3 shadeTop(vec3 base, inout float specMask, inout float alpha) {
 void main() {
   vec3 base = vColour.rgb * mix(vec3(1.0), uTint.rgb, vColour.a);
   float specMask = 0.4;
-  float alpha = uAlpha;
   bool top = vLocalNormal.y > 0.9;
-  if (top && uPattern > 0 && uPattern < 8) base = shadeTop(base, specMask, alpha);
-  else if (uPattern == 6) discard;
+  // The one value noise every tile pattern reads: of the top's pattern, or of the rock or wood
+  // layers on a side.
+  vec2 p = vLocal.xz;
+  vec2 noiseAt = vec2(atan(vLocal.z, vLocal.x) * 6.0, vLocal.y * 8.0);
+  if (top) {
+    if (uPattern == 1) noiseAt = p * 9.0;
+    else if (uPattern == 2) noiseAt = p * 30.0;
+    else if (uPattern == 3) noiseAt = vec2(p.x * 2.5, p.y * 40.0);
+    else noiseAt = p * 25.0;
+  }
+  float noise = uPattern >= 1 && uPattern <= 5 && (top || uPattern != 3) ? valueNoise(noiseAt) : 0.0;
+  // The base's colour symbol: on the marker disc of its top, and on each side face, big enough to
+  // read from the camera.
+  vec2 n = normalize(vLocalNormal.xz);
+  vec2 symbolAt = top ? topCoords() : vec2(dot(vLocal.xz, vec2(-n.y, n.x)), vLocal.y + 0.12);
+  float symbol = uPattern == 5 ? sdSymbol(uSymbol, symbolAt, top ? 0.15 : 0.19) : 1e5;
+  if (top && uPattern > 0 && uPattern < 8) base = shadeTop(base, noise, symbol, specMask);
   if (uPattern == 5 && !top && abs(vLocalNormal.y) < 0.1) {
-    // The base's colour symbol on each side face, big enough to read from the camera.
-    vec2 n = normalize(vLocalNormal.xz);
-    vec2 q = vec2(dot(vLocal.xz, vec2(-n.y, n.x)), vLocal.y + 0.12);
-    float s = sdSymbol(uSymbol, q, 0.19);
-    base = mix(base, vec3(1.0), 1.0 - smoothstep(0.016, 0.024, s));
-    base = mix(base, uTint.rgb, 1.0 - smoothstep(-0.004, 0.004, s));
+    base = mix(base, vec3(1.0), 1.0 - smoothstep(0.016, 0.024, symbol));
+    base = mix(base, uTint.rgb, 1.0 - smoothstep(-0.004, 0.004, symbol));
   }
   if (uPattern >= 1 && uPattern <= 5 && !top) {
     // Tile sides darken towards the water and show layers of rock or wood.
     float t = smoothstep(-0.8, 0.2, vLocal.y);
     base *= mix(0.5, 1.0, t);
     if (uPattern == 3) base *= 0.9 + 0.1 * sin(vLocal.y * 60.0);
-    else base *= 0.94 + 0.06 * valueNoise(vec2(atan(vLocal.z, vLocal.x) * 6.0, vLocal.y * 8.0));
+    else base *= 0.94 + 0.06 * noise;
   }
   if (uPattern == 8) {
     // A soft belly highlight keeps the little figures friendly.
     base *= 1.0 + 0.12 * smoothstep(0.25, 0.0, length(vLocal.xy - vec2(0.0, 0.3)));
-  }
-  if (uPattern == 6) {
-    // Light of its own: not shaded by the sun.
-    fragColour = vec4(base, alpha);
-    return;
   }
   vec3 N = normalize(vNormal);
   if (!gl_FrontFacing) N = -N;
@@ -271,7 +271,34 @@ void main() {
   colour += vec3(1.0, 0.97, 0.9) * shine * 0.1 * specMask;
   float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
   colour += sky * rim * 0.12;
-  fragColour = vec4(colour, alpha);
+  fragColour = vec4(colour, uAlpha);
+}
+)";
+
+// The hover light on a tile's top: a glowing rim, a bright wash and a tick or a cross, so fits and
+// misfits differ by shape as well as by colour. Light of its own: not shaded by the sun.
+inline constexpr const char* kHoverFragment = R"(
+in vec3 vLocal;
+in vec3 vLocalNormal;
+uniform vec4 uTint;
+uniform int uSymbol;
+uniform float uTime;
+out vec4 fragColour;
+void main() {
+  if (vLocalNormal.y <= 0.9) discard;
+  vec2 p = vLocal.xz;
+  float edge = -sdHex(p, 0.47);
+  float glow = 1.0 - smoothstep(0.0, 0.1, edge);
+  float pulse = 0.9 + 0.1 * sin(uTime * 6.0);
+  float alpha = clamp(uTint.a + 0.25, 0.0, 1.0) * (0.7 + 0.3 * glow) * pulse;
+  vec3 base = mix(uTint.rgb * 1.1, vec3(1.0), glow * 0.4);
+  float s = sdSymbol(uSymbol, p, 0.2);
+  float rim = 1.0 - smoothstep(0.01, 0.03, s);
+  float inside = 1.0 - smoothstep(-0.006, 0.006, s);
+  base = mix(base, uTint.rgb * 0.5, rim);
+  base = mix(base, vec3(1.0), inside);
+  alpha = max(alpha, max(rim * 0.9, inside));
+  fragColour = vec4(base, alpha);
 }
 )";
 

@@ -196,7 +196,7 @@ const Texture& UiRenderer::IconTexture(Icon icon) {
   auto& slot = icons_[static_cast<int>(icon)];
   if (!slot) {
     slot = std::make_unique<Texture>();
-    slot->Upload(pictures_->Get(PictureBook::IconKey(icon)), true);
+    slot->Upload(pictures_->Take(PictureBook::IconKey(icon)), true);
   }
   return *slot;
 }
@@ -205,7 +205,7 @@ const Texture& UiRenderer::SymbolTexture(int symbol) {
   auto& slot = icons_[1000 + symbol];
   if (!slot) {
     slot = std::make_unique<Texture>();
-    slot->Upload(pictures_->Get(PictureBook::SymbolKey(static_cast<KeySymbol>(symbol))), true);
+    slot->Upload(pictures_->Take(PictureBook::SymbolKey(static_cast<KeySymbol>(symbol))), true);
   }
   return *slot;
 }
@@ -214,7 +214,7 @@ const Texture& UiRenderer::ToggleTexture(bool on) {
   auto& slot = on ? toggleOn_ : toggleOff_;
   if (!slot) {
     slot = std::make_unique<Texture>();
-    slot->Upload(pictures_->Get(PictureBook::ToggleKey(on)), true);
+    slot->Upload(pictures_->Take(PictureBook::ToggleKey(on)), true);
   }
   return *slot;
 }
@@ -416,8 +416,14 @@ void UiRenderer::DrawAds(const ScreenFit& fit, const AdOverlay& ads, float realT
 void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const Button* pressed, const AdOverlay& ads) {
   drawn_ = 0;
   clip_ = fit.ReferenceToClip();
+  // The screens lie on the near plane (depth 0) and are drawn in the scene's state for its see-through
+  // things (depth test, no depth writes, blending), where they always pass: a software renderer
+  // compiles a shader again for each draw state, and the sprite and text shaders serve both.
+  for (int c = 0; c < 4; ++c) clip_[c][2] = -clip_[c][3];
   visible_ = fit.VisibleReference();
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -449,6 +455,8 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   }
   DrawAds(fit, ads, realTime);
   glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace hh::render

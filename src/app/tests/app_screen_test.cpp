@@ -26,7 +26,7 @@
 #include "app/GameApp.h"
 #include "render/Gl.h"
 #include "render/ScreenFit.h"
-#include "render/Shaders.h"
+#include "render/Programs.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "characters/CharacterScript.h"
@@ -595,16 +595,10 @@ TEST(Shaders, CompileAsGlslEs300) {
   SDL_GLContext context = SDL_GL_CreateContext(window);
   ASSERT_NE(context, nullptr) << SDL_GetError();
   {
-    const std::string common = shaders::kCommonFunctions;
-    struct Pair {
-      const char* name;
-      std::string vertex, fragment;
-    } pairs[] = {{"lit", shaders::kLitVertex, common + shaders::kLitFragment},
-                 {"water", shaders::kWaterVertex, common + shaders::kWaterFragment},
-                 {"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment},
-                 {"text", shaders::kSpriteVertex, shaders::kTextFragment},
-                 {"shape", shaders::kSpriteVertex, shaders::kShapeFragment}};
-    for (const Pair& p : pairs) {
+    // Every program the game builds, each lit pattern its own.
+    std::vector<ProgramSource> pairs;
+    for (int k = 0; k < kProgramCount; ++k) pairs.push_back(SourceOf(static_cast<Program>(k)));
+    for (const ProgramSource& p : pairs) {
       ShaderProgram core;
       std::string error;
       EXPECT_TRUE(core.Build(p.vertex, p.fragment, GlslDialect::Core330, error)) << p.name << ": " << error;
@@ -615,7 +609,7 @@ TEST(Shaders, CompileAsGlslEs300) {
       SDL_Quit();
       GTEST_SKIP() << "this driver cannot compile GLSL ES 3.00 in a desktop context";
     }
-    for (const Pair& p : pairs) {
+    for (const ProgramSource& p : pairs) {
       ShaderProgram es;
       std::string error;
       EXPECT_TRUE(es.Build(p.vertex, p.fragment, GlslDialect::Es300, error)) << p.name << ": " << error;

@@ -218,6 +218,40 @@ TEST(Artwork, BadgeMiddleIsPlainAndTheOutlineIsARing) {
   EXPECT_GT(band, 2);
 }
 
+// Prepared pictures are handed over to their textures and not kept: each key gives its picture
+// whether it is taken, taken again (drawn anew) or read and kept, and every picture samples as one
+// kind of texture (no side a power of two), so the software renderer compiles the sprite shader once.
+TEST(Artwork, PicturesAreHandedOverWholeAndOfOneTextureKind) {
+  const std::vector<std::string> keys = {
+      PictureBook::IconKey(Icon::Gear),          PictureBook::IconKey(Icon::Coin),
+      PictureBook::IconKey(Icon::LifeRing),      PictureBook::BadgeKey(KeyColour::None),
+      PictureBook::BadgeKey(KeyColour::Red),     PictureBook::TabKey(KeyColour::Green),
+      PictureBook::ArrowKey(KeySymbol::None),    PictureBook::ArrowKey(KeySymbol::Square),
+      PictureBook::SymbolKey(KeySymbol::Circle), PictureBook::ToggleKey(true),
+      PictureBook::ToggleKey(false),             PictureBook::ShadowKey(),
+      PictureBook::OutlineKey()};
+  auto powerOfTwo = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+  PictureBook book;
+  book.Prepare();
+  for (const std::string& key : keys) {
+    const Image drawn = PictureBook::Draw(key);
+    ASSERT_GT(drawn.width, 0) << key;
+    EXPECT_FALSE(powerOfTwo(drawn.width) || powerOfTwo(drawn.height))
+        << key << " is " << drawn.width << " x " << drawn.height;
+    const Image taken = book.Take(key);
+    EXPECT_EQ(taken.width, drawn.width) << key;
+    EXPECT_EQ(taken.height, drawn.height) << key;
+    EXPECT_TRUE(taken.pixels == drawn.pixels) << key << " taken";
+    EXPECT_TRUE(book.Take(key).pixels == drawn.pixels) << key << " taken again";
+    EXPECT_TRUE(book.Get(key).pixels == drawn.pixels) << key << " read after being taken";
+  }
+  // A key whose batch another key already brought in.
+  PictureBook other;
+  other.Prepare();
+  other.Take(keys.front());
+  for (const std::string& key : keys) EXPECT_TRUE(other.Get(key).pixels == PictureBook::Draw(key).pixels) << key;
+}
+
 TEST(Artwork, IconsForTheScenesPictureNames) {
   struct Case {
     const char* name;
