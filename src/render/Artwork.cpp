@@ -547,7 +547,7 @@ void PictureBook::Prepare() {
   keys.push_back(ShadowKey());
   keys.push_back(OutlineKey());
   // A few workers share the list; each picture is drawn once.
-  const unsigned workers = JobWorkers(6);
+  const size_t workers = JobShares(6, keys.size());
   std::vector<std::vector<std::string>> shares(workers);
   for (size_t i = 0; i < keys.size(); ++i) shares[i % workers].push_back(keys[i]);
   for (auto& share : shares) {
@@ -558,6 +558,12 @@ void PictureBook::Prepare() {
                          return out;
                        }).share());
   }
+}
+
+bool PictureBook::DrawOneAhead() {
+  if (pending_.empty()) return false;
+  Get(pending_.begin()->first);
+  return true;
 }
 
 const Image& PictureBook::Get(const std::string& key) {

@@ -70,6 +70,9 @@ class PictureBook {
   void Prepare();
   // The picture of a key, waiting for it or drawing it now when it was not prepared.
   const Image& Get(const std::string& key);
+  // Collects one prepared picture not asked for yet (drawing it now where there are no threads), so
+  // that a front end can spread them over frames; false when none is left.
+  bool DrawOneAhead();
 
   static std::string IconKey(Icon icon);
   static std::string BadgeKey(KeyColour colour);

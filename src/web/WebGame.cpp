@@ -40,7 +40,7 @@ constexpr const char* kCanvas = "#canvas";
 void ConsoleLine(const std::string& line) { emscripten_log(EM_LOG_CONSOLE, "%s", line.c_str()); }
 
 // The module tells the page it has drawn: window.hexHarbor with the read-only test hook.
-EM_JS(void, hh_publish_hook, (double firstFrameMs), {
+EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps), {
   var call = function(name, arg) {
     var f = Module['_' + name];
     var ptr = (typeof arg === 'string') ? f(allocateUTF8(arg)) : f(arg | 0);
@@ -55,6 +55,7 @@ EM_JS(void, hh_publish_hook, (double firstFrameMs), {
   hook.screen = function() { return Module['_hh_hook_screen'](); };
   hook.state = function() { return call('hh_hook_state', 0); };
   hook.firstFrameMs = firstFrameMs;
+  hook.startSteps = JSON.parse(UTF8ToString(startSteps));
   hook.ready = true;
   window.hexHarbor = hook;
 });
@@ -87,7 +88,10 @@ WebGame::~WebGame() {
   host_.reset();
 }
 
+void WebGame::Mark(const char* step) { startSteps_[step] = emscripten_get_now(); }
+
 bool WebGame::Start(std::string& error) {
+  Mark("main");
   view_.StartPreparing();
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
@@ -97,7 +101,7 @@ bool WebGame::Start(std::string& error) {
   attributes.depth = true;
   attributes.stencil = false;
   attributes.antialias = false;
-  attributes.premultipliedAlpha = false;
+  attributes.premultipliedAlpha = false;  // the page asks for its first context with these too (index.html)
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
   if (context <= 0) {
     error = "this browser cannot draw the game (no WebGL2)";
@@ -106,10 +110,14 @@ bool WebGame::Start(std::string& error) {
   contextHandle_ = static_cast<int>(context);
   emscripten_webgl_make_context_current(context);
   char* renderer = hh_gl_renderer();
-  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s", renderer ? renderer : "?");
+  renderer_ = renderer ? renderer : "";
   std::free(renderer);
+  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s at %.2f pixels per CSS pixel", renderer_.c_str(),
+                 render::DrawingPixelRatio(renderer_, emscripten_get_device_pixel_ratio()));
   FitCanvas();
+  Mark("context");
   if (!view_.InitGraphics(error)) return false;
+  Mark("graphics");
 
   GameHostOptions options;
   options.echoLog = true;  // problems reach the console
@@ -134,6 +142,7 @@ bool WebGame::Start(std::string& error) {
   driver_ = std::make_unique<GameDriver>(*host_);
   controls_ = std::make_unique<render::PlayerControls>(*host_, &ads_);
   audio_.Follow(*host_->world);
+  Mark("game");
   lastNow_ = emscripten_get_now();
   return true;
 }
@@ -141,16 +150,17 @@ bool WebGame::Start(std::string& error) {
 void WebGame::FitCanvas() {
   double w = 0, h = 0;
   emscripten_get_element_css_size(kCanvas, &w, &h);
-  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  const double ratio = render::DrawingPixelRatio(renderer_, emscripten_get_device_pixel_ratio());
   cssWidth_ = std::max(1.0, w);
   cssHeight_ = std::max(1.0, h);
   const int pw = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
   const int ph = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
-  if (pw != pixelWidth_ || ph != pixelHeight_) {
-    pixelWidth_ = pw;
-    pixelHeight_ = ph;
-    emscripten_set_canvas_element_size(kCanvas, pw, ph);
-  }
+  // The canvas's own size, not the one last set: the page sizes it too before the game starts.
+  int cw = 0, ch = 0;
+  emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+  if (pw != cw || ph != ch) emscripten_set_canvas_element_size(kCanvas, pw, ph);
+  pixelWidth_ = pw;
+  pixelHeight_ = ph;
 }
 
 void WebGame::Frame() {
@@ -160,6 +170,7 @@ void WebGame::Frame() {
   if (hidden_) return;  // nothing runs while the page is away
   FitCanvas();
   host_->world->RunFrame(dt > 0 ? dt : kFixedFrame);
+  if (!firstDrawn_) Mark("firstStep");
   realTime_ += dt > 0 ? dt : kFixedFrame;
   audio_.Pump();
   if (!host_->settings->SaveProblem().empty() && now - lastRetry_ > kRetrySeconds * 1000.0) {
@@ -170,8 +181,11 @@ void WebGame::Frame() {
   view_.Draw(*host_->world, pixelWidth_, pixelHeight_, realTime_, controls_->router().pressed(), &ads_);
   if (!firstDrawn_) {
     firstDrawn_ = true;
-    hh_publish_hook(emscripten_get_now());
-    view_.BuildRemainingPrograms();
+    Mark("firstDraw");
+    hh_publish_hook(emscripten_get_now(), startSteps_.dump().c_str());
+  } else if (!preparedAll_) {
+    // What the first frame did not need, a piece a frame, so that no frame waits for all of it.
+    preparedAll_ = !view_.PrepareAhead();
   }
 }
 
