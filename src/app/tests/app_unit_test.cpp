@@ -731,6 +731,35 @@ TEST(Antialiasing, SoftwareRenderersGoWithoutMultisampling) {
   for (const auto& c : cases) EXPECT_EQ(AntialiasSamples(c.renderer), c.samples) << c.renderer;
 }
 
+// Pictures prepared ahead and collected a piece at a time (as the browser build does after its first
+// frame) are the pictures drawn on demand, each collected once, and a picture already handed out
+// stays where it was.
+TEST(PictureBook, DrawingAheadCollectsEachPictureOnceAndTheSame) {
+  PictureBook book;
+  book.Prepare();
+  const Image& coin = book.Get(PictureBook::IconKey(Icon::Coin));
+  int collected = 0;
+  while (book.DrawOneAhead()) ASSERT_LT(++collected, 200) << "drawing ahead never ends";
+  EXPECT_GT(collected, 0);
+  EXPECT_FALSE(book.DrawOneAhead());
+  EXPECT_EQ(&book.Get(PictureBook::IconKey(Icon::Coin)), &coin);
+  for (const std::string& key : {PictureBook::IconKey(Icon::Coin), PictureBook::IconKey(Icon::Gear),
+                                 PictureBook::BadgeKey(KeyColour::Red), PictureBook::ArrowKey(KeySymbol::Triangle),
+                                 PictureBook::TabKey(KeyColour::Purple), PictureBook::ToggleKey(false),
+                                 PictureBook::ShadowKey(), PictureBook::OutlineKey()}) {
+    const Image& got = book.Get(key);
+    const Image drawn = PictureBook::Draw(key);
+    EXPECT_GT(got.width, 0) << key;
+    EXPECT_EQ(got.width, drawn.width) << key;
+    EXPECT_EQ(got.height, drawn.height) << key;
+    EXPECT_TRUE(got.pixels == drawn.pixels) << key;
+  }
+  // A book never prepared has nothing to draw ahead and still draws what is asked of it.
+  PictureBook cold;
+  EXPECT_FALSE(cold.DrawOneAhead());
+  EXPECT_TRUE(cold.Get(PictureBook::ShadowKey()).pixels == PictureBook::Draw(PictureBook::ShadowKey()).pixels);
+}
+
 // The atlas baked ahead (the browser build carries one) reads back to the very font the game bakes
 // at start: the same distance field, metrics, kerning and layout of every text.
 TEST(BakedFont, ReadsBackAsTheFontItWasBakedFrom) {
