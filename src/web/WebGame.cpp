@@ -54,6 +54,7 @@ EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps), {
   hook.buttonScreenPoint = function(name) { return call('hh_hook_button', String(name)); };
   hook.screen = function() { return Module['_hh_hook_screen'](); };
   hook.state = function() { return call('hh_hook_state', 0); };
+  hook.frameWork = function() { return call('hh_hook_frame_work', 0); };
   hook.firstFrameMs = firstFrameMs;
   hook.startSteps = JSON.parse(UTF8ToString(startSteps));
   hook.ready = true;
@@ -165,6 +166,11 @@ void WebGame::FitCanvas() {
 
 void WebGame::Frame() {
   const double now = emscripten_get_now();
+  struct Timed {  // the module's own share of the frame, for the figures
+    WebGame& game;
+    double start;
+    ~Timed() { game.frameWork_[game.frameWorkCount_++ % game.frameWork_.size()] = emscripten_get_now() - start; }
+  } timed{*this, now};
   const float dt = std::clamp(static_cast<float>((now - lastNow_) / 1000.0), 0.0f, kMaxFrame);
   lastNow_ = now;
   if (hidden_) return;  // nothing runs while the page is away
@@ -255,6 +261,13 @@ std::string WebGame::ButtonPoint(const std::string& name) const {
 }
 
 int WebGame::Screen() const { return driver_->CurrentScreen(); }
+
+std::string WebGame::FrameWork() const {
+  nlohmann::json out = nlohmann::json::array();
+  const size_t n = std::min(frameWorkCount_, frameWork_.size());
+  for (size_t i = frameWorkCount_ - n; i < frameWorkCount_; ++i) out.push_back(frameWork_[i % frameWork_.size()]);
+  return out.dump();
+}
 
 std::string WebGame::State() const {
   const GameScene& scene = *host_->scene;

@@ -3,6 +3,7 @@
 // the frame loop the browser drives, touch (one finger) and mouse through the shared pointer rules, Esc, sound from the first
 // touch, settings in localStorage, pausing while the page is hidden, the analytics outbox on the
 // console and the offline ads network, as the desktop game has them.
+#include <array>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,8 @@ class WebGame {
   std::string RingPoint(int index) const;
   std::string ButtonPoint(const std::string& name) const;
   std::string State() const;
+  // How long the module itself took over each of the last frames, in ms, oldest first.
+  std::string FrameWork() const;
   int Screen() const;
 
   bool touchDown = false;  // the finger that is the pointer
@@ -72,6 +75,8 @@ class WebGame {
   float realTime_ = 0;
   bool hidden_ = false;
   bool firstDrawn_ = false;
+  std::array<double, 600> frameWork_{};
+  size_t frameWorkCount_ = 0;
   bool preparedAll_ = false;  // every program compiled and every picture drawn
   nlohmann::json startSteps_ = nlohmann::json::object();  // when each step of the start ended, ms from navigation
 };
