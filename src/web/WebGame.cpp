@@ -59,6 +59,7 @@ EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps), {
   hook.startSteps = JSON.parse(UTF8ToString(startSteps));
   hook.ready = true;
   window.hexHarbor = hook;
+  if (Module['canvas']) Module['canvas'].style.visibility = 'visible';  // the page hides it until now
 });
 
 // Where the canvas lies on the page, for points in page CSS pixels.
@@ -110,13 +111,14 @@ bool WebGame::Start(std::string& error) {
   }
   contextHandle_ = static_cast<int>(context);
   emscripten_webgl_make_context_current(context);
+  Mark("context");
   char* renderer = hh_gl_renderer();
   renderer_ = renderer ? renderer : "";
   std::free(renderer);
   emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s at %.2f pixels per CSS pixel", renderer_.c_str(),
                  render::DrawingPixelRatio(renderer_, emscripten_get_device_pixel_ratio()));
   FitCanvas();
-  Mark("context");
+  Mark("fitted");
   if (!view_.InitGraphics(error)) return false;
   Mark("graphics");
 
