@@ -562,7 +562,8 @@ void PictureBook::Prepare() {
 
 bool PictureBook::DrawOneAhead() {
   if (pending_.empty()) return false;
-  Get(pending_.begin()->first);
+  const std::string key = pending_.begin()->first;  // a copy: Get lets go of the pending entry
+  Get(key);
   return true;
 }
 
