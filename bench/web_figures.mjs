@@ -136,6 +136,11 @@ async function walk(browser, url) {
   await finger.end();
   await waitScreen(page, SCREEN.won, 120);
   const deltas = await page.evaluate(() => window.__walkFrames);
+  // The module's own time in each of those frames (older builds do not tell it).
+  const work = await page.evaluate((n) => {
+    const all = window.hexHarbor.frameWork ? window.hexHarbor.frameWork() : [];
+    return all.slice(-n);
+  }, deltas.length);
   const cdp = await page.createCDPSession();
   await cdp.send('HeapProfiler.collectGarbage').catch(() => {});
   const heap = await cdp.send('Runtime.getHeapUsage');
@@ -150,7 +155,7 @@ async function walk(browser, url) {
     };
   });
   await ctx.close();
-  return { deltas, heap, memory };
+  return { deltas, work, heap, memory };
 }
 
 async function main() {
@@ -190,6 +195,11 @@ async function main() {
     const d = w.deltas.slice(1);
     out.walk = { frames: d.length, median: median(d), p99: percentile(d, 99), max: Math.max(...d), memory: w.memory, heap: w.heap };
     console.log(`Walk of level ${walkLevel}: ${d.length} frames, median ${median(d).toFixed(1)} ms, 99th percentile ${percentile(d, 99).toFixed(1)} ms, longest ${Math.max(...d).toFixed(1)} ms (goal: median <= 16.7)`);
+    if (w.work.length) {
+      out.walk.moduleMedian = median(w.work);
+      out.walk.moduleP99 = percentile(w.work, 99);
+      console.log(`  of which the game module itself (its frame call, GL commands queued, not drawn): median ${median(w.work).toFixed(1)} ms, 99th percentile ${percentile(w.work, 99).toFixed(1)} ms`);
+    }
     console.log(`Memory after the walk: JavaScript heap ${mb(w.heap.usedSize)} used of ${mb(w.heap.totalSize)}; ` +
                 `game module's WebAssembly memory ${w.memory.gameWasm ? mb(w.memory.gameWasm) : 'not readable'}; ` +
                 `navigation module's ${w.memory.navWasm ? mb(w.memory.navWasm) : 'not readable'}`);

@@ -549,7 +549,7 @@ void PictureBook::Prepare() {
   keys.push_back(ShadowKey());
   keys.push_back(OutlineKey());
   // A few workers share the list; each picture is drawn once.
-  const unsigned workers = JobWorkers(6);
+  const size_t workers = JobShares(6, keys.size());
   std::vector<std::vector<std::string>> shares(workers);
   for (size_t i = 0; i < keys.size(); ++i) shares[i % workers].push_back(keys[i]);
   for (auto& share : shares) {
@@ -571,6 +571,13 @@ void PictureBook::Collect(const std::string& key) {
     pending_.erase(k);
     ready_.emplace(k, std::move(image));
   }
+}
+
+bool PictureBook::DrawOneAhead() {
+  if (pending_.empty()) return false;
+  const std::string key = pending_.begin()->first;  // a copy: Get lets go of the pending entry
+  Get(key);
+  return true;
 }
 
 const Image& PictureBook::Get(const std::string& key) {

@@ -73,6 +73,9 @@ class PictureBook {
   // The same, handed over and not kept: for a picture that goes into a texture, so its pixels are
   // not held twice. Asked for again, it is drawn again.
   Image Take(const std::string& key);
+  // Collects one prepared picture not asked for yet (drawing it now where there are no threads), so
+  // that a front end can spread them over frames; false when none is left.
+  bool DrawOneAhead();
 
   static std::string IconKey(Icon icon);
   static std::string BadgeKey(KeyColour colour);

@@ -1,6 +1,9 @@
 #include "render/FontAtlas.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -157,6 +160,145 @@ Image FontAtlas::TakeImage() {
   Image image = std::move(atlas_);
   atlas_ = Image{};
   return image;
+}
+
+namespace {
+// "HHFA", then the layout's version, the bake constants and the rest as 32-bit little-endian words
+// (floats by their bits), then the atlas's pixels.
+constexpr uint32_t kBakedMagic = 0x41464848u;
+constexpr uint32_t kBakedVersion = 1;
+
+class Words {
+ public:
+  explicit Words(std::vector<unsigned char>& out) : out_(out) {}
+  void Put(uint32_t v) {
+    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  }
+  void Put(int v) { Put(static_cast<uint32_t>(v)); }
+  void Put(float f) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, sizeof v);
+    Put(v);
+  }
+
+ private:
+  std::vector<unsigned char>& out_;
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<unsigned char>& in) : in_(in) {}
+  bool Get(uint32_t& v) {
+    if (in_.size() - at_ < 4) return false;
+    v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in_[at_++]) << (8 * i);
+    return true;
+  }
+  bool Get(int& v) {
+    uint32_t u = 0;
+    if (!Get(u)) return false;
+    v = static_cast<int>(u);
+    return true;
+  }
+  bool Get(float& f) {
+    uint32_t u = 0;
+    if (!Get(u)) return false;
+    std::memcpy(&f, &u, sizeof f);
+    return std::isfinite(f);
+  }
+  bool Get(glm::vec2& v) { return Get(v.x) && Get(v.y); }
+  size_t left() const { return in_.size() - at_; }
+  const unsigned char* here() const { return in_.data() + at_; }
+
+ private:
+  const std::vector<unsigned char>& in_;
+  size_t at_ = 0;
+};
+}  // namespace
+
+std::vector<unsigned char> FontAtlas::Baked() const {
+  std::vector<unsigned char> out;
+  Words w(out);
+  w.Put(kBakedMagic);
+  w.Put(kBakedVersion);
+  w.Put(kBakeSize);
+  w.Put(kPadding);
+  w.Put(ascent_);
+  w.Put(descent_);
+  w.Put(capHeight_);
+  w.Put(static_cast<uint32_t>(glyphs_.size()));
+  for (const auto& [cp, g] : glyphs_) {
+    w.Put(cp);
+    for (float f : {g.advance, g.offset.x, g.offset.y, g.size.x, g.size.y, g.uv0.x, g.uv0.y, g.uv1.x, g.uv1.y}) w.Put(f);
+  }
+  w.Put(static_cast<uint32_t>(kerning_.size()));
+  for (const auto& [pair, k] : kerning_) {
+    w.Put(pair.first);
+    w.Put(pair.second);
+    w.Put(k);
+  }
+  w.Put(atlas_.width);
+  w.Put(atlas_.height);
+  w.Put(atlas_.channels);
+  out.insert(out.end(), atlas_.pixels.begin(), atlas_.pixels.end());
+  return out;
+}
+
+bool FontAtlas::LoadBaked(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the baked font " + path;
+    return false;
+  }
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Reader r(bytes);
+  const auto refuse = [&](const char* why) {
+    error = "the baked font " + path + " " + why;
+    return false;
+  };
+  uint32_t magic = 0, version = 0;
+  float bakeSize = 0;
+  int padding = 0;
+  if (!r.Get(magic) || magic != kBakedMagic) return refuse("is not a baked font");
+  if (!r.Get(version) || version != kBakedVersion || !r.Get(bakeSize) || bakeSize != kBakeSize || !r.Get(padding) ||
+      padding != kPadding)
+    return refuse("was baked by another version of the game");
+  float ascent = 0, descent = 0, capHeight = 0;
+  uint32_t glyphCount = 0;
+  if (!r.Get(ascent) || !r.Get(descent) || !r.Get(capHeight) || !r.Get(glyphCount) || glyphCount == 0 ||
+      glyphCount > r.left() / 40)
+    return refuse("is damaged (metrics)");
+  std::map<int, Glyph> glyphs;
+  for (uint32_t i = 0; i < glyphCount; ++i) {
+    int cp = 0;
+    Glyph g;
+    if (!r.Get(cp) || !r.Get(g.advance) || !r.Get(g.offset) || !r.Get(g.size) || !r.Get(g.uv0) || !r.Get(g.uv1))
+      return refuse("is damaged (glyphs)");
+    glyphs[cp] = g;
+  }
+  uint32_t kernCount = 0;
+  if (!r.Get(kernCount) || kernCount > r.left() / 12) return refuse("is damaged (kerning)");
+  std::map<std::pair<int, int>, float> kerning;
+  for (uint32_t i = 0; i < kernCount; ++i) {
+    int a = 0, b = 0;
+    float k = 0;
+    if (!r.Get(a) || !r.Get(b) || !r.Get(k)) return refuse("is damaged (kerning)");
+    kerning[{a, b}] = k;
+  }
+  Image atlas;
+  if (!r.Get(atlas.width) || !r.Get(atlas.height) || !r.Get(atlas.channels) || atlas.width <= 0 ||
+      atlas.height <= 0 || atlas.width > 8192 || atlas.height > 8192 || atlas.channels != 1 ||
+      r.left() != static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height))
+    return refuse("is damaged (atlas)");
+  atlas.pixels.assign(r.here(), r.here() + r.left());
+  glyphs_ = std::move(glyphs);
+  kerning_ = std::move(kerning);
+  atlas_ = std::move(atlas);
+  ascent_ = ascent;
+  descent_ = descent;
+  capHeight_ = capHeight;
+  fontData_.clear();
+  return true;
 }
 
 const FontAtlas::Glyph* FontAtlas::Find(int codepoint) const {

@@ -23,6 +23,11 @@ class FontAtlas {
 
   // Reads the font file and bakes the atlas. On failure returns false with a message.
   bool Load(const std::string& ttfPath, std::string& error);
+  // The baked atlas as bytes (metrics, kerning and the distance field) and back: a build without
+  // threads bakes it once ahead instead of working the distance fields out at every start. A file
+  // of another layout or bake size, or a damaged one, is refused with a message.
+  std::vector<unsigned char> Baked() const;
+  bool LoadBaked(const std::string& path, std::string& error);
   bool loaded() const { return !glyphs_.empty(); }
   const Image& image() const { return atlas_; }
   // The atlas handed over (to go into a texture); image() is empty afterwards.

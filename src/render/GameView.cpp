@@ -12,7 +12,7 @@
 namespace hh::render {
 
 namespace {
-// The browser build carries its copy of the font in the module's own files under /fonts/.
+// The browser build carries its copy of the font, baked, in the module's own files under /fonts/.
 const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
                                     "/usr/share/fonts/TTF/", "/fonts/"};
 }  // namespace
@@ -26,12 +26,29 @@ std::string FindGameFont() {
   return std::string(kFontFolders[0]) + file;
 }
 
+std::string FindBakedFont() {
+  for (const char* folder : kFontFolders) {
+    const std::string path = std::string(folder) + "DejaVuSans-Bold.atlas";
+    if (std::ifstream(path).good()) return path;
+  }
+  return {};
+}
+
+double DrawingPixelRatio(const std::string& renderer, double deviceRatio) {
+  if (IsSoftwareRenderer(renderer) || !(deviceRatio > 1.0)) return 1.0;
+  return deviceRatio;
+}
+
 void GameView::StartPreparing() {
   pictures_ = std::make_unique<PictureBook>();
   pictures_->Prepare();
   fontJob_ = StartJob([] {
     auto font = std::make_unique<FontAtlas>();
     std::string error;
+    // An atlas baked ahead (the browser build carries one) saves baking it here.
+    const std::string baked = FindBakedFont();
+    if (!baked.empty() && font->LoadBaked(baked, error)) return font;
+    if (!baked.empty()) std::fprintf(stderr, "hexharbor: %s; baking it instead\n", error.c_str());
     if (!font->Load(FindGameFont(), error))
       std::fprintf(stderr, "hexharbor: %s; the game shows no text\n", error.c_str());
     return font;
@@ -58,6 +75,19 @@ bool GameView::InitGraphics(std::string& error) {
 void GameView::BuildRemainingPrograms() {
   std::string error;
   if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+}
+
+bool GameView::PrepareAhead() {
+  if (programs_) {
+    for (int k = 0; k < kProgramCount; ++k) {
+      const auto which = static_cast<Program>(k);
+      if (programs_->built(which) || programs_->failed(which)) continue;
+      std::string error;
+      if (!programs_->Build(which, error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+      return true;
+    }
+  }
+  return pictures_ && pictures_->DrawOneAhead();
 }
 
 void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTime, const Button* pressed,

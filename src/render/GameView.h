@@ -24,6 +24,13 @@ namespace hh::render {
 
 // The bold face the game writes with: the first of the known font folders that has it.
 std::string FindGameFont();
+// Its atlas baked ahead, where a build carries one; empty where none is found.
+std::string FindBakedFont();
+
+// Pixels of the drawing per window (CSS) pixel: the device's ratio on a real GPU, so the picture is
+// sharp; one on a software rasteriser (named by `renderer`), where every pixel is filled by the CPU
+// and a phone-sized screen at ratio 2 or 3 cannot keep up. Never below one.
+double DrawingPixelRatio(const std::string& renderer, double deviceRatio);
 
 class GameView {
  public:
@@ -40,6 +47,9 @@ class GameView {
   bool InitGraphics(std::string& error);
   // The shader programs the first frame did not draw with, compiled once it is shown.
   void BuildRemainingPrograms();
+  // One piece of what the first frame did not need (a shader program, then a picture), for a front
+  // end without threads to call once a frame after the first; false when nothing is left.
+  bool PrepareAhead();
 
   // Draws the world and its screens into the bound framebuffer of that many pixels; `ads` (may be
   // null) says what of the ads to draw over them, `pressed` the button held under the pointer.

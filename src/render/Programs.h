@@ -41,6 +41,7 @@ class Programs {
   // draws nothing.
   ShaderProgram& Get(Program which);
   bool built(Program which) const { return built_[Index(which)]; }
+  bool failed(Program which) const { return failed_[Index(which)]; }
   int builtCount() const;
 
  private:

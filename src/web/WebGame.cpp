@@ -41,7 +41,7 @@ constexpr const char* kCanvas = "#canvas";
 void ConsoleLine(const std::string& line) { emscripten_log(EM_LOG_CONSOLE, "%s", line.c_str()); }
 
 // The module tells the page it has drawn: window.hexHarbor with the read-only test hook.
-EM_JS(void, hh_publish_hook, (double firstFrameMs), {
+EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps), {
   var call = function(name, arg) {
     var f = Module['_' + name];
     var ptr = (typeof arg === 'string') ? f(allocateUTF8(arg)) : f(arg | 0);
@@ -55,9 +55,12 @@ EM_JS(void, hh_publish_hook, (double firstFrameMs), {
   hook.buttonScreenPoint = function(name) { return call('hh_hook_button', String(name)); };
   hook.screen = function() { return Module['_hh_hook_screen'](); };
   hook.state = function() { return call('hh_hook_state', 0); };
+  hook.frameWork = function() { return call('hh_hook_frame_work', 0); };
   hook.firstFrameMs = firstFrameMs;
+  hook.startSteps = JSON.parse(UTF8ToString(startSteps));
   hook.ready = true;
   window.hexHarbor = hook;
+  if (Module['canvas']) Module['canvas'].style.visibility = 'visible';  // the page hides it until now
 });
 
 // Where the canvas lies on the page, for points in page CSS pixels.
@@ -88,7 +91,10 @@ WebGame::~WebGame() {
   host_.reset();
 }
 
+void WebGame::Mark(const char* step) { startSteps_[step] = emscripten_get_now(); }
+
 bool WebGame::Start(std::string& error) {
+  Mark("main");
   view_.StartPreparing();
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
@@ -98,7 +104,7 @@ bool WebGame::Start(std::string& error) {
   attributes.depth = true;
   attributes.stencil = false;
   attributes.antialias = false;
-  attributes.premultipliedAlpha = false;
+  attributes.premultipliedAlpha = false;  // the page asks for its first context with these too (index.html)
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
   if (context <= 0) {
     error = "this browser cannot draw the game (no WebGL2)";
@@ -106,11 +112,16 @@ bool WebGame::Start(std::string& error) {
   }
   contextHandle_ = static_cast<int>(context);
   emscripten_webgl_make_context_current(context);
+  Mark("context");
   char* renderer = hh_gl_renderer();
-  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s", renderer ? renderer : "?");
+  renderer_ = renderer ? renderer : "";
   std::free(renderer);
+  emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s at %.2f pixels per CSS pixel", renderer_.c_str(),
+                 render::DrawingPixelRatio(renderer_, emscripten_get_device_pixel_ratio()));
   FitCanvas();
+  Mark("fitted");
   if (!view_.InitGraphics(error)) return false;
+  Mark("graphics");
 
   GameHostOptions options;
   options.echoLog = true;  // problems reach the console
@@ -135,6 +146,7 @@ bool WebGame::Start(std::string& error) {
   driver_ = std::make_unique<GameDriver>(*host_);
   controls_ = std::make_unique<render::PlayerControls>(*host_, &ads_);
   audio_.Follow(*host_->world);
+  Mark("game");
   lastNow_ = emscripten_get_now();
   return true;
 }
@@ -142,25 +154,32 @@ bool WebGame::Start(std::string& error) {
 void WebGame::FitCanvas() {
   double w = 0, h = 0;
   emscripten_get_element_css_size(kCanvas, &w, &h);
-  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  const double ratio = render::DrawingPixelRatio(renderer_, emscripten_get_device_pixel_ratio());
   cssWidth_ = std::max(1.0, w);
   cssHeight_ = std::max(1.0, h);
   const int pw = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
   const int ph = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
-  if (pw != pixelWidth_ || ph != pixelHeight_) {
-    pixelWidth_ = pw;
-    pixelHeight_ = ph;
-    emscripten_set_canvas_element_size(kCanvas, pw, ph);
-  }
+  // The canvas's own size, not the one last set: the page sizes it too before the game starts.
+  int cw = 0, ch = 0;
+  emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+  if (pw != cw || ph != ch) emscripten_set_canvas_element_size(kCanvas, pw, ph);
+  pixelWidth_ = pw;
+  pixelHeight_ = ph;
 }
 
 void WebGame::Frame() {
   const double now = emscripten_get_now();
+  struct Timed {  // the module's own share of the frame, for the figures
+    WebGame& game;
+    double start;
+    ~Timed() { game.frameWork_[game.frameWorkCount_++ % game.frameWork_.size()] = emscripten_get_now() - start; }
+  } timed{*this, now};
   const float dt = std::clamp(static_cast<float>((now - lastNow_) / 1000.0), 0.0f, kMaxFrame);
   lastNow_ = now;
   if (hidden_) return;  // nothing runs while the page is away
   FitCanvas();
   host_->world->RunFrame(dt > 0 ? dt : kFixedFrame);
+  if (!firstDrawn_) Mark("firstStep");
   realTime_ += dt > 0 ? dt : kFixedFrame;
   audio_.Pump();
   if (!host_->settings->SaveProblem().empty() && now - lastRetry_ > kRetrySeconds * 1000.0) {
@@ -171,8 +190,11 @@ void WebGame::Frame() {
   view_.Draw(*host_->world, pixelWidth_, pixelHeight_, realTime_, controls_->router().pressed(), &ads_);
   if (!firstDrawn_) {
     firstDrawn_ = true;
-    hh_publish_hook(emscripten_get_now());
-    view_.BuildRemainingPrograms();
+    Mark("firstDraw");
+    hh_publish_hook(emscripten_get_now(), startSteps_.dump().c_str());
+  } else if (!preparedAll_) {
+    // What the first frame did not need, a piece a frame, so that no frame waits for all of it.
+    preparedAll_ = !view_.PrepareAhead();
   }
 }
 
@@ -255,6 +277,13 @@ std::string WebGame::ButtonPoint(const std::string& name) const {
 }
 
 int WebGame::Screen() const { return driver_->CurrentScreen(); }
+
+std::string WebGame::FrameWork() const {
+  nlohmann::json out = nlohmann::json::array();
+  const size_t n = std::min(frameWorkCount_, frameWork_.size());
+  for (size_t i = frameWorkCount_ - n; i < frameWorkCount_; ++i) out.push_back(frameWork_[i % frameWork_.size()]);
+  return out.dump();
+}
 
 std::string WebGame::State() const {
   const GameScene& scene = *host_->scene;

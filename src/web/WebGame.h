@@ -1,10 +1,13 @@
 #pragma once
-// The browser front end: a WebGL2 canvas at the device pixel ratio, the frame loop the browser
-// drives, touch (one finger) and mouse through the shared pointer rules, Esc, sound from the first
+// The browser front end: a WebGL2 canvas at the device pixel ratio (one on a software rasteriser),
+// the frame loop the browser drives, touch (one finger) and mouse through the shared pointer rules, Esc, sound from the first
 // touch, settings in localStorage, pausing while the page is hidden, the analytics outbox on the
 // console and the offline ads network, as the desktop game has them.
+#include <array>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/media/Input.h"
 #include "platform/services/OfflineAds.h"
@@ -45,6 +48,8 @@ class WebGame {
   std::string RingPoint(int index) const;
   std::string ButtonPoint(const std::string& name) const;
   std::string State() const;
+  // How long the module itself took over each of the last frames, in ms, oldest first.
+  std::string FrameWork() const;
   int Screen() const;
 
   bool touchDown = false;  // the finger that is the pointer
@@ -52,6 +57,7 @@ class WebGame {
 
  private:
   void FitCanvas();
+  void Mark(const char* step);
   std::string PointJson(Vec2 reference, bool shown) const;
 
   render::GameView view_;
@@ -61,6 +67,7 @@ class WebGame {
   std::unique_ptr<render::PlayerControls> controls_;
   WebAudio audio_;
   int contextHandle_ = 0;
+  std::string renderer_;  // what draws, as the browser names it
   double cssWidth_ = 1, cssHeight_ = 1;
   int pixelWidth_ = 1, pixelHeight_ = 1;
   double lastNow_ = 0;
@@ -68,6 +75,10 @@ class WebGame {
   float realTime_ = 0;
   bool hidden_ = false;
   bool firstDrawn_ = false;
+  std::array<double, 600> frameWork_{};
+  size_t frameWorkCount_ = 0;
+  bool preparedAll_ = false;  // every program compiled and every picture drawn
+  nlohmann::json startSteps_ = nlohmann::json::object();  // when each step of the start ended, ms from navigation
 };
 
 }  // namespace hh::web

@@ -103,6 +103,7 @@ EMSCRIPTEN_KEEPALIVE char* hh_hook_button(char* name) {
   return out;
 }
 EMSCRIPTEN_KEEPALIVE char* hh_hook_state(int) { return NewText(game ? game->State() : "null"); }
+EMSCRIPTEN_KEEPALIVE char* hh_hook_frame_work(int) { return NewText(game ? game->FrameWork() : "null"); }
 EMSCRIPTEN_KEEPALIVE int hh_hook_screen() { return game ? game->Screen() : -1; }
 
 // Plays a scenario script on a headless game of its own, exactly as hexharbor-script does (settings in

@@ -259,12 +259,20 @@ async function main() {
     check((await screenOf(page)) === SCREEN.start, `screen ${await screenOf(page)} instead of the start screen`);
     const size = await page.evaluate(() => {
       const c = document.getElementById('canvas');
-      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio,
+      // What draws, asked of a context of our own: on a software rasteriser the game draws one pixel
+      // per CSS pixel, on a GPU at the device pixel ratio.
+      const gl = document.createElement('canvas').getContext('webgl2');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      const renderer = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : '';
+      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio, renderer,
                scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
                touchAction: getComputedStyle(c).touchAction };
     });
     check(size.cw === phone.width && size.ch === phone.height, `the canvas is ${size.cw}x${size.ch} CSS pixels, not the whole viewport`);
-    check(size.w === phone.width * 2 && size.h === phone.height * 2, `the canvas draws ${size.w}x${size.h}, not at the device pixel ratio 2`);
+    const software = /swiftshader|llvmpipe|softpipe|software rasterizer/i.test(size.renderer);
+    const ratio = software ? 1 : phone.deviceScaleFactor;
+    check(size.w === phone.width * ratio && size.h === phone.height * ratio,
+          `the canvas draws ${size.w}x${size.h}, not ${ratio} pixels per CSS pixel (drawn by ${size.renderer})`);
     check(size.scroll[0] <= phone.width && size.scroll[1] <= phone.height, `the page can scroll (${size.scroll})`);
     check(size.touchAction === 'none', `touch-action is ${size.touchAction}`);
     const state = await gameState(page);

@@ -26,7 +26,9 @@
 #include "app/AudioPlayer.h"
 #include "render/ColourKey.h"
 #include "app/DataFolder.h"
+#include "render/FontAtlas.h"
 #include "render/FrameStats.h"
+#include "render/GameView.h"
 #include "render/MeshBuilder.h"
 #include "render/PointerRouter.h"
 #include "app/QueuedSettingsStore.h"
@@ -761,6 +763,133 @@ TEST(Antialiasing, SoftwareRenderersGoWithoutMultisampling) {
                {"NVIDIA GeForce GTX 1060/PCIe/SSE2", 4},
                {"", 4}};
   for (const auto& c : cases) EXPECT_EQ(AntialiasSamples(c.renderer), c.samples) << c.renderer;
+}
+
+// Pictures prepared ahead and collected a piece at a time (as the browser build does after its first
+// frame) are the pictures drawn on demand, each collected once, and a picture already handed out
+// stays where it was.
+TEST(PictureBook, DrawingAheadCollectsEachPictureOnceAndTheSame) {
+  PictureBook book;
+  book.Prepare();
+  const Image& coin = book.Get(PictureBook::IconKey(Icon::Coin));
+  int collected = 0;
+  while (book.DrawOneAhead()) ASSERT_LT(++collected, 200) << "drawing ahead never ends";
+  EXPECT_GT(collected, 0);
+  EXPECT_FALSE(book.DrawOneAhead());
+  EXPECT_EQ(&book.Get(PictureBook::IconKey(Icon::Coin)), &coin);
+  for (const std::string& key : {PictureBook::IconKey(Icon::Coin), PictureBook::IconKey(Icon::Gear),
+                                 PictureBook::BadgeKey(KeyColour::Red), PictureBook::ArrowKey(KeySymbol::Triangle),
+                                 PictureBook::TabKey(KeyColour::Purple), PictureBook::ToggleKey(false),
+                                 PictureBook::ShadowKey(), PictureBook::OutlineKey()}) {
+    const Image& got = book.Get(key);
+    const Image drawn = PictureBook::Draw(key);
+    EXPECT_GT(got.width, 0) << key;
+    EXPECT_EQ(got.width, drawn.width) << key;
+    EXPECT_EQ(got.height, drawn.height) << key;
+    EXPECT_TRUE(got.pixels == drawn.pixels) << key;
+  }
+  // A book never prepared has nothing to draw ahead and still draws what is asked of it.
+  PictureBook cold;
+  EXPECT_FALSE(cold.DrawOneAhead());
+  EXPECT_TRUE(cold.Get(PictureBook::ShadowKey()).pixels == PictureBook::Draw(PictureBook::ShadowKey()).pixels);
+}
+
+// The atlas baked ahead (the browser build carries one) reads back to the very font the game bakes
+// at start: the same distance field, metrics, kerning and layout of every text.
+TEST(BakedFont, ReadsBackAsTheFontItWasBakedFrom) {
+  FontAtlas baked;
+  std::string error;
+  ASSERT_TRUE(baked.Load(FindGameFont(), error)) << error;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("hexharbor-font-" + std::to_string(::getpid()) + ".atlas");
+  const std::vector<unsigned char> bytes = baked.Baked();
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  FontAtlas read;
+  ASSERT_TRUE(read.LoadBaked(file.string(), error)) << error;
+  std::filesystem::remove(file);
+  EXPECT_EQ(read.image().width, baked.image().width);
+  EXPECT_EQ(read.image().height, baked.image().height);
+  EXPECT_EQ(read.image().channels, 1);
+  EXPECT_TRUE(read.image().pixels == baked.image().pixels);
+  EXPECT_EQ(read.ascent(), baked.ascent());
+  EXPECT_EQ(read.descent(), baked.descent());
+  EXPECT_EQ(read.capHeight(), baked.capHeight());
+  // Kerned pairs (AV, To), Latin-1, symbols and a character the font lacks (drawn as '?').
+  for (const std::string text : {"LEVEL 12", "AVATAR To Wy", "Caf\u00e9 \u00d7 \u2192 \u2713", "\u4e2d?"}) {
+    EXPECT_EQ(read.Measure(text, 37.0f), baked.Measure(text, 37.0f)) << text;
+    std::vector<GlyphQuad> a, b;
+    baked.Layout(text, 21.0f, {3, 4}, a);
+    read.Layout(text, 21.0f, {3, 4}, b);
+    ASSERT_EQ(a.size(), b.size()) << text;
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].p0, b[i].p0) << text << " glyph " << i;
+      EXPECT_EQ(a[i].p1, b[i].p1) << text << " glyph " << i;
+      EXPECT_EQ(a[i].uv0, b[i].uv0) << text << " glyph " << i;
+      EXPECT_EQ(a[i].uv1, b[i].uv1) << text << " glyph " << i;
+    }
+  }
+  EXPECT_NE(baked.Measure("AV", 10.0f), baked.Measure("A", 10.0f) + baked.Measure("V", 10.0f)) << "no kerned pair tried";
+}
+
+// A damaged or foreign baked atlas is refused with a message and leaves the font as it was.
+TEST(BakedFont, RefusesDamagedFiles) {
+  FontAtlas source;
+  std::string error;
+  ASSERT_TRUE(source.Load(FindGameFont(), error)) << error;
+  const std::vector<unsigned char> good = source.Baked();
+  const auto changed = [&](size_t at, unsigned char value) {
+    std::vector<unsigned char> b = good;
+    b[at] = value;
+    return b;
+  };
+  const struct {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* says;
+  } cases[] = {
+      {"empty", {}, "not a baked font"},
+      {"a font file, not an atlas", std::vector<unsigned char>(good.begin() + 100, good.begin() + 400), "not a baked font"},
+      {"another layout", changed(4, 2), "another version"},
+      {"another bake size", changed(10, good[10] ^ 0x40), "another version"},
+      {"cut in the glyphs", std::vector<unsigned char>(good.begin(), good.begin() + 200), "damaged"},
+      {"cut in the pixels", std::vector<unsigned char>(good.begin(), good.end() - 1), "damaged (atlas)"},
+      {"a byte too many", [&] { auto b = good; b.push_back(0); return b; }(), "damaged (atlas)"},
+      {"no glyphs", [&] { auto b = good; std::fill(b.begin() + 28, b.begin() + 32, 0); return b; }(), "damaged (metrics)"},
+      {"a glyph count past the end", changed(31, 0x7f), "damaged (metrics)"},
+  };
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("hexharbor-damaged-" + std::to_string(::getpid()) + ".atlas");
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    FontAtlas font;
+    error.clear();
+    EXPECT_FALSE(font.LoadBaked(file.string(), error)) << c.what;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    EXPECT_FALSE(font.loaded()) << c.what;
+  }
+  std::filesystem::remove(file);
+  FontAtlas none;
+  EXPECT_FALSE(none.LoadBaked(file.string(), error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+// The browser draws at the device's pixel ratio on a GPU, at one pixel per window pixel in software.
+TEST(DrawingPixelRatio, SoftwareRenderersDrawOnePixelPerWindowPixel) {
+  const struct {
+    const char* renderer;
+    double device, drawn;
+  } cases[] = {{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)", 2, 1},
+               {"Google SwiftShader", 3, 1},
+               {"llvmpipe (LLVM 15.0.6, 256 bits)", 2, 1},
+               {"softpipe", 1.5, 1},
+               {"Apple GPU", 3, 3},
+               {"Adreno (TM) 640", 2.75, 2.75},
+               {"ANGLE (Intel, Mesa Intel(R) UHD Graphics 620 (KBL GT2), OpenGL 4.6)", 1.25, 1.25},
+               {"Mali-G78", 0.5, 1},  // a zoomed-out page still draws every window pixel
+               {"Mali-G78", 0, 1},
+               {"", 2, 2}};
+  for (const auto& c : cases) EXPECT_EQ(DrawingPixelRatio(c.renderer, c.device), c.drawn) << c.renderer << " at " << c.device;
 }
 
 // ---- Command line, data folder, figures ----------------------------------------------------------
