@@ -1,8 +1,8 @@
 #pragma once
 // Vectors, rotations and colours of the game world. World y is up, forward is +z, and Euler angles
 // (degrees) are applied z first, then x, then y.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -38,7 +38,11 @@ bool SameBits(const T& a, const T& b) {
   struct Words {
     uint32_t w[sizeof(T) / sizeof(uint32_t)];
   };
-  const Words x = std::bit_cast<Words>(a), y = std::bit_cast<Words>(b);
+  // memcpy rather than std::bit_cast, which the browser build's library lacks; both compile to
+  // plain loads.
+  Words x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
   uint32_t diff = 0;
   for (size_t i = 0; i < sizeof(T) / sizeof(uint32_t); ++i) diff |= x.w[i] ^ y.w[i];
   return diff == 0;
