@@ -246,7 +246,7 @@ bool GameApp::FindDataFolder(std::string& error) {
 
 void GameApp::StepWorld(float realDelta) {
   if (settings_) settings_->Deliver();
-  host_->world->RunFrame(realDelta);
+  host_->world->RunRealTime(realDelta);
   realTime_ += realDelta;
   if (audio_) audio_->Pump();
 }

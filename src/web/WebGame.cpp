@@ -178,7 +178,7 @@ void WebGame::Frame() {
   lastNow_ = now;
   if (hidden_) return;  // nothing runs while the page is away
   FitCanvas();
-  host_->world->RunFrame(dt > 0 ? dt : kFixedFrame);
+  host_->world->RunRealTime(dt > 0 ? dt : kFixedFrame);
   if (!firstDrawn_) Mark("firstStep");
   realTime_ += dt > 0 ? dt : kFixedFrame;
   audio_.Pump();

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/navigation/Navigation.h"
 
@@ -138,6 +139,15 @@ void World::RunFrame(float realFrameSeconds) {
   sequences_.Step();
   tweens_.Step(frameSeconds_);
   if (navigation_) navigation_->Step(frameSeconds_);
+}
+
+void World::RunRealTime(float realSeconds) {
+  realTimeCarried_ += std::max(realSeconds, 0.0f);
+  // Within a quarter step of a whole number of steps plays that number, so the small jitter of a
+  // display's frames at 60 a second never makes a frame of none or of two.
+  const int steps = static_cast<int>(std::floor(realTimeCarried_ / kHeadlessFrameTime + 0.25f));
+  realTimeCarried_ -= static_cast<float>(steps) * kHeadlessFrameTime;
+  for (int i = 0; i < steps; ++i) RunFrame(kHeadlessFrameTime);
 }
 
 void World::RunSeconds(double realSeconds, float realFrameSeconds) {

@@ -48,6 +48,11 @@ class World {
     for (int i = 0; i < n; ++i) RunFrame(realFrameSeconds);
   }
   void RunSeconds(double realSeconds, float realFrameSeconds = kHeadlessFrameTime);
+  // What a front end calls once per shown frame, with the real time since the last one. The world
+  // always steps in frames of kHeadlessFrameTime, as the headless game, the level checker and the
+  // scenario driver do, so a walk and the timers it races come out the same on a slow device as on
+  // a fast one: a long frame plays several steps, a short one may play none, the rest carries over.
+  void RunRealTime(float realSeconds);
 
   // Clock.
   double time() const { return time_; }
@@ -55,6 +60,8 @@ class World {
   float realFrameSeconds() const { return realFrameSeconds_; }
   float timeScale = 1.0f;
   long frameCount() const { return frameCount_; }
+  // Real time given to RunRealTime and not yet played (within a step of zero).
+  float realTimeCarried() const { return realTimeCarried_; }
 
   PhysicsWorld& physics() { return physics_; }
   const PhysicsWorld& physics() const { return physics_; }
@@ -106,6 +113,7 @@ class World {
   Random random_{0};
   Random cosmetic_{12345};
   long frameCount_ = -1;
+  float realTimeCarried_ = 0;
   TweenManager tweens_{&frameCount_, &cosmetic_};
   SequenceScheduler sequences_{*this};
   Input input_;
