@@ -18,19 +18,15 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
-import { SCREEN, dragRing, frames, launchBrowser, solveLevel, touchButton, waitReady, waitScreen } from '../tests/web/browser_helpers.mjs';
+import { SCREEN, commandOption, dragRing, frames, launchBrowser, solveLevel, touchButton, waitReady, waitScreen } from
+  '../tests/web/browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const site = path.resolve(repo, option('--site', 'build/web/site'));
-const native = path.resolve(repo, option('--native', 'build/release'));
-const runs = Number(option('--runs', '5'));
-const walkLevel = Number(option('--level', '2'));
-const jsonOut = option('--json', null);
+const site = path.resolve(repo, commandOption('--site', 'build/web/site'));
+const native = path.resolve(repo, commandOption('--native', 'build/release'));
+const runs = Number(commandOption('--runs', '5'));
+const walkLevel = Number(commandOption('--level', '2'));
+const jsonOut = commandOption('--json', null);
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);

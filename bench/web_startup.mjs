@@ -11,18 +11,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, waitReady } from '../tests/web/browser_helpers.mjs';
+import { commandOption, launchBrowser, waitReady } from '../tests/web/browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const site = path.resolve(repo, option('--site', 'build/web/site'));
-const runs = Number(option('--runs', '3'));
-const ratio = Number(option('--ratio', '2'));
-const traceOut = option('--trace', null);
+const site = path.resolve(repo, commandOption('--site', 'build/web/site'));
+const runs = Number(commandOption('--runs', '3'));
+const ratio = Number(commandOption('--ratio', '2'));
+const traceOut = commandOption('--trace', null);
 
 async function once(browser, url, trace) {
   const ctx = await browser.createBrowserContext();

@@ -8,6 +8,13 @@ import path from 'node:path';
 export const SCREEN = { start: 0, placing: 1, won: 3, failed: 4 };
 
 export class StepFailure extends Error {}
+// The value after `name` on this script's command line, or `fallback`.
+export function commandOption(name, fallback) {
+  const args = process.argv.slice(2);
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+}
+
 export function check(condition, message) {
   if (!condition) throw new StepFailure(message);
 }

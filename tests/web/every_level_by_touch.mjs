@@ -17,20 +17,15 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { SCREEN, dragRing, gameState, launchBrowser, settle, solveLevel, touchButton, waitReady, waitScreen } from
+import { SCREEN, commandOption, dragRing, gameState, launchBrowser, settle, solveLevel, touchButton, waitReady, waitScreen } from
   './browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const levels = Number(option('--levels', '25'));
-const first = Number(option('--from', '1'));
+const levels = Number(commandOption('--levels', '25'));
+const first = Number(commandOption('--from', '1'));
 // The software renderer fills every pixel on the CPU: ratio 1 keeps a frame short enough that the
 // game runs near real time.
-const ratio = Number(option('--ratio', '1'));
+const ratio = Number(commandOption('--ratio', '1'));
 const site = path.resolve(repo, 'build/web/site');
 const native = path.resolve(repo, 'build/release');
 
