@@ -32,17 +32,21 @@ export const MIME = {
   '.map': 'application/json; charset=utf-8',
 };
 
-// Already compressed or too small to gain; everything else goes out gzipped when accepted.
+// Already compressed or too small to gain; everything else goes out brotli- or gzip-compressed,
+// whichever the browser accepts (brotli first: about a fifth smaller on the modules).
 const NO_GZIP = new Set(['.png', '.ico']);
 
 // Compressed bodies by file, kept while the file's size and time stay the same.
 const gzipCache = new Map();
 
-async function gzipped(file, stat) {
-  const key = `${file}:${stat.size}:${stat.mtimeMs}`;
+async function gzipped(file, stat, encoding = 'gzip') {
+  const key = `${encoding}:${file}:${stat.size}:${stat.mtimeMs}`;
   let body = gzipCache.get(key);
   if (!body) {
-    body = zlib.gzipSync(await fs.readFile(file), { level: 9 });
+    const raw = await fs.readFile(file);
+    body = encoding === 'br'
+      ? zlib.brotliCompressSync(raw, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: raw.length } })
+      : zlib.gzipSync(raw, { level: 9 });
     gzipCache.set(key, body);
   }
   return body;
@@ -106,10 +110,12 @@ async function handle(root, req, res) {
   }
 
   const ext = path.extname(file).toLowerCase();
-  const gzip = !NO_GZIP.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+  const accepted = req.headers['accept-encoding'] || '';
+  const encoding = NO_GZIP.has(ext) ? null : /\bbr\b/.test(accepted) ? 'br' : /\bgzip\b/.test(accepted) ? 'gzip' : null;
+  const gzip = encoding !== null;
   // The compressed and the plain body are different representations: different tags.
   const tag = createHash('sha1').update(`${stat.size}:${stat.mtimeMs}`).digest('hex').slice(0, 16);
-  const etag = `"${tag}${gzip ? '-gz' : ''}"`;
+  const etag = `"${tag}${encoding === 'br' ? '-br' : gzip ? '-gz' : ''}"`;
   const headers = {
     'Content-Type': MIME[ext] || 'application/octet-stream',
     ETag: etag,
@@ -124,8 +130,8 @@ async function handle(root, req, res) {
   }
   headers.Vary = 'Accept-Encoding';
   if (gzip) {
-    const body = await gzipped(file, stat);
-    headers['Content-Encoding'] = 'gzip';
+    const body = await gzipped(file, stat, encoding);
+    headers['Content-Encoding'] = encoding;
     headers['Content-Length'] = body.length;
     res.writeHead(200, headers);
     res.end(req.method === 'HEAD' ? undefined : body);
