@@ -125,7 +125,6 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = options_.width, h = options_.height;
   int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  std::optional<WindowRect> saved;
   const bool placed = !offscreen && !options_.sizeGiven;
   if (offscreen) {
     flags |= SDL_WINDOW_HIDDEN;
@@ -135,9 +134,9 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   if (placed) {
-    // Shown once the frame the window system puts around it is known, and the whole fits.
-    if (dataFolder_) saved = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
-    const WindowRect r = ChooseWindowPlace(saved, UsableAreas(), FrameBorders{});
+    // Fitted again once the frame the window system puts around it is known.
+    if (dataFolder_) savedPlace_ = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
+    const WindowRect r = ChooseWindowPlace(savedPlace_, UsableAreas(), FrameBorders{});
     x = r.x;
     y = r.y;
     w = r.width;
@@ -173,7 +172,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     }
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  if (placed) ShowPlacedWindow(saved);
+  if (placed) ShowPlacedWindow();
   else if (!offscreen) SDL_ShowWindow(window_);
   if (!offscreen) {
     const Image& icon = view_.pictures().Get(PictureBook::IconKey(Icon::LifeRing));
@@ -381,12 +380,38 @@ int GameApp::RunBenchmark() {
 
 // ---- The game window -----------------------------------------------------------------------------
 
-void GameApp::ShowPlacedWindow(const std::optional<WindowRect>& saved) {
-  SDL_ShowWindow(window_);
-  // The frame is known once the window is shown; with it the window may need to shrink or move.
+namespace {
+
+// What the window system says of the frame; nothing while it has put none round the window yet.
+FrameBorders FrameOf(SDL_Window* window) {
   FrameBorders frame;
-  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
-  const WindowRect want = ChooseWindowPlace(saved, UsableAreas(), frame);
+  if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  return frame;
+}
+
+bool Framed(const FrameBorders& f) { return f.top != 0 || f.left != 0 || f.bottom != 0 || f.right != 0; }
+
+// How long after showing the window a frame may still come; a window manager frames a new window
+// within a few frames, and later the player may be moving the window by hand.
+constexpr std::chrono::seconds kFrameWait{2};
+
+}  // namespace
+
+void GameApp::ShowPlacedWindow() {
+  SDL_ShowWindow(window_);
+  // A window manager frames the window while mapping it; its word on the frame is among the events
+  // waiting now (they stay queued for the loop).
+  SDL_PumpEvents();
+  FitPlacedWindow();
+  framePending_ = !Framed(fittedFrame_);
+  frameWaitEnd_ = std::chrono::steady_clock::now() + kFrameWait;
+}
+
+void GameApp::FitPlacedWindow() {
+  const FrameBorders frame = FrameOf(window_);
+  // Positions are the client area's, as the window system reports them once the frame is known; so
+  // the saved place is where the client area was, and a restart puts it back there.
+  const WindowRect want = ChooseWindowPlace(savedPlace_, UsableAreas(), frame);
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
@@ -394,8 +419,20 @@ void GameApp::ShowPlacedWindow(const std::optional<WindowRect>& saved) {
     if (w != want.width || h != want.height) SDL_SetWindowSize(window_, want.width, want.height);
     if (x != want.x || y != want.y) SDL_SetWindowPosition(window_, want.x, want.y);
   }
+  fittedFrame_ = frame;
   place_ = want;
   placeKnown_ = true;
+}
+
+void GameApp::FitWhenFramed() {
+  if (!framePending_) return;
+  if (std::chrono::steady_clock::now() > frameWaitEnd_) {
+    framePending_ = false;  // no window manager: the window stands as placed
+    return;
+  }
+  if (!Framed(FrameOf(window_))) return;
+  framePending_ = false;
+  FitPlacedWindow();
 }
 
 void GameApp::NoteWindowPlace() {
@@ -450,6 +487,7 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           NoteWindowPlace();
+          FitWhenFramed();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           LoseFocus();
@@ -517,6 +555,7 @@ void GameApp::DrawFrame() {
 }
 
 void GameApp::Frame(float seconds) {
+  FitWhenFramed();
   StepWorld(seconds);
   DrawFrame();
 }

@@ -66,7 +66,12 @@ class GameApp {
   Vec2 ToReference(float windowX, float windowY) const;
   // The data folder, looked up once; false only when a folder was asked for and cannot be used.
   bool FindDataFolder(std::string& error);
-  void ShowPlacedWindow(const std::optional<WindowRect>& saved);
+  void ShowPlacedWindow();
+  // Sizes and moves the window so that it fits with the frame the window system has put round it.
+  void FitPlacedWindow();
+  // A window manager may frame the window only after it is shown: once the frame is known, the
+  // window is fitted again with it.
+  void FitWhenFramed();
   void NoteWindowPlace();
   void DrawFrame();
   void LoseFocus();
@@ -92,6 +97,10 @@ class GameApp {
   bool dataFolderLooked_ = false;
   WindowRect place_;  // the window's last place when neither full screen nor maximised
   bool placeKnown_ = false;
+  std::optional<WindowRect> savedPlace_;  // where the player left the window last time
+  FrameBorders fittedFrame_;              // the frame the window was last fitted with
+  bool framePending_ = false;             // shown without a frame; one may still come
+  std::chrono::steady_clock::time_point frameWaitEnd_;
   bool vsync_ = false;
   double minFrame_ = 1.0 / 60.0;
 

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 
@@ -33,6 +34,13 @@
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
+
+namespace hh::app {
+// Places read as the window system gives them in failures.
+std::ostream& operator<<(std::ostream& out, const WindowRect& r) {
+  return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+}  // namespace hh::app
 
 using namespace hh;
 using namespace hh::app;
@@ -347,8 +355,54 @@ WindowRect PlaceOf(SDL_Window* w) {
   return r;
 }
 
-// The window opens at the largest 9:16 size that fits the display's usable area, centred; it opens
-// again where the player left it, unless that no longer fits a display.
+FrameBorders FrameOf(SDL_Window* w) {
+  FrameBorders frame;
+  if (SDL_GetWindowBordersSize(w, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  return frame;
+}
+
+// The window tests also run under a window manager (the test command says so), which frames the
+// window and places it by its frame; without that frame they would prove nothing there.
+bool UnderAWindowManager() {
+  const char* managed = std::getenv("HH_TEST_WINDOW_MANAGER");
+  return managed && std::string(managed) == "1";
+}
+
+// The game's loop as the window system feeds it: events go to the game's handler and frames run,
+// for a while (the window manager answers a move or a resize a few events later).
+void Settle(Desktop& d, int milliseconds = 300) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) d.Send(e);
+    d.Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+struct Opened {
+  WindowRect place;
+  FrameBorders frame;
+  WindowRect usable;
+};
+
+// Where the window stands once the game has settled, with its frame and its display's usable area.
+Opened Look(Desktop& d) {
+  Settle(d);
+  Opened o;
+  o.place = PlaceOf(d.app->window());
+  o.frame = FrameOf(d.app->window());
+  SDL_Rect usable{};
+  EXPECT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(d.app->window()), &usable), 0);
+  o.usable = {usable.x, usable.y, usable.w, usable.h};
+  if (UnderAWindowManager()) {
+    EXPECT_GT(o.frame.top, 0) << "a window manager frames the window";
+  }
+  return o;
+}
+
+// The window opens at the largest 9:16 size that fits the display's usable area, frame included,
+// centred; it opens again where the player left it, unless that no longer fits a display.
 TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
   const fs::path file = Folder("place") / "window.txt";
   WindowRect expected;
@@ -356,15 +410,12 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
     Desktop d("place", 2, /*sizeGiven=*/false);
     d.removeOnExit = false;
     ASSERT_TRUE(d.opened);
-    SDL_Rect usable;
-    ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(d.app->window()), &usable), 0);
-    FrameBorders frame;
-    if (SDL_GetWindowBordersSize(d.app->window(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
-    expected = LargestPortrait({usable.x, usable.y, usable.w, usable.h}, frame);
-    const WindowRect opened = PlaceOf(d.app->window());
-    EXPECT_EQ(opened, expected) << opened.x << "," << opened.y << " " << opened.width << "x" << opened.height;
-    EXPECT_EQ(opened.width * 16, opened.height * 9);
-    EXPECT_GT(opened.height + frame.top + frame.bottom + 16, usable.h) << "as tall as fits";
+    const Opened o = Look(d);
+    expected = LargestPortrait(o.usable, o.frame);
+    EXPECT_EQ(o.place, expected) << o.place;
+    EXPECT_TRUE(FitsIn(o.place, o.frame, o.usable)) << o.place << " with a frame of " << o.frame.top << " on top";
+    EXPECT_EQ(o.place.width * 16, o.place.height * 9);
+    EXPECT_GT(o.place.height + o.frame.top + o.frame.bottom + 16, o.usable.height) << "as tall as fits";
 
     // The player moves and resizes it; the window system reports it through events.
     SDL_SetWindowSize(d.app->window(), 360, 640);
@@ -373,8 +424,7 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
       SDL_PumpEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) d.Send(e);
+    Settle(d);
     ASSERT_EQ(PlaceOf(d.app->window()), (WindowRect{100, 50, 360, 640}));
   }
   EXPECT_EQ(LoadWindowPlace(file), (WindowRect{100, 50, 360, 640}));
@@ -382,16 +432,37 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
     Desktop d("place", 0, false, /*fresh=*/false);
     d.removeOnExit = false;
     ASSERT_TRUE(d.opened);
-    EXPECT_EQ(PlaceOf(d.app->window()), (WindowRect{100, 50, 360, 640}));
+    EXPECT_EQ(Look(d).place, (WindowRect{100, 50, 360, 640}));
   }
   // Left on a display that is gone.
   ASSERT_TRUE(SaveWindowPlace(file, {5000, 4000, 360, 640}));
   {
     Desktop d("place", 0, false, false);
     ASSERT_TRUE(d.opened);
-    EXPECT_EQ(PlaceOf(d.app->window()), expected);
+    EXPECT_EQ(Look(d).place, expected);
   }
   fs::remove_all(Folder("place"));
+}
+
+// Started again and again without being touched, the window opens where the player left it each
+// time: the place kept is where the window is, not shifted by its frame.
+TEST(DesktopWindow, RestartsKeepThePlace) {
+  const fs::path folder = Folder("restarts");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const WindowRect left{100, 50, 360, 640};
+  ASSERT_TRUE(SaveWindowPlace(folder / "window.txt", left));
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    Desktop d("restarts", start == 0 ? 2 : 0, /*sizeGiven=*/false, /*fresh=*/false);
+    d.removeOnExit = false;
+    ASSERT_TRUE(d.opened);
+    const Opened o = Look(d);
+    EXPECT_EQ(o.place, left);
+    EXPECT_TRUE(FitsIn(o.place, o.frame, o.usable)) << o.place;
+  }
+  EXPECT_EQ(LoadWindowPlace(folder / "window.txt"), left);
+  fs::remove_all(folder);
 }
 
 // Without a display the game says so in one line, with the way to run it on a virtual one, and
