@@ -204,6 +204,8 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
     if (!logFile_->Open(*dataFolder_, why)) {
       std::fprintf(stderr, "hexharbor: %s\n", why.c_str());
       logFile_.reset();
+    } else {
+      logFile_->Write(StartLine());
     }
   }
   // No frame waits for the disk or for another program's lock: writes go through a worker.
@@ -220,6 +222,8 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
     for (const std::string& line : host_->log.lines) logFile_->Write(line);
     host_->log.Line.Add([file = logFile_.get()](const std::string& line) { file->Write(line); });
   }
+  // On the terminal and in the log file alike.
+  if (!audioProblem_.empty()) host_->log.Write(audioProblem_ + "; playing without sound");
   if (!host_->world || !host_->scene) {
     error = "the game could not be built";
     return false;
@@ -433,6 +437,10 @@ void GameApp::FitWhenFramed() {
   if (!Framed(FrameOf(window_))) return;
   framePending_ = false;
   FitPlacedWindow();
+  if (host_) {
+    host_->log.Note("window fitted to its frame: " + std::to_string(place_.width) + "x" + std::to_string(place_.height) +
+                    " at " + std::to_string(place_.x) + "," + std::to_string(place_.y));
+  }
 }
 
 void GameApp::NoteWindowPlace() {
@@ -444,6 +452,29 @@ void GameApp::NoteWindowPlace() {
   SDL_GetWindowSize(window_, &r.width, &r.height);
   place_ = r;
   placeKnown_ = true;
+}
+
+std::string GameApp::StartLine() const {
+  std::string line = std::string("hexharbor ") + HH_VERSION + " started; data folder " +
+                     (dataFolder_ ? dataFolder_->string() : std::string("none"));
+  if (window_) {
+    int x = 0, y = 0, w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    const FrameBorders frame = FrameOf(window_);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    line += "; window " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
+            std::to_string(y) + " (" + std::to_string(pw) + "x" + std::to_string(ph) + " pixels), frame " +
+            std::to_string(frame.top) + " " + std::to_string(frame.left) + " " + std::to_string(frame.bottom) + " " +
+            std::to_string(frame.right) +
+            ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 ? ", full screen" : "") + ", " +
+            (driver ? driver : "?") + ", " + (renderer ? renderer : "?") + ", " +
+            (samples_ > 0 ? std::to_string(samples_) + "x multisampling" : "no multisampling");
+  }
+  line += "; audio " + (audio_ ? audio_->Describe() : "none (" + audioProblem_ + ")");
+  return line;
 }
 
 Vec2 GameApp::ToReference(float windowX, float windowY) const {
@@ -580,11 +611,7 @@ bool GameApp::Open(std::string& error) {
   minFrame_ = 1.0 / refresh;
 
   audio_ = std::make_unique<AudioPlayer>();
-  if (!audio_->Open(error)) {
-    std::fprintf(stderr, "hexharbor: %s; playing without sound\n", error.c_str());
-    error.clear();
-    audio_.reset();
-  }
+  if (!audio_->Open(audioProblem_)) audio_.reset();
   if (!StartGame(false, error)) return false;
   if (audio_) audio_->Follow(*host_->world);
   return true;

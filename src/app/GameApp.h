@@ -73,6 +73,8 @@ class GameApp {
   // window is fitted again with it.
   void FitWhenFramed();
   void NoteWindowPlace();
+  // The log file's first line: the version, the data folder, the window and the sound.
+  std::string StartLine() const;
   void DrawFrame();
   void LoseFocus();
   void PointerDown(Vec2 point, PointerKind kind);
@@ -107,6 +109,7 @@ class GameApp {
   // Declared before the game so that they outlive the world that calls into them.
   std::unique_ptr<LogFile> logFile_;
   std::unique_ptr<AudioPlayer> audio_;
+  std::string audioProblem_;  // why the game plays without sound, said once the log is there
   std::unique_ptr<OfflineAdsNetwork> ads_;
   std::unique_ptr<GameHost> host_;
   QueuedSettingsStore* settings_ = nullptr;  // the host's store; its landed writes are reported each frame

@@ -67,9 +67,9 @@ class Desktop {
   // `level`: the level file to start on (2 has no tutorial), 0 for a first run. Without `sizeGiven`
   // the window finds its own place.
   explicit Desktop(const std::string& name, int level = 2, bool sizeGiven = true, bool fresh = true,
-                   bool verbose = false)
+                   bool verbose = false, const char* audioDriver = "dummy")
       : data(Folder(name)) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", audioDriver, 1);
     if (fresh) fs::remove_all(data);
     fs::create_directories(data);
     if (level > 0) {
@@ -529,6 +529,41 @@ TEST(DesktopLog, AdChatterGoesToTheLogFileAndOnlyVerboseShowsIt) {
     EXPECT_NE(terminal.find("ads.json"), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("HandleAdLoaded") != std::string::npos, verbose) << terminal;
     EXPECT_EQ(terminal.find("Ad Height") != std::string::npos, verbose) << terminal;
+    fs::remove_all(data);
+  }
+}
+
+// The log file starts with what the game runs on: its version, the data folder, the window and the
+// sound. A sound device that cannot be opened is said on the terminal and in the log file alike.
+TEST(DesktopLog, TheLogStartsWithWhatTheGameRunsOnAndSaysWhySoundIsMissing) {
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "with sound" : "without sound");
+    const fs::path data = Folder("start-line");
+    fs::remove_all(data);
+    const fs::path err = fs::temp_directory_path() / ("hexharbor-desktop-stderr-" + std::to_string(getpid()));
+    std::string logText;
+    const std::string terminal = CaptureStderr(err, [&] {
+      Desktop d("start-line", 2, true, true, false, sound ? "dummy" : "no-such-sound-system");
+      d.removeOnExit = false;
+      ASSERT_TRUE(d.opened);
+      d.Frames(2);
+      logText = ReadText(data / LogFile::kName);
+    });
+    fs::remove(err);
+    const std::string first = logText.substr(0, logText.find('\n'));
+    EXPECT_NE(first.find(std::string("hexharbor ") + HH_VERSION + " started"), std::string::npos) << first;
+    EXPECT_NE(first.find("data folder " + data.string()), std::string::npos) << first;
+    EXPECT_NE(first.find("window 270x480 at "), std::string::npos) << first;
+    if (sound) {
+      EXPECT_NE(first.find(" Hz, 2 channels, dummy"), std::string::npos) << first;
+      EXPECT_EQ(logText.find("without sound"), std::string::npos) << logText;
+      EXPECT_EQ(terminal.find("without sound"), std::string::npos) << terminal;
+    } else {
+      EXPECT_NE(first.find("audio none (no audio: "), std::string::npos) << first;
+      EXPECT_NE(logText.find("no-such-sound-system"), std::string::npos) << logText;
+      EXPECT_NE(logText.find("playing without sound"), std::string::npos) << logText;
+      EXPECT_NE(terminal.find("playing without sound"), std::string::npos) << terminal;
+    }
     fs::remove_all(data);
   }
 }
