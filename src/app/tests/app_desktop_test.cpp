@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,11 +26,13 @@
 #include "app/WindowPlacement.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
+#include "game_flow/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "platform/services/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
+#include "presentation/UIManager.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
@@ -67,7 +70,8 @@ class Desktop {
   // `level`: the level file to start on (2 has no tutorial), 0 for a first run. Without `sizeGiven`
   // the window finds its own place.
   explicit Desktop(const std::string& name, int level = 2, bool sizeGiven = true, bool fresh = true,
-                   bool verbose = false, const char* audioDriver = "dummy")
+                   bool verbose = false, const char* audioDriver = "dummy",
+                   const std::optional<fs::path>& levels = std::nullopt)
       : data(Folder(name)) {
     setenv("SDL_AUDIODRIVER", audioDriver, 1);
     if (fresh) fs::remove_all(data);
@@ -85,6 +89,7 @@ class Desktop {
     o.width = 270;
     o.height = 480;
     o.verbose = verbose;
+    o.levelsDir = levels;
     std::string error;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
       // Now and then, on a loaded machine, the virtual display refuses a new connection and SDL
@@ -344,6 +349,31 @@ TEST(DesktopPointer, TheMouseHoldsTheRingUnderTheCursorAndAFingerBeyondIt) {
       d.Frames(3);
     }
   }
+}
+
+// A refused level file: Play shows why, with Try again under the message; clicked where it is
+// drawn, it reads the file again, and once the file is mended the level plays.
+TEST(DesktopPointer, TryAgainOnARefusedLevelPlaysItOnceItsFileIsMended) {
+  const fs::path levels = Folder("refused-levels");
+  fs::create_directories(levels);
+  const fs::path file = levels / "LevelData_2.json";
+  std::ofstream(file) << R"({"DurationOfWaterSinking": 60, "ListOfHexagonProperties": [{"Row": 4, "Column": 3,)"
+                      << R"( "HexagonType": 4, "NumberOfBaseCharacters": 1}]})";
+  {
+    Desktop d("refused", 2, true, true, false, "dummy", levels);
+    ASSERT_TRUE(d.opened);
+    d.Click("Play");
+    ASSERT_EQ(d.Screen(), 1);
+    ASSERT_FALSE(d.scene().gameManager->levelLoadError.empty());
+    fs::remove(file);  // the built-in level 2 serves again
+    d.Click("TryAgain");
+    d.Frames(30);
+    EXPECT_EQ(d.Screen(), 1);
+    EXPECT_TRUE(d.scene().gameManager->levelLoadError.empty()) << d.scene().gameManager->levelLoadError;
+    EXPECT_FALSE(d.scene().hexagonController->createdHexagons.empty());
+    EXPECT_GT(d.scene().uiManager->remaningTime, 0.3f) << "the water runs";
+  }
+  fs::remove_all(levels);
 }
 
 // ---- The window ----------------------------------------------------------------------------------
