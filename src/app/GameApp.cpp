@@ -466,11 +466,11 @@ std::string GameApp::StartLine() const {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     line += "; window " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
-            std::to_string(y) + " (" + std::to_string(pw) + "x" + std::to_string(ph) + " pixels), frame " +
-            std::to_string(frame.top) + " " + std::to_string(frame.left) + " " + std::to_string(frame.bottom) + " " +
-            std::to_string(frame.right) +
-            ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 ? ", full screen" : "") + ", " +
-            (driver ? driver : "?") + ", " + (renderer ? renderer : "?") + ", " +
+            std::to_string(y) + " (" + std::to_string(pw) + "x" + std::to_string(ph) + " pixels)" +
+            ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 ? " full screen" : "") +
+            ", frame top " + std::to_string(frame.top) + " left " + std::to_string(frame.left) + " bottom " +
+            std::to_string(frame.bottom) + " right " + std::to_string(frame.right) + ", " + (driver ? driver : "?") +
+            ", " + (renderer ? renderer : "?") + ", " +
             (samples_ > 0 ? std::to_string(samples_) + "x multisampling" : "no multisampling");
   }
   line += "; audio " + (audio_ ? audio_->Describe() : "none (" + audioProblem_ + ")");
@@ -579,6 +579,7 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
 }
 
 void GameApp::DrawFrame() {
+  FitWhenFramed();
   int pw = 1, ph = 1;
   SDL_GL_GetDrawableSize(window_, &pw, &ph);
   Render(pw, ph);
@@ -586,7 +587,6 @@ void GameApp::DrawFrame() {
 }
 
 void GameApp::Frame(float seconds) {
-  FitWhenFramed();
   StepWorld(seconds);
   DrawFrame();
 }

@@ -3,6 +3,9 @@
 // time. Also where the window opens, the game without a display, and where the log goes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -493,6 +496,41 @@ TEST(DesktopWindow, RestartsKeepThePlace) {
   }
   EXPECT_EQ(LoadWindowPlace(folder / "window.txt"), left);
   fs::remove_all(folder);
+}
+
+// A window manager that frames the window only after it is shown (here one started late): the
+// window is fitted again once its frame is known.
+TEST(DesktopWindow, AFrameThatComesLaterIsFittedToo) {
+  if (UnderAWindowManager()) GTEST_SKIP() << "a window manager frames the window from the start";
+  Desktop d("late-frame", 2, /*sizeGiven=*/false);
+  ASSERT_TRUE(d.opened);
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_EQ(FrameOf(d.app->window()).top, 0) << "no window manager yet";
+  const char* argv[] = {"openbox", nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t manager = 0;
+  const int spawned = posix_spawnp(&manager, "openbox", &quiet, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) GTEST_SKIP() << "openbox cannot be started (bash scripts/install-deps.sh installs it)";
+  FrameBorders frame;
+  for (int i = 0; i < 100 && frame.top == 0; ++i) {
+    Settle(d, 30);
+    frame = FrameOf(d.app->window());
+  }
+  const auto framed = std::chrono::steady_clock::now();
+  Settle(d);
+  const Opened o = Look(d);
+  kill(manager, SIGTERM);
+  waitpid(manager, nullptr, 0);
+  ASSERT_GT(frame.top, 0) << "openbox framed the window";
+  if (framed - shown > std::chrono::seconds(2)) {
+    GTEST_SKIP() << "the frame came after the game stopped waiting for one (a loaded machine)";
+  }
+  EXPECT_EQ(o.place, LargestPortrait(o.usable, o.frame)) << o.place;
+  EXPECT_TRUE(FitsIn(o.place, o.frame, o.usable)) << o.place;
 }
 
 // Without a display the game says so in one line, with the way to run it on a virtual one, and
