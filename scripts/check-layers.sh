@@ -18,7 +18,8 @@ rank() {
     scene) echo 5 ;;
     driver) echo 6 ;;
     tools | render) echo 7 ;;
-    app | web) echo 8 ;;
+    frontend) echo 8 ;;
+    app | web) echo 9 ;;
     *) echo -1 ;;
   esac
 }

@@ -15,7 +15,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/DataFolder.h"
-#include "render/FrameStats.h"
+#include "frontend/FrameStats.h"
 #include "app/QueuedSettingsStore.h"
 #include "app/StopSignal.h"
 #include "driver/GameDriver.h"

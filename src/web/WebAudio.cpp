@@ -6,7 +6,7 @@
 
 #include "platform/core/World.h"
 #include "platform/media/Audio.h"
-#include "render/SoundSynth.h"
+#include "frontend/SoundSynth.h"
 
 namespace hh::web {
 

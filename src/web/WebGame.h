@@ -12,7 +12,7 @@
 #include "platform/media/Input.h"
 #include "platform/services/OfflineAds.h"
 #include "render/GameView.h"
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
 #include "web/WebAudio.h"
 
 namespace hh {

@@ -1,4 +1,4 @@
-#include "render/FrameStats.h"
+#include "frontend/FrameStats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/SoundSynth.h"
+#include "frontend/SoundSynth.h"
 
 #include <algorithm>
 #include <array>

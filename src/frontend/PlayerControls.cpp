@@ -1,4 +1,4 @@
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
 
 #include <cmath>
 

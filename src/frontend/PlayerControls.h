@@ -5,7 +5,7 @@
 // sight the held ring goes back and the settings screen opens where it may.
 #include "platform/core/Math.h"
 #include "platform/media/Input.h"
-#include "render/PointerRouter.h"
+#include "frontend/PointerRouter.h"
 #include "render/ScreenFit.h"
 
 namespace hh {

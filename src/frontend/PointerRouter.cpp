@@ -1,4 +1,4 @@
-#include "render/PointerRouter.h"
+#include "frontend/PointerRouter.h"
 
 #include <algorithm>
 
