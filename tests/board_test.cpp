@@ -11,7 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
-#include "platform/services/MemorySettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
 #include "scene/BoardScene.h"
 #include "test_support/Near.h"
 

@@ -17,7 +17,7 @@
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "presentation/UIManager.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "scene/GameHost.h"
 #include "test_support/TempDir.h"
 

@@ -23,7 +23,7 @@
 #include "platform/core/StateDigest.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #include "test_support/Autoplay.h"
 #include "test_support/GameInvariants.h"
 

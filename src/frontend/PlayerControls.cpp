@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "presentation/ScreenButtons.h"
 #include "presentation/UIManager.h"
 #include "render/UiRenderer.h"

@@ -6,7 +6,7 @@
 
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "render/Jobs.h"
 
 namespace hh::render {

@@ -27,7 +27,7 @@
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"

@@ -35,7 +35,7 @@
 #include "platform/core/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "presentation/PathAssist.h"
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"

@@ -14,7 +14,7 @@
 #include "platform/core/Tween.h"
 #include "platform/media/Input.h"
 #include "platform/physics/Physics.h"
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

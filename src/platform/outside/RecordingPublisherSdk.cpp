@@ -1,4 +1,4 @@
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 
 namespace hh {
 

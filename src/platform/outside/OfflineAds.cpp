@@ -1,4 +1,4 @@
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 
 #include <algorithm>
 #include <iterator>

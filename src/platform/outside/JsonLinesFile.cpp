@@ -1,4 +1,4 @@
-#include "platform/services/JsonLinesFile.h"
+#include "platform/outside/JsonLinesFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/services/AnalyticsEvents.h"
+#include "platform/outside/AnalyticsEvents.h"
 
 namespace hh {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/Ads.h"
+#include "platform/outside/Ads.h"
 
 namespace hh {
 

@@ -1,4 +1,4 @@
-#include "platform/services/AnalyticsEvents.h"
+#include "platform/outside/AnalyticsEvents.h"
 
 #include <nlohmann/json.hpp>
 

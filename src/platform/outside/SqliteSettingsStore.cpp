@@ -1,4 +1,4 @@
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/SqliteSettingsStore.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

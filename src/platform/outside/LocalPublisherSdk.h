@@ -2,8 +2,8 @@
 // The desktop game's publisher SDK: level events become JSON lines in the data folder's analytics file.
 #include <memory>
 
-#include "platform/services/JsonLinesFile.h"
-#include "platform/services/Services.h"
+#include "platform/outside/JsonLinesFile.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/core/Callback.h"
-#include "platform/services/AnalyticsEvents.h"
-#include "platform/services/Services.h"
+#include "platform/outside/AnalyticsEvents.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

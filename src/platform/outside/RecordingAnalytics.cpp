@@ -1,4 +1,4 @@
-#include "platform/services/RecordingAnalytics.h"
+#include "platform/outside/RecordingAnalytics.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/services/Ads.h"
+#include "platform/outside/Ads.h"
 
 #include <algorithm>
 #include "platform/core/NumberText.h"

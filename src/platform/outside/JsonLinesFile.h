@@ -8,7 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

@@ -1,4 +1,4 @@
-#include "platform/services/RecordingAds.h"
+#include "platform/outside/RecordingAds.h"
 
 namespace hh {
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,4 +1,4 @@
-#include "platform/services/AdUnitIds.h"
+#include "platform/outside/AdUnitIds.h"
 
 #include <algorithm>
 #include <cctype>

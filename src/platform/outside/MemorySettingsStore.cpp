@@ -1,4 +1,4 @@
-#include "platform/services/MemorySettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
 
 namespace hh {
 

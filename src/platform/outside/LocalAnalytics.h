@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/services/JsonLinesFile.h"
-#include "platform/services/Services.h"
+#include "platform/outside/JsonLinesFile.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

@@ -1,9 +1,9 @@
-#include "platform/services/LocalPublisherSdk.h"
+#include "platform/outside/LocalPublisherSdk.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/services/AnalyticsEvents.h"
+#include "platform/outside/AnalyticsEvents.h"
 
 namespace hh {
 

@@ -1,4 +1,4 @@
-#include "platform/services/EmbeddedResources.h"
+#include "platform/outside/EmbeddedResources.h"
 
 #include <cerrno>
 #include <cstdio>

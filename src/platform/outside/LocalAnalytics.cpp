@@ -1,9 +1,9 @@
-#include "platform/services/LocalAnalytics.h"
+#include "platform/outside/LocalAnalytics.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/services/AnalyticsEvents.h"
+#include "platform/outside/AnalyticsEvents.h"
 
 namespace hh {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

@@ -1,4 +1,4 @@
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 #include <cstdio>
 
