@@ -7,7 +7,7 @@
 
 #include "board/HexagonScript.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/Physics.h"
 #include "platform/outside/MemorySettingsStore.h"

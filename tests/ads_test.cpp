@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/outside/Ads.h"
 #include "platform/outside/AdUnitIds.h"
 #include "platform/outside/MemorySettingsStore.h"

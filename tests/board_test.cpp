@@ -8,7 +8,7 @@
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/outside/MemorySettingsStore.h"

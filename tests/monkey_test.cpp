@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/outside/RecordingPublisherSdk.h"
 #include "test_support/Autoplay.h"
 #include "test_support/GameInvariants.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "board/HexagonScript.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"

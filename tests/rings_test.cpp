@@ -13,7 +13,7 @@
 
 #include "board/HexagonScript.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
 #include "platform/physics/Physics.h"

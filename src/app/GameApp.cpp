@@ -21,7 +21,7 @@
 #include "driver/GameDriver.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/outside/OfflineAds.h"
 #include "platform/outside/SqliteSettingsStore.h"

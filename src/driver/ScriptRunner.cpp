@@ -16,7 +16,7 @@
 #include "game_flow/GameManager.h"
 #include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/outside/AnalyticsEvents.h"
 #include "platform/outside/RecordingAnalytics.h"

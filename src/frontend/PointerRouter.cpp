@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "render/UiRenderer.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/UI.h"
 
 namespace hh::render {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "board/BoardLayout.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/outside/AdUnitIds.h"
 #include "platform/outside/EmbeddedResources.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "model/Enums.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/media/UI.h"
 #include "platform/outside/Ads.h"

@@ -4,7 +4,7 @@
 #include <AL/alc.h>
 #include <emscripten.h>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "frontend/SoundSynth.h"
 

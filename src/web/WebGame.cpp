@@ -14,7 +14,7 @@
 #include "board/HexagonScript.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/WebNavSurface.h"
 #include "platform/outside/AnalyticsEvents.h"
 #include "platform/outside/RecordingAnalytics.h"

@@ -32,7 +32,7 @@
 #include "characters/CharacterScript.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "platform/outside/SqliteSettingsStore.h"

@@ -39,7 +39,7 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "driver/GameDriver.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
 #include "platform/media/UI.h"

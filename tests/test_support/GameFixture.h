@@ -16,7 +16,7 @@
 #include "characters/CharactersController.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/outside/RecordingAnalytics.h"
 #include "platform/outside/RecordingPublisherSdk.h"

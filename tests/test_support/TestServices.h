@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/outside/MemorySettingsStore.h"
 #include "platform/outside/RecordingAnalytics.h"
 #include "platform/outside/RecordingPublisherSdk.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include "platform/core/NumberText.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace hh {
 

@@ -1,10 +1,10 @@
-#include "platform/core/StateDigest.h"
+#include "platform/world/StateDigest.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 

@@ -2,7 +2,7 @@
 // A template: a function that builds a fresh object; copying it builds another.
 #include <functional>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace hh {
 
