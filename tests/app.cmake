@@ -7,7 +7,7 @@ endif()
 add_executable(hexharbor_app_tests ${CMAKE_SOURCE_DIR}/tests/app/app_unit_test.cpp)
 target_link_libraries(hexharbor_app_tests PRIVATE hexharbor_app GTest::gtest GTest::gtest_main)
 target_compile_options(hexharbor_app_tests PRIVATE ${HH_WARNINGS})
-gtest_discover_tests(hexharbor_app_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(hexharbor_app_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
 
 # Screen tests: the game renders offscreen under a virtual X server with software OpenGL, and the
 # pictures are checked for what must be on them.
