@@ -429,7 +429,7 @@ async function main() {
   // Two tabs, storage faults, a lost drawing context and the offline copy under a build being
   // copied up (tests/web/browser_reliability.mjs), each on pages and storage of its own.
   const { writeSiteFileList } = await import(path.join(repo, 'web/list_site_files.mjs'));
-  for (const [name, seconds, fn] of reliabilitySteps({ browser, url, site, phone, screens, startServer, writeSiteFileList,
+  for (const [name, seconds, fn] of reliabilitySteps({ browser, site, phone, screens, startServer, writeSiteFileList,
                                                         checkIslandDrawn, levels }))
     await step(name, seconds, fn);
 
