@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>

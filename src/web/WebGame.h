@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/media/Input.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "render/GameView.h"
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
 #include "web/LocalStorageSettingsStore.h"
 #include "web/WebAudio.h"
 
