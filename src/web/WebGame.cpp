@@ -296,7 +296,10 @@ void WebGame::PointerUp(float x, float y) {
 
 void WebGame::PointerCancel() { controls_->Cancel(); }
 
-void WebGame::Escape() { controls_->Escape(); }
+void WebGame::Escape() {
+  if (contextLost_ || stopped_) return;
+  controls_->Escape();
+}
 
 void WebGame::Gesture() { audio_.Unlock(); }
 

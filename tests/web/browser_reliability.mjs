@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { SCREEN, check, frames, gameState, settle, touchButton, waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
+import { SCREEN, check, dragRing, frames, gameState, settle, touchButton, waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
 
 const RECORD = 'hexharbor-settings';
 
@@ -175,6 +175,10 @@ export function reliabilitySteps(env) {
       check((await phaseOf(p)) === 'running', `the page is ${await phaseOf(p)}`);
       const file = await shot(p, 'phone_context_restored.png');
       await env.checkIslandDrawn(p, file, phone.deviceScaleFactor, env.levels[3].ground);
+      // And it plays: a ring dragged onto its tile by touch.
+      const [ring, tile] = env.levels[3].layout[0];
+      await dragRing(p, ring, tile);
+      check((await gameState(p)).screen === SCREEN.placing, 'the drag after the restore left the play screen');
 
       // Lost, and not given back.
       await p.evaluate(() => window.loseContext.loseContext());
