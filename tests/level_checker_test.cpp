@@ -21,6 +21,7 @@
 #include "tools/checker/LevelChecker.h"
 #include "tools/checker/LevelGame.h"
 #include "tools/checker/Solver.h"
+#include "tools/checker/WinningThrows.h"
 
 using namespace hh;
 using namespace hh::levels;
@@ -439,9 +440,39 @@ TEST(Solver, GivesUpWithinItsBudgetAndSaysSo) {
   for (int i = 0; i < 12; ++i) p.rings.push_back(1 + i % 4);
   for (int t = 0; t < 30; ++t) p.tiles.push_back({t, 12, 1u});
   p.boats = {25};
-  const Solution s = Solve(p, 1000);
+  const Solution s = Solve(p, {.nodeBudget = 1000});
   EXPECT_FALSE(s.complete);
   EXPECT_LE(s.nodes, 1001);
+}
+
+// The tests' winning throws come from the same search as the checker's layout.
+TEST(Solver, WinningThrowsAreTheCheckersLayout) {
+  const LevelSource source = Source("LevelData_8.json", SoundLevel());
+  const LevelReport checked = CheckLevel(source);
+  ASSERT_TRUE(checked.ok()) << Problems(checked);
+  auto game = StartGame(source, false);
+  ASSERT_TRUE(game->error.empty()) << game->error;
+  const auto throws = FindWinningThrows(game->scene());
+  ASSERT_TRUE(throws.has_value());
+  std::vector<int> tiles;
+  for (const RingThrow& t : *throws) tiles.push_back(t.tile);
+  EXPECT_EQ(tiles, checked.solution.layout);
+  // A red boat of 2, which no ring gives: nothing wins, and no throws are offered.
+  LevelSpec broken = SoundLevel();
+  broken.tiles[3][3] = 2;
+  auto other = StartGame(Source("LevelData_8.json", broken), false);
+  EXPECT_FALSE(FindWinningThrows(other->scene()).has_value());
+}
+
+// Of equal rings the lower index goes off the paths: the layouts the tests and the checker play
+// stay what they were when the two searches were separate.
+TEST(Solver, EqualRingsGoOffThePathsByIndex) {
+  // Rings 4, 4, 2: green 6 on tiles 1 (wood, 4) and 2 (sand); tile 3 is off the path.
+  const Solution s = Solve(Puzzle{{4, 4, 2}, {{1, 4, 1}, {2, 8, 1}, {3, 8, 0}}, {6}, {}});
+  ASSERT_EQ(s.layouts, 2);  // the 4 on the wood tile or on the sand tile
+  ASSERT_EQ(s.layout.size(), 3u);
+  EXPECT_EQ(s.layout[0], 3);  // off the path
+  EXPECT_EQ(s.layout[1] + s.layout[2], 3);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -541,8 +572,25 @@ TEST(ShippedLevels, EveryLevelPassesTheChecks) {
   for (const LevelSource& s : sources) {
     const LevelReport r = CheckLevel(s);
     EXPECT_TRUE(r.ok()) << s.name << Problems(r);
-    EXPECT_GE(r.solution.layouts, 1) << s.name;
+    EXPECT_EQ(r.solution.layouts, 1) << s.name;
   }
+}
+
+// One ring of level 4 changed from 9 to 5 gives a second winning layout: the level fails, and the
+// message shows both ways of filling the paths.
+TEST(ShippedLevels, ASecondWinningLayoutFailsTheCheck) {
+  const auto sources = ShippedSources();
+  ASSERT_GE(sources.size(), 4u);
+  nlohmann::json level = nlohmann::json::parse(*sources[3].text);
+  ASSERT_EQ(level["ListOfSimitProperties"][0]["NumberOfShellCharactersInSimit"], 9);
+  level["ListOfSimitProperties"][0]["NumberOfShellCharactersInSimit"] = 5;
+  const LevelReport r = CheckLevel(SourceFromText("LevelData_4.json", 4, level.dump()));
+  EXPECT_EQ(r.solution.layouts, 2);
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(HasProblem(r, "solution", "2 layouts of the rings win (tile ")) << Problems(r);
+  EXPECT_TRUE(HasProblem(r, "solution", "a level has exactly one")) << Problems(r);
+  ASSERT_FALSE(r.solution.otherLayout.empty());
+  EXPECT_NE(r.solution.layout, r.solution.otherLayout);
 }
 
 TEST(ShippedLevels, ThreeColoursByTheSecondHalf) {
