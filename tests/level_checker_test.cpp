@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "tools/checker/DesignRules.h"
 #include "tools/checker/LevelChecker.h"
 #include "tools/checker/LevelGame.h"
+#include "tools/checker/LevelText.h"
+#include "tools/checker/Rating.h"
 #include "tools/checker/Solver.h"
 #include "tools/checker/WinningThrows.h"
 
@@ -476,6 +479,68 @@ TEST(Solver, EqualRingsGoOffThePathsByIndex) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The rating: hand-made puzzles whose reasoning is plain to see
+
+struct RatingCase {
+  const char* what;
+  Puzzle puzzle;
+  double score;
+  Tier hardest;
+  size_t steps;
+  long long ambiguity;
+  long long nearMisses;
+};
+void PrintTo(const RatingCase& c, std::ostream* os) { *os << c.what; }
+
+class RatingOf : public testing::TestWithParam<RatingCase> {};
+
+TEST_P(RatingOf, HandMadePuzzles) {
+  const RatingCase& c = GetParam();
+  const Rating r = RatePuzzle(c.puzzle);
+  std::string steps;
+  for (const RatingStep& s : r.steps) steps += "\n  " + Fixed(s.cost, 2) + " " + s.what;
+  EXPECT_TRUE(r.solved) << steps;
+  EXPECT_DOUBLE_EQ(r.score, c.score) << steps;
+  EXPECT_EQ(r.hardest, c.hardest) << steps;
+  EXPECT_EQ(r.steps.size(), c.steps) << steps;
+  EXPECT_EQ(r.ambiguity, c.ambiguity);
+  EXPECT_EQ(r.nearMisses, c.nearMisses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RatingOf,
+    testing::Values(
+        // One boat, one tile: the tile takes what the boat needs, one step of the easiest tier.
+        RatingCase{"OneBoatOneTile", Puzzle{{4}, {{1, 8, 1}}, {4}, {}}, 1.0, Tier::Remainder, 1, 1, 0},
+        // The 5 is a decoy; putting it on the path instead of the 4 misses by one.
+        RatingCase{"ADecoyOneOff", Puzzle{{4, 5}, {{1, 8, 1}, {2, 8, 0}}, {4}, {}}, 1.0, Tier::Remainder, 1, 1, 1},
+        // Green 9 from a 6 and a 3 over a wood tile (4 at most) and a sand tile: one filling.
+        RatingCase{"WoodPinsTheOrder", Puzzle{{6, 3}, {{1, 4, 1}, {2, 8, 1}}, {9}, {}}, 2.0, Tier::OneBoat, 1, 1, 0},
+        // Tile 3 is on both paths. Each boat alone has two fillings (2 each, weight 3); together
+        // only one (weight 5): 3 + 3 + 5.
+        RatingCase{"TwoBoatsShareATile", Puzzle{{1, 7, 1, 3}, {{1, 8, 2}, {2, 8, 1}, {3, 8, 3}, {10, 4, 0}}, {8, 8}, {}},
+                   11.0, Tier::TwoBoats, 3, 4, 2},
+        // After each boat alone, a 6 with 1 on the shared tile fits both sums, but the 5 then has no
+        // room off the paths: only trying it shows that. 3 + 3, a trial of two (12 x 1.5, plus the
+        // one step that runs into the contradiction), then the last tile.
+        RatingCase{"NeedsATrial", Puzzle{{5, 1, 6}, {{1, 8, 2}, {2, 8, 1}, {3, 8, 3}, {10, 3, 0}}, {6, 7}, {}}, 26.0,
+                   Tier::Trial, 4, 6, 1}),
+    [](const testing::TestParamInfo<RatingCase>& p) { return std::string(p.param.what); });
+
+// The shipped levels are all reached by reasoning, and the rating is part of check and table.
+TEST(RatingOf, ShippedLevelsAreReachedByReasoning) {
+  for (const LevelSource& s : ShippedSources()) {
+    const LevelReport r = CheckLevel(s);
+    ASSERT_TRUE(r.rated) << s.name;
+    EXPECT_TRUE(r.rating.solved) << s.name;
+    if (s.number > 1) {
+      EXPECT_GT(r.rating.score, 0.0) << s.name;
+    }
+    EXPECT_NE(DescribeCheck(r).find("rating " + RatingText(r.rating)), std::string::npos) << s.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Playing
 
 TEST(LevelPlay, AWinningLayoutSailsEveryBoatAndShowsTheWinScreen) {
@@ -597,6 +662,24 @@ TEST(ShippedLevels, ThreeColoursByTheSecondHalf) {
   for (const LevelSource& s : ShippedSources()) {
     if (s.number < 13) continue;
     EXPECT_EQ(CheckLevel(s).colours.size(), 3u) << s.name;
+  }
+}
+
+// The README and docs/LEVELS.md carry the output of `hexharbor-levels table` between two marks.
+TEST(ShippedLevels, TheDocsTablesAreTheCheckersTable) {
+  std::vector<LevelReport> reports;
+  for (const LevelSource& s : ShippedSources()) reports.push_back(CheckLevel(s));
+  const std::string table = LevelsTable(reports);
+  for (const char* doc : {"README.md", "docs/LEVELS.md"}) {
+    std::ifstream in(std::filesystem::path(HH_SOURCE_DIR) / doc);
+    ASSERT_TRUE(in) << doc;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "<!-- levels table: hexharbor-levels table -->\n", close = "<!-- end of levels table -->";
+    const size_t from = text.find(open), to = text.find(close);
+    ASSERT_NE(from, std::string::npos) << doc;
+    ASSERT_NE(to, std::string::npos) << doc;
+    EXPECT_EQ(text.substr(from + open.size(), to - from - open.size()), table)
+        << doc << " is out of date: put the output of `hexharbor-levels table` between its marks";
   }
 }
 

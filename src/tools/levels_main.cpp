@@ -19,6 +19,7 @@ void Usage(FILE* to) {
       "  solve   one winning layout (ring -> tile) and each colour's path tiles\n"
       "  play    check, then play a winning layout through the headless game with pointer input and\n"
       "          real walking; it passes when every boat sails and the win screen comes\n"
+      "  rate    how hard each level is for a person: the rating, and the reasoning step by step\n"
       "  table   the levels table (Markdown) of docs/LEVELS.md\n"
       "Without FILES or DIR the levels built into the game are used; a folder (or the built-in set)\n"
       "must hold LevelData_1 to LevelData_25.\n"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
-  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table") {
+  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table" && verb != "rate") {
     std::fprintf(stderr, "unknown verb: %s\n", verb.c_str());
     Usage(stderr);
     return 2;
@@ -102,6 +103,12 @@ int main(int argc, char** argv) {
       if (json) out.push_back(ToJson(r));
       else {
         std::fputs(DescribeSolution(r).c_str(), stdout);
+        if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
+      }
+    } else if (verb == "rate") {
+      if (json) out.push_back(ToJson(r));
+      else {
+        std::fputs(DescribeRating(r).c_str(), stdout);
         if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
       }
     } else if (verb == "check") {

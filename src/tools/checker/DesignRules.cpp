@@ -167,6 +167,12 @@ void CheckPuzzle(LevelReport& r, int number, const Add& add) {
     add("solution", std::to_string(s.layouts) + " layouts of the rings win (" + join(onPaths[0]) + "; or " +
                         join(onPaths[1]) + "); a level has exactly one, so that reasoning and not luck finds it");
   }
+  if (s.layouts == 1) {
+    Puzzle puzzle = MakePuzzle(r);
+    if (number == 1 && !r.rings.empty()) puzzle.pinned = {{0, kTutorialTile}};
+    r.rating = RatePuzzle(puzzle);
+    r.rated = true;
+  }
   if (number != 1 && s.allPlacements > 0) {
     const double chance = static_cast<double>(s.winningPlacements / s.allPlacements);
     if (chance > kMaxRandomWinChance)
