@@ -19,6 +19,7 @@
 #include "scene/GameHost.h"
 #include "scene/GameScene.h"
 #include "tools/checker/DesignRules.h"
+#include "tools/checker/Generator.h"
 #include "tools/checker/LevelChecker.h"
 #include "tools/checker/LevelGame.h"
 #include "tools/checker/LevelText.h"
@@ -538,6 +539,64 @@ TEST(RatingOf, ShippedLevelsAreReachedByReasoning) {
     }
     EXPECT_NE(DescribeCheck(r).find("rating " + RatingText(r.rating)), std::string::npos) << s.name;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The generator
+
+// On the sound level's island: a level with exactly one layout, rated near the target without a
+// trial, that passes every check; the same seed gives the same level, another seed another one.
+TEST(Generator, MakesAProvenLevelAndTheSameSeedTheSameLevel) {
+  const LevelSource island = Source("LevelData_8.json", SoundLevel());
+  GenerateOptions o;
+  o.targetRating = 5;
+  o.seed = 7;
+  const GeneratedLevel a = GenerateLevel(island, o);
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_TRUE(a.report.ok()) << Problems(a.report);
+  EXPECT_EQ(a.report.solution.layouts, 1);
+  ASSERT_TRUE(a.report.rated);
+  EXPECT_NEAR(a.report.rating.score, 5.0, 5.0 * o.tolerance);
+  EXPECT_NE(a.report.rating.hardest, Tier::Trial);
+  EXPECT_EQ(a.report.water, FittedWaterSeconds(static_cast<int>(a.report.rings.size()), a.report.rating.score));
+  // Checked again from its text alone, and played: every boat sails.
+  const LevelSource made = SourceFromText("LevelData_8.json", 8, a.text);
+  const LevelReport again = CheckLevel(made);
+  EXPECT_TRUE(again.ok()) << Problems(again);
+  EXPECT_TRUE(PlayLevel(made, again).ok());
+  // The island stays: the same tiles, bases, boats and ring places.
+  const nlohmann::json before = nlohmann::json::parse(SoundLevel().Json()), after = nlohmann::json::parse(a.text);
+  ASSERT_EQ(after["ListOfHexagonProperties"].size(), before["ListOfHexagonProperties"].size());
+  for (size_t i = 0; i < before["ListOfHexagonProperties"].size(); ++i) {
+    const auto& x = before["ListOfHexagonProperties"][i];
+    const auto& y = after["ListOfHexagonProperties"][i];
+    EXPECT_EQ(x["Row"], y["Row"]);
+    EXPECT_EQ(x["Column"], y["Column"]);
+    EXPECT_EQ(x["HexagonType"].get<int>() >= 3, y["HexagonType"].get<int>() >= 3) << i;
+    if (x["HexagonType"].get<int>() >= 3) {
+      EXPECT_EQ(x["HexagonType"], y["HexagonType"]) << i;
+    }
+  }
+  EXPECT_EQ(GenerateLevel(island, o).text, a.text);
+  o.seed = 8;
+  const GeneratedLevel b = GenerateLevel(island, o);
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_NE(b.text, a.text);
+}
+
+TEST(Generator, SaysWhyWhenNothingFits) {
+  GenerateOptions o;
+  o.targetRating = 500;  // far beyond what two short paths can ask
+  o.maxTries = 2000;
+  const GeneratedLevel g = GenerateLevel(Source("LevelData_8.json", SoundLevel()), o);
+  EXPECT_FALSE(g.ok);
+  EXPECT_NE(g.error.find("no level of rating 500.0 within 5%"), std::string::npos) << g.error;
+  // An island whose path crosses water is refused as it stands.
+  LevelSpec broken = SoundLevel();
+  broken.tiles.erase(broken.tiles.begin() + 10);
+  const GeneratedLevel h = GenerateLevel(Source("LevelData_8.json", broken), GenerateOptions{});
+  EXPECT_FALSE(h.ok);
+  EXPECT_NE(h.error.find("path: the green path"), std::string::npos) << h.error;
 }
 
 // ---------------------------------------------------------------------------------------------
