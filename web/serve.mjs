@@ -14,6 +14,7 @@ import { createHash } from 'node:crypto';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import zlib from 'node:zlib';
 
 export const MIME = {
@@ -38,14 +39,16 @@ const NO_GZIP = new Set(['.png', '.ico']);
 
 // Compressed bodies by file, kept while the file's size and time stay the same.
 const gzipCache = new Map();
+const brotli = promisify(zlib.brotliCompress);
 
 async function gzipped(handle, stat, encoding = 'gzip') {
   const key = `${encoding}:${stat.dev}:${stat.ino}:${stat.size}:${stat.mtimeMs}`;
   let body = gzipCache.get(key);
   if (!body) {
+    // Off the event loop: the best brotli takes seconds on a module, and other requests go on meanwhile.
     const raw = await handle.readFile();
     body = encoding === 'br'
-      ? zlib.brotliCompressSync(raw, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: raw.length } })
+      ? await brotli(raw, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: raw.length } })
       : zlib.gzipSync(raw, { level: 9 });
     gzipCache.set(key, body);
   }
