@@ -106,6 +106,70 @@ TEST(DamagedSettingsDatabase, OneMessageAndTheGameStartsFreshWithTheFileKeptAsid
 
 namespace {
 
+// The database's bytes with the root page of the table's key index overwritten.
+std::string IndexPageOverwritten(const fs::path& dir) {
+  const fs::path file = dir / SqliteSettingsStore::kFileName;
+  std::string bytes = ReadFile(file);
+  sqlite3* db = nullptr;
+  int page = 0, pageSize = 0;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'settings'", -1,
+                           &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      page = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      pageSize = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  EXPECT_GT(page, 1) << "the table has no index";
+  const size_t from = static_cast<size_t>(page - 1) * static_cast<size_t>(pageSize);
+  EXPECT_LE(from + static_cast<size_t>(pageSize), bytes.size());
+  for (size_t i = from; i < from + static_cast<size_t>(pageSize) && i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(0xA5);
+  return bytes;
+}
+
+}  // namespace
+
+// A damaged index leaves every row readable by a plain scan of the table: the game moves the file
+// aside as before, but goes on from those rows instead of level 1.
+TEST(DamagedSettingsDatabase, ADamagedIndexKeepsTheRowsAScanOfTheTableReads) {
+  TempDir scratch;
+  DatabaseWithProgress(scratch / "real");
+  const std::string bytes = IndexPageOverwritten(scratch / "real");
+  TempDir data;
+  WriteFile(data / SqliteSettingsStore::kFileName, bytes);
+  {
+    GameHostOptions o;
+    o.dataDir = data.path();
+    GameHost host(o);
+    GameDriver driver(host);
+    driver.Start();
+    ASSERT_EQ(host.log.lines.size(), 1u) << "one message, not " << host.log.lines.size();
+    const std::string& message = host.log.lines.front();
+    EXPECT_TRUE(Contains(message, "damaged")) << message;
+    EXPECT_TRUE(Contains(message, "3 values that could still be read")) << message;
+    EXPECT_EQ(host.scene->gameManager->levelDataCount, 7);
+    EXPECT_EQ(host.scene->uiManager->LevelDataCount, 7);
+    EXPECT_EQ(host.scene->uiManager->NumberOfCoin, 300);
+    EXPECT_FALSE(host.scene->gameManager->isTutorialActive);
+  }
+  EXPECT_EQ(ReadFile(data / (std::string(SqliteSettingsStore::kFileName) + ".damaged-1")), bytes);
+  // The rows are in the fresh file: the next start finds them without a word.
+  GameHostOptions again;
+  again.dataDir = data.path();
+  GameHost host(again);
+  EXPECT_TRUE(host.log.lines.empty()) << host.log.lines.front();
+  EXPECT_EQ(host.settings->GetInt("LevelDataCount"), 7);
+  EXPECT_EQ(host.settings->GetInt("ShowingLevelDataCount"), 7);
+  EXPECT_EQ(host.settings->GetInt("CoinCount"), 300);
+}
+
+namespace {
+
 // A level folder in which every level file is bad in its own way.
 struct BadFile {
   const char* what;

@@ -1,9 +1,12 @@
 // The kill test: a child process wins level after level and stores its progress in the settings
 // database, and is killed with SIGKILL. After each kill the database, opened as the game opens it,
 // must hold for every key the value of the last write the child reported as done, except at most
-// the one write that was under way, which may have landed; nothing may be damaged beyond what SQLite
-// recovers by itself (the game never moves the file aside, the integrity check passes); the level
-// number and coins never go back. The next child carries on from what is stored.
+// the one write that was under way (a win's keys are one write), which may have landed; nothing may
+// be damaged beyond what SQLite recovers by itself (the game never moves the file aside, the
+// integrity check passes); the level number and coins never go back. The keys are checked together
+// too: the level file is the one of the shown level, and the coins are those won on the levels
+// before it, as a game played here without kills has them. The next child carries on from what is
+// stored.
 //
 // Most kills are tied to the child's own work, not to the clock: the child counts its file
 // operations (tests/reliability/CountingVfs.h) and kills itself just before operation N, N drawn
@@ -22,17 +25,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/GameDriver.h"
 #include "platform/services/Services.h"
 #include "platform/services/SqliteSettingsStore.h"
+#include "scene/GameHost.h"
 #include "test_support/Autoplay.h"
 #include "test_support/TempDir.h"
 
@@ -244,6 +251,61 @@ std::string Show(const KillPoint& k) {
 
 long long Shown(const Values& v) { return v.count("ShowingLevelDataCount") ? v.at("ShowingLevelDataCount") : 0; }
 
+// The progress of a player who wins every level, as a game played in this process (in memory, no
+// kills) stores it: for each shown level, the level file and the coins won before it.
+class Progression {
+ public:
+  // Empty when `v` is the progress of one shown level, whole; otherwise what does not fit.
+  std::string Mismatch(const Values& v) {
+    const bool level = v.count("LevelDataCount") != 0, shown = v.count("ShowingLevelDataCount") != 0;
+    const bool coins = v.count("CoinCount") != 0;
+    if (!level && !shown) return coins ? "coins without the level they were won on" : "";
+    if (level != shown) return level ? "a level file without its shown level" : "a shown level without its level file";
+    const long long at = v.at("ShowingLevelDataCount");
+    if (at < 2 || at > kMostLevels) return "shown level " + std::to_string(at) + " is none a win stores";
+    while (static_cast<long long>(steps_.size()) < at + 1)
+      if (!PlayOne()) return "the game played here did not win level " + std::to_string(steps_.size() - 1);
+    const auto& [file, won] = steps_[static_cast<size_t>(at)];
+    std::string wrong;
+    if (v.at("LevelDataCount") != file)
+      wrong += "level file " + std::to_string(v.at("LevelDataCount")) + " with shown level " + std::to_string(at) +
+               " (a win stores " + std::to_string(file) + "). ";
+    if (!coins || v.at("CoinCount") != won)
+      wrong += (coins ? std::to_string(v.at("CoinCount")) : std::string("no")) + " coins with shown level " +
+               std::to_string(at) + " (the levels before it win " + std::to_string(won) + ")";
+    return wrong;
+  }
+
+ private:
+  static constexpr long long kMostLevels = 100000;
+
+  bool PlayOne() {
+    if (!host_) {
+      host_ = std::make_unique<hh::GameHost>(hh::GameHostOptions{});
+      driver_ = std::make_unique<hh::GameDriver>(*host_);
+      driver_->Start();
+      steps_.assign(2, {0, 0});  // shown levels 0 and 1 store nothing
+    } else {
+      driver_->Click("NextLevel");
+    }
+    if (hh::test::WinCurrentLevel(*host_, *driver_) != 3) return false;
+    const hh::SettingsStore& s = *host_->settings;
+    if (s.GetInt("ShowingLevelDataCount") != static_cast<int>(steps_.size())) return false;
+    steps_.emplace_back(s.GetInt("LevelDataCount"), s.GetInt("CoinCount"));
+    return true;
+  }
+
+  std::unique_ptr<hh::GameHost> host_;
+  std::unique_ptr<hh::GameDriver> driver_;
+  std::vector<std::pair<long long, long long>> steps_;  // by shown level: (level file, coins)
+};
+
+// The keys one event writes together: a kill can leave them all unreported at once.
+bool WrittenByAWin(const std::string& key) {
+  return key == "CoinCount" || key == "LevelDataCount" || key == "ShowingLevelDataCount" ||
+         key.rfind("RuleHint", 0) == 0;
+}
+
 // What the write under way at a kill may have done: nothing (its commit record was not begun), land
 // (it was written), either (the kill fell inside it, or the clock decided).
 enum class UnderWay { NotLanded, Landed, Either };
@@ -285,15 +347,16 @@ class KilledFolder {
       if (!expected.count(key) || expected.at(key) != value) differing.push_back(key);
     for (const auto& [key, value] : expected)
       if (!now.count(key)) differing.push_back(key);
-    ASSERT_LE(differing.size(), 1u) << "more than the one write under way differs\nstored: " << Show(now)
-                                    << "\nreported: " << Show(expected);
-    if (!differing.empty()) {
-      const std::string& key = differing.front();
+    const bool oneWin = std::all_of(differing.begin(), differing.end(), WrittenByAWin);
+    ASSERT_TRUE(differing.size() <= 1 || oneWin) << "more than the one write under way differs\nstored: " << Show(now)
+                                                 << "\nreported: " << Show(expected);
+    for (const std::string& key : differing) {
       ASSERT_TRUE(now.count(key)) << key << " was reported as written but is not stored";
       ASSERT_TRUE(CanFollow(key, expected, now.at(key)))
           << key << " = " << now.at(key) << " is no write that could follow " << Show(expected);
       landed = true;
     }
+    ASSERT_EQ(progression_.Mismatch(now), "") << "the stored keys do not belong together\nstored: " << Show(now);
     // The game writes a key only with a new value, so a write that landed shows.
     if (underWay == UnderWay::NotLanded) {
       ASSERT_FALSE(landed) << "a write landed before its commit record was begun\nstored: " << Show(now)
@@ -322,6 +385,7 @@ class KilledFolder {
  private:
   fs::path data_, scratch_, errors_;
   Values stored_;  // what the database held after the last kill
+  Progression progression_;
   bool hasTable_ = false;
 };
 

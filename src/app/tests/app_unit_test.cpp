@@ -1178,6 +1178,46 @@ TEST(QueuedSettings, WritesHandedOverBeforeTheEndAreOnDiskAfterIt) {
   EXPECT_TRUE(log.lines.empty());
 }
 
+// A store that notes how the writes reach it.
+class BatchNotingStore : public MemorySettingsStore {
+ public:
+  void SetInts(const Pairs& values) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      batches.push_back(values);
+    }
+    MemorySettingsStore::SetInts(values);
+  }
+  std::mutex mutex;
+  std::vector<Pairs> batches;
+};
+
+// A win's keys handed over together reach the store as one batch (one transaction there), never as
+// writes one after another that a kill could part.
+TEST(QueuedSettings, ABatchReachesTheStoreWhole) {
+  Log log;
+  BatchNotingStore* noting = nullptr;
+  QueuedSettingsStore store(
+      [&](Log&) {
+        auto s = std::make_unique<BatchNotingStore>();
+        noting = s.get();
+        return s;
+      },
+      log);
+  ASSERT_NE(noting, nullptr);
+  const Pairs win{{"CoinCount", 40}, {"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}};
+  store.SetInts(win);
+  EXPECT_EQ(store.GetInt("LevelDataCount"), 3) << "read back at once";
+  store.SetInt("IsMusicEnabled", 0);
+  store.WaitUntilIdle();
+  Pairs landed;
+  store.Written.Add([&](const std::string& key, int value) { landed.emplace_back(key, value); });
+  store.Deliver();
+  std::lock_guard<std::mutex> lock(noting->mutex);
+  EXPECT_EQ(noting->batches, (std::vector<Pairs>{win, Pairs{{"IsMusicEnabled", 0}}}));
+  EXPECT_EQ(landed, (Pairs{{"CoinCount", 40}, {"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}, {"IsMusicEnabled", 0}}));
+}
+
 TEST(FrameStats, MedianAndNearestRankPercentile) {
   std::vector<double> v;
   for (int i = 1; i <= 200; ++i) v.push_back(i);
