@@ -302,6 +302,22 @@ std::vector<BadLevelCase> BadLevelCases() {
       {"more records than positions", Level(many), nullptr, {"field ListOfHexagonProperties", "71 records"}},
       {"larger than 1 MB", Level({base, sand, boat}, "\"Padding\":\"" + std::string(2u << 20, 'x') + "\","), nullptr,
        {"cannot be read", "2097", "bytes"}},
+      // Values with which the level could never be played.
+      {"the lowest water time", Level({base, sand, boat}, "\"DurationOfWaterSinking\":-2147483648,"), nullptr,
+       {"field DurationOfWaterSinking", "water time -2147483648 s"}},
+      {"a water time of 0", Level({base, sand, boat}, "\"DurationOfWaterSinking\":0,"), nullptr,
+       {"field DurationOfWaterSinking", "water time 0 s"}},
+      {"no water time", Level({base, sand, boat}, ""), nullptr, {"field DurationOfWaterSinking", "water time 0 s"}},
+      {"no tile records", Level({}), nullptr, {"field ListOfHexagonProperties", "no tile records"}},
+      {"no ring records",
+       "{\"DurationOfWaterSinking\":60,\"ListOfHexagonProperties\":[" + base + "," + sand + "," + boat +
+           "],\"ListOfSimitProperties\":[]}",
+       nullptr,
+       {"field ListOfSimitProperties", "no ring records"}},
+      {"a boat of -1", Level({base, sand, Tile(4, 4, 7, -1)}), nullptr,
+       {"field ListOfHexagonProperties[2].BoatMaximumCapacity", "boat capacity -1"}},
+      {"a boat no rings can fill", Level({base, sand, Tile(4, 4, 7, 2147483647)}), nullptr,
+       {"field ListOfHexagonProperties[2].BoatMaximumCapacity", "outside 0 to 840"}},
       {"a folder", "", [](const fs::path& f) { fs::create_directory(f); }, {"cannot be read", "a folder"}},
       {"a link to itself", "", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, {"cannot be read"}},
   };
@@ -381,7 +397,9 @@ TEST(BadLevelFile, OneMessageNamingFileAndFieldOnScreenAndNoWaterRuns) {
   }
 }
 
-TEST(BadLevelFile, AMissingWaterTimeIsOneWarningAndTheLevelIsBuiltWithItsZero) {
+// A water time that is missing reads as 0: the level is refused like any other that cannot be
+// played, with one message, and the reader's own warning about it is not said twice.
+TEST(BadLevelFile, AMissingWaterTimeIsRefusedInOneMessageAndAGivenOneIsQuiet) {
   TempDir folder;
   const fs::path file = folder / "LevelData_6.json";
   WriteFile(file, Level({Tile(4, 1, 4, 0, 1), Tile(4, 2, 0), Tile(4, 4, 7, 4)}, ""));
@@ -392,19 +410,16 @@ TEST(BadLevelFile, AMissingWaterTimeIsOneWarningAndTheLevelIsBuiltWithItsZero) {
   GameDriver driver(host);
   driver.Start();
   ASSERT_EQ(host.log.lines.size(), 1u);
-  const std::string& warning = host.log.lines.front();
-  EXPECT_TRUE(Contains(warning, file.string())) << warning;
-  EXPECT_TRUE(Contains(warning, "field DurationOfWaterSinking")) << warning;
-  EXPECT_TRUE(Contains(warning, "missing")) << warning;
-  // Built as the file says, the default water time included, with nothing on the screen about it.
-  EXPECT_TRUE(host.scene->gameManager->levelLoadError.empty());
-  EXPECT_EQ(host.scene->hexagonController->createdHexagons.size(), 3u);
-  ASSERT_TRUE(host.scene->gameManager->jsonProperties);
-  EXPECT_EQ(host.scene->gameManager->jsonProperties->DurationOfWaterSinking, 0);
-  EXPECT_TRUE(ShownMessage(host).empty());
+  const std::string& message = host.log.lines.front();
+  EXPECT_TRUE(Contains(message, file.string())) << message;
+  EXPECT_TRUE(Contains(message, "field DurationOfWaterSinking")) << message;
+  EXPECT_EQ(host.scene->gameManager->levelLoadError, message);
+  EXPECT_TRUE(host.scene->hexagonController->createdHexagons.empty());
+  EXPECT_FALSE(ShownMessage(host).empty());
   // A file that gives its water time builds without a word.
   WriteFile(file, Level({Tile(4, 1, 4, 0, 1), Tile(4, 2, 0), Tile(4, 4, 7, 4)}));
   GameHost quiet(o);
   GameDriver(quiet).Start();
   EXPECT_TRUE(quiet.log.lines.empty()) << quiet.log.lines.front();
+  EXPECT_EQ(quiet.scene->hexagonController->createdHexagons.size(), 3u);
 }

@@ -136,7 +136,12 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   }
   if (placed) {
     // Shown once the frame the window system puts around it is known, and the whole fits.
-    if (dataFolder_) saved = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
+    if (dataFolder_) {
+      std::string problem;
+      saved = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile, &problem);
+      // Logged once the game's log is there; the place is rewritten when the game ends.
+      if (!problem.empty()) earlyLog_.push_back("window: " + problem);
+    }
     const WindowRect r = ChooseWindowPlace(saved, UsableAreas(), FrameBorders{});
     x = r.x;
     y = r.y;
@@ -221,6 +226,8 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
     for (const std::string& line : host_->log.lines) logFile_->Write(line);
     host_->log.Line.Add([file = logFile_.get()](const std::string& line) { file->Write(line); });
   }
+  for (const std::string& line : earlyLog_) host_->log.Write(line);
+  earlyLog_.clear();
   if (!host_->world || !host_->scene) {
     error = "the game could not be built";
     return false;
@@ -231,11 +238,17 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
 }
 
 bool GameApp::FindDataFolder(std::string& error) {
-  if (dataFolderLooked_) return dataFolder_ || !options_.dataDir;
+  if (dataFolderLooked_) return dataFolder_ || (!options_.dataDir && !lockRefused_);
   dataFolderLooked_ = true;
   std::string why;
   dataFolder_ = ResolveDataFolder(options_.dataDir, why);
-  if (dataFolder_) return true;
+  if (dataFolder_) {
+    // Before anything is read from it: a second copy must not play on an older view of the progress.
+    if (folderLock_.Take(*dataFolder_, error)) return true;
+    dataFolder_.reset();
+    lockRefused_ = true;
+    return false;
+  }
   if (options_.dataDir) {
     error = why;
     return false;

@@ -107,6 +107,7 @@ bool GameManager::LoadLevel() {
       std::vector<LevelWarning> warnings;
       Properties p = jsonModel.DeserializeJson(*text, warnings);
       ValidateLevel(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures, kSpawnPlaces);
+      ValidatePlayable(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures);
       for (const LevelWarning& w : warnings)
         world().log().Write("Level file " + where + ": field " + w.field + ": " + w.what);
       listOfHexagonProperties = p.ListOfHexagonProperties;
