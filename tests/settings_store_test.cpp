@@ -110,6 +110,28 @@ TEST_P(SettingsStoreContract, WrittenIsRaisedAfterEveryWriteWithTheNewValueInPla
   EXPECT_THAT(seen, ElementsAre(Pair("IsMusicEnabled", 1), Pair("IsMusicEnabled", 1), Pair("IsSoundEnabled", 0)));
 }
 
+// A batch (a win's keys) is read back at once, and once it has landed every key of it is in place
+// before the first is reported; it is kept as one would be kept.
+TEST_P(SettingsStoreContract, ABatchIsInPlaceWholeBeforeItsFirstKeyIsReported) {
+  const std::vector<std::pair<std::string, int>> win{{"CoinCount", 63}, {"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}};
+  {
+    auto store = Open();
+    store->SetInt("CoinCount", 34);
+    std::vector<std::pair<std::string, int>> seen;
+    store->Written.Add([&](const std::string& key, int value) {
+      for (const auto& [k, v] : win) EXPECT_EQ(store->GetInt(k, -1), v) << k << " not in place when " << key << " was reported";
+      seen.emplace_back(key, value);
+    });
+    store->SetInts(win);
+    EXPECT_EQ(seen, win);
+    store->SetInts({});
+    EXPECT_EQ(seen.size(), win.size()) << "an empty batch is no write";
+  }
+  if (std::string(GetParam().name) == "Memory") return;
+  auto reopened = Open();
+  for (const auto& [k, v] : win) EXPECT_EQ(reopened->GetInt(k, -1), v) << k;
+}
+
 TEST_P(SettingsStoreContract, AnyKeyTextIsKeptExactly) {
   const std::vector<std::string> keys = {"",
                                          "a'b",

@@ -207,8 +207,6 @@ std::map<std::string, int> SqliteSettingsStore::Salvage() const {
     }
   }
   sqlite3_close_v2(db);
-  // The probe row of the write check is no setting.
-  rows.erase("");
   return rows;
 }
 
