@@ -1086,7 +1086,8 @@ struct TempFolder {
 class SlowStore : public MemorySettingsStore {
  public:
   using MemorySettingsStore::MemorySettingsStore;
-  void SetInt(const std::string& key, int value) override {
+  // The worker hands every write over as a batch, one write or several.
+  void SetInts(const std::vector<std::pair<std::string, int>>& values) override {
     {
       std::unique_lock<std::mutex> lock(mutex);
       entered = true;
@@ -1094,7 +1095,7 @@ class SlowStore : public MemorySettingsStore {
       timedOut = !changed.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
       writer = std::this_thread::get_id();
     }
-    MemorySettingsStore::SetInt(key, value);
+    MemorySettingsStore::SetInts(values);
   }
   std::mutex mutex;
   std::condition_variable changed;
