@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "driver/GameDriver.h"
-#include "platform/services/Services.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/Services.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "scene/GameHost.h"
 #include "test_support/Autoplay.h"
 #include "test_support/TempDir.h"

@@ -9,9 +9,9 @@
 
 #include "driver/GameDriver.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/UI.h"
-#include "platform/services/MemorySettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
 #include "presentation/UIManager.h"
 #include "scene/GameHost.h"
 #include "test_support/Autoplay.h"

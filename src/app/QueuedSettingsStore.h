@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh::app {
 

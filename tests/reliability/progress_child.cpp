@@ -32,7 +32,7 @@
 #include <string>
 
 #include "driver/GameDriver.h"
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 #include "presentation/UIManager.h"
 #include "reliability/CountingVfs.h"
 #include "scene/GameHost.h"
