@@ -29,6 +29,19 @@ if(HH_XVFB_RUN)
   # forked while the picture and font workers allocate can hang on the sanitizer's allocator lock.
   set_tests_properties(app_screens PROPERTIES TIMEOUT 1200
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent")
+  # The desktop tests again under a window manager, which frames the window and places it by its
+  # frame, on a laptop-sized screen.
+  find_program(HH_OPENBOX openbox)
+  if(HH_OPENBOX)
+    add_test(NAME app_desktop_window_manager
+      COMMAND ${HH_XVFB_RUN} -a -s "-screen 0 1366x768x24"
+              bash ${CMAKE_SOURCE_DIR}/scripts/with-window-manager.sh $<TARGET_FILE:hexharbor_screen_test>
+              --gtest_filter=Desktop* --out-dir ${CMAKE_BINARY_DIR}/tests/app/screens-managed)
+    set_tests_properties(app_desktop_window_manager PROPERTIES TIMEOUT 600
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent;HH_TEST_WINDOW_MANAGER=1")
+  else()
+    message(WARNING "openbox not found: the desktop tests do not run under a window manager (install openbox)")
+  endif()
 else()
   message(WARNING "xvfb-run not found: the screen tests are not registered (install xvfb and xauth)")
 endif()

@@ -56,6 +56,15 @@ bool AudioPlayer::Open(std::string& error) {
   return true;
 }
 
+std::string AudioPlayer::Describe() const {
+  if (!open_) return "none";
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, " + (driver ? driver : "?");
+}
+
 // One clip at a time, the music asked for before the effects: the player hears the track first and
 // the freed buffers of one clip serve the next.
 void AudioPlayer::Work() {

@@ -3,6 +3,9 @@
 // time. Also where the window opens, the game without a display, and where the log goes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 
@@ -25,15 +30,24 @@
 #include "app/WindowPlacement.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
+#include "game_flow/GameManager.h"
 #include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "platform/outside/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
+#include "presentation/UIManager.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
+
+namespace hh::app {
+// Places read as the window system gives them in failures.
+std::ostream& operator<<(std::ostream& out, const WindowRect& r) {
+  return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+}  // namespace hh::app
 
 using namespace hh;
 using namespace hh::app;
@@ -60,9 +74,10 @@ class Desktop {
   // `level`: the level file to start on (2 has no tutorial), 0 for a first run. Without `sizeGiven`
   // the window finds its own place.
   explicit Desktop(const std::string& name, int level = 2, bool sizeGiven = true, bool fresh = true,
-                   bool verbose = false)
+                   bool verbose = false, const char* audioDriver = "dummy",
+                   const std::optional<fs::path>& levels = std::nullopt)
       : data(Folder(name)) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", audioDriver, 1);
     if (fresh) fs::remove_all(data);
     fs::create_directories(data);
     if (level > 0) {
@@ -78,6 +93,7 @@ class Desktop {
     o.width = 270;
     o.height = 480;
     o.verbose = verbose;
+    o.levelsDir = levels;
     std::string error;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
       // Now and then, on a loaded machine, the virtual display refuses a new connection and SDL
@@ -339,6 +355,31 @@ TEST(DesktopPointer, TheMouseHoldsTheRingUnderTheCursorAndAFingerBeyondIt) {
   }
 }
 
+// A refused level file: Play shows why, with Try again under the message; clicked where it is
+// drawn, it reads the file again, and once the file is mended the level plays.
+TEST(DesktopPointer, TryAgainOnARefusedLevelPlaysItOnceItsFileIsMended) {
+  const fs::path levels = Folder("refused-levels");
+  fs::create_directories(levels);
+  const fs::path file = levels / "LevelData_2.json";
+  std::ofstream(file) << R"({"DurationOfWaterSinking": 60, "ListOfHexagonProperties": [{"Row": 4, "Column": 3,)"
+                      << R"( "HexagonType": 4, "NumberOfBaseCharacters": 1}]})";
+  {
+    Desktop d("refused", 2, true, true, false, "dummy", levels);
+    ASSERT_TRUE(d.opened);
+    d.Click("Play");
+    ASSERT_EQ(d.Screen(), 1);
+    ASSERT_FALSE(d.scene().gameManager->levelLoadError.empty());
+    fs::remove(file);  // the built-in level 2 serves again
+    d.Click("TryAgain");
+    d.Frames(30);
+    EXPECT_EQ(d.Screen(), 1);
+    EXPECT_TRUE(d.scene().gameManager->levelLoadError.empty()) << d.scene().gameManager->levelLoadError;
+    EXPECT_FALSE(d.scene().hexagonController->createdHexagons.empty());
+    EXPECT_GT(d.scene().uiManager->remaningTime, 0.3f) << "the water runs";
+  }
+  fs::remove_all(levels);
+}
+
 // ---- The window ----------------------------------------------------------------------------------
 
 WindowRect PlaceOf(SDL_Window* w) {
@@ -348,8 +389,54 @@ WindowRect PlaceOf(SDL_Window* w) {
   return r;
 }
 
-// The window opens at the largest 9:16 size that fits the display's usable area, centred; it opens
-// again where the player left it, unless that no longer fits a display.
+FrameBorders FrameOf(SDL_Window* w) {
+  FrameBorders frame;
+  if (SDL_GetWindowBordersSize(w, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  return frame;
+}
+
+// The window tests also run under a window manager (the test command says so), which frames the
+// window and places it by its frame; without that frame they would prove nothing there.
+bool UnderAWindowManager() {
+  const char* managed = std::getenv("HH_TEST_WINDOW_MANAGER");
+  return managed && std::string(managed) == "1";
+}
+
+// The game's loop as the window system feeds it: events go to the game's handler and frames run,
+// for a while (the window manager answers a move or a resize a few events later).
+void Settle(Desktop& d, int milliseconds = 300) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) d.Send(e);
+    d.Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+struct Opened {
+  WindowRect place;
+  FrameBorders frame;
+  WindowRect usable;
+};
+
+// Where the window stands once the game has settled, with its frame and its display's usable area.
+Opened Look(Desktop& d) {
+  Settle(d);
+  Opened o;
+  o.place = PlaceOf(d.app->window());
+  o.frame = FrameOf(d.app->window());
+  SDL_Rect usable{};
+  EXPECT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(d.app->window()), &usable), 0);
+  o.usable = {usable.x, usable.y, usable.w, usable.h};
+  if (UnderAWindowManager()) {
+    EXPECT_GT(o.frame.top, 0) << "a window manager frames the window";
+  }
+  return o;
+}
+
+// The window opens at the largest 9:16 size that fits the display's usable area, frame included,
+// centred; it opens again where the player left it, unless that no longer fits a display.
 TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
   const fs::path file = Folder("place") / "window.txt";
   WindowRect expected;
@@ -357,15 +444,12 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
     Desktop d("place", 2, /*sizeGiven=*/false);
     d.removeOnExit = false;
     ASSERT_TRUE(d.opened);
-    SDL_Rect usable;
-    ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(d.app->window()), &usable), 0);
-    FrameBorders frame;
-    if (SDL_GetWindowBordersSize(d.app->window(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
-    expected = LargestPortrait({usable.x, usable.y, usable.w, usable.h}, frame);
-    const WindowRect opened = PlaceOf(d.app->window());
-    EXPECT_EQ(opened, expected) << opened.x << "," << opened.y << " " << opened.width << "x" << opened.height;
-    EXPECT_EQ(opened.width * 16, opened.height * 9);
-    EXPECT_GT(opened.height + frame.top + frame.bottom + 16, usable.h) << "as tall as fits";
+    const Opened o = Look(d);
+    expected = LargestPortrait(o.usable, o.frame);
+    EXPECT_EQ(o.place, expected) << o.place;
+    EXPECT_TRUE(FitsIn(o.place, o.frame, o.usable)) << o.place << " with a frame of " << o.frame.top << " on top";
+    EXPECT_EQ(o.place.width * 16, o.place.height * 9);
+    EXPECT_GT(o.place.height + o.frame.top + o.frame.bottom + 16, o.usable.height) << "as tall as fits";
 
     // The player moves and resizes it; the window system reports it through events.
     SDL_SetWindowSize(d.app->window(), 360, 640);
@@ -374,8 +458,7 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
       SDL_PumpEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) d.Send(e);
+    Settle(d);
     ASSERT_EQ(PlaceOf(d.app->window()), (WindowRect{100, 50, 360, 640}));
   }
   EXPECT_EQ(LoadWindowPlace(file), (WindowRect{100, 50, 360, 640}));
@@ -383,7 +466,7 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
     Desktop d("place", 0, false, /*fresh=*/false);
     d.removeOnExit = false;
     ASSERT_TRUE(d.opened);
-    EXPECT_EQ(PlaceOf(d.app->window()), (WindowRect{100, 50, 360, 640}));
+    EXPECT_EQ(Look(d).place, (WindowRect{100, 50, 360, 640}));
   }
   // Left on a display that is gone.
   ASSERT_TRUE(SaveWindowPlace(file, {5000, 4000, 360, 640}));
@@ -391,7 +474,7 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
     Desktop d("place", 0, false, false);
     d.removeOnExit = false;
     ASSERT_TRUE(d.opened);
-    EXPECT_EQ(PlaceOf(d.app->window()), expected);
+    EXPECT_EQ(Look(d).place, expected);
   }
   // A damaged place (it once stopped the game: "Window is too large") is said in one line and
   // ignored, and the place is written afresh.
@@ -400,7 +483,7 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
     Desktop d("place", 0, false, false);
     d.removeOnExit = false;
     ASSERT_TRUE(d.opened);
-    EXPECT_EQ(PlaceOf(d.app->window()), expected);
+    EXPECT_EQ(Look(d).place, expected);
     const auto& lines = d.app->host().log.lines;
     const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
       return l.find(file.string()) != std::string::npos && l.find("ignoring") != std::string::npos;
@@ -444,6 +527,62 @@ TEST(DesktopFolder, ASecondCopyOnTheSameDataFolderSaysSoAndEnds) {
   EXPECT_TRUE(fs::exists(picture));
   fs::remove(err);
   fs::remove_all(data);
+}
+
+// Started again and again without being touched, the window opens where the player left it each
+// time: the place kept is where the window is, not shifted by its frame.
+TEST(DesktopWindow, RestartsKeepThePlace) {
+  const fs::path folder = Folder("restarts");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const WindowRect left{100, 50, 360, 640};
+  ASSERT_TRUE(SaveWindowPlace(folder / "window.txt", left));
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    Desktop d("restarts", start == 0 ? 2 : 0, /*sizeGiven=*/false, /*fresh=*/false);
+    d.removeOnExit = false;
+    ASSERT_TRUE(d.opened);
+    const Opened o = Look(d);
+    EXPECT_EQ(o.place, left);
+    EXPECT_TRUE(FitsIn(o.place, o.frame, o.usable)) << o.place;
+  }
+  EXPECT_EQ(LoadWindowPlace(folder / "window.txt"), left);
+  fs::remove_all(folder);
+}
+
+// A window manager that frames the window only after it is shown (here one started late): the
+// window is fitted again once its frame is known.
+TEST(DesktopWindow, AFrameThatComesLaterIsFittedToo) {
+  if (UnderAWindowManager()) GTEST_SKIP() << "a window manager frames the window from the start";
+  Desktop d("late-frame", 2, /*sizeGiven=*/false);
+  ASSERT_TRUE(d.opened);
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_EQ(FrameOf(d.app->window()).top, 0) << "no window manager yet";
+  const char* argv[] = {"openbox", nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t manager = 0;
+  const int spawned = posix_spawnp(&manager, "openbox", &quiet, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) GTEST_SKIP() << "openbox cannot be started (bash scripts/install-deps.sh installs it)";
+  FrameBorders frame;
+  for (int i = 0; i < 100 && frame.top == 0; ++i) {
+    Settle(d, 30);
+    frame = FrameOf(d.app->window());
+  }
+  const auto framed = std::chrono::steady_clock::now();
+  Settle(d);
+  const Opened o = Look(d);
+  kill(manager, SIGTERM);
+  waitpid(manager, nullptr, 0);
+  ASSERT_GT(frame.top, 0) << "openbox framed the window";
+  if (framed - shown > std::chrono::seconds(2)) {
+    GTEST_SKIP() << "the frame came after the game stopped waiting for one (a loaded machine)";
+  }
+  EXPECT_EQ(o.place, LargestPortrait(o.usable, o.frame)) << o.place;
+  EXPECT_TRUE(FitsIn(o.place, o.frame, o.usable)) << o.place;
 }
 
 // Without a display the game says so in one line, with the way to run it on a virtual one, and
@@ -510,6 +649,41 @@ TEST(DesktopLog, AdChatterGoesToTheLogFileAndOnlyVerboseShowsIt) {
     EXPECT_NE(terminal.find("ads.json"), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("HandleAdLoaded") != std::string::npos, verbose) << terminal;
     EXPECT_EQ(terminal.find("Ad Height") != std::string::npos, verbose) << terminal;
+    fs::remove_all(data);
+  }
+}
+
+// The log file starts with what the game runs on: its version, the data folder, the window and the
+// sound. A sound device that cannot be opened is said on the terminal and in the log file alike.
+TEST(DesktopLog, TheLogStartsWithWhatTheGameRunsOnAndSaysWhySoundIsMissing) {
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "with sound" : "without sound");
+    const fs::path data = Folder("start-line");
+    fs::remove_all(data);
+    const fs::path err = fs::temp_directory_path() / ("hexharbor-desktop-stderr-" + std::to_string(getpid()));
+    std::string logText;
+    const std::string terminal = CaptureStderr(err, [&] {
+      Desktop d("start-line", 2, true, true, false, sound ? "dummy" : "no-such-sound-system");
+      d.removeOnExit = false;
+      ASSERT_TRUE(d.opened);
+      d.Frames(2);
+      logText = ReadText(data / LogFile::kName);
+    });
+    fs::remove(err);
+    const std::string first = logText.substr(0, logText.find('\n'));
+    EXPECT_NE(first.find(std::string("hexharbor ") + HH_VERSION + " started"), std::string::npos) << first;
+    EXPECT_NE(first.find("data folder " + data.string()), std::string::npos) << first;
+    EXPECT_NE(first.find("window 270x480 at "), std::string::npos) << first;
+    if (sound) {
+      EXPECT_NE(first.find(" Hz, 2 channels, dummy"), std::string::npos) << first;
+      EXPECT_EQ(logText.find("without sound"), std::string::npos) << logText;
+      EXPECT_EQ(terminal.find("without sound"), std::string::npos) << terminal;
+    } else {
+      EXPECT_NE(first.find("audio none (no audio: "), std::string::npos) << first;
+      EXPECT_NE(logText.find("no-such-sound-system"), std::string::npos) << logText;
+      EXPECT_NE(logText.find("playing without sound"), std::string::npos) << logText;
+      EXPECT_NE(terminal.find("playing without sound"), std::string::npos) << terminal;
+    }
     fs::remove_all(data);
   }
 }

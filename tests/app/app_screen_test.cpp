@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,10 +132,14 @@ bool IsWater(Rgb c) { return c.b > c.r + 40; }
 
 // The part of a level the picture must show: a headless copy of the game in the same state.
 struct Scene {
-  explicit Scene(std::vector<std::pair<std::string, int>> settings = {}) : host(Options(std::move(settings))), driver(host) {}
-  static GameHostOptions Options(std::vector<std::pair<std::string, int>> settings) {
+  explicit Scene(std::vector<std::pair<std::string, int>> settings = {},
+                 std::optional<std::filesystem::path> levels = std::nullopt)
+      : host(Options(std::move(settings), std::move(levels))), driver(host) {}
+  static GameHostOptions Options(std::vector<std::pair<std::string, int>> settings,
+                                 std::optional<std::filesystem::path> levels) {
     GameHostOptions o;
     o.initialSettings = std::move(settings);
+    o.levelsDir = std::move(levels);
     return o;
   }
   GameHost host;
@@ -525,6 +530,40 @@ TEST(Screens, FailScreenSaysWhy) {
   CheckLabel(pic, fit, fail->ReasonText, "fail reason");
   EXPECT_EQ(fail->LevelText->text, "Level 2");
   CheckLabel(pic, fit, fail->LevelText, "fail level");
+}
+
+// A level file the game refuses: the play screen shows why, over the empty sea, and the way out
+// under it.
+TEST(Screens, ARefusedLevelShowsItsMessageAndTryAgain) {
+  const std::filesystem::path levels = g_outDir / "refused-levels";
+  std::filesystem::create_directories(levels);
+  // A base without its boat.
+  std::ofstream(levels / "LevelData_2.json")
+      << R"({"DurationOfWaterSinking": 60, "ListOfHexagonProperties": [{"Row": 4, "Column": 3, "HexagonType": 4,)"
+      << R"( "NumberOfBaseCharacters": 1}], "ListOfSimitProperties": []})";
+  const std::filesystem::path file = g_outDir / "refused_level.png";
+  const std::filesystem::path script = g_outDir / "refused_level.script";
+  std::ofstream(script) << "set LevelDataCount 2\nset ShowingLevelDataCount 2\nstart\nclick Play\nframes 10\n";
+  ASSERT_EQ(RunGame("--screenshot '" + file.string() + "' --script '" + script.string() + "' --frames 5 --levels '" +
+                    levels.string() + "'"),
+            0);
+  Picture pic;
+  ASSERT_TRUE(pic.Load(file));
+  Scene scene({{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}}, levels);
+  GameDriver& d = scene.driver;
+  d.Start();
+  ASSERT_TRUE(d.Click("Play"));
+  d.Frames(15);
+  ASSERT_EQ(d.CurrentScreen(), 1);
+  const UIFrameController* play = scene.host.scene->uiManager->currentUIFrameController;
+  ASSERT_TRUE(play->MessagePanel->shownInTree());
+  const ScreenFit fit(540, 960);
+  CheckLabel(pic, fit, play->MessageLines.front(), "the message's first line");
+  ASSERT_NE(play->TryAgainButton, nullptr);
+  ASSERT_TRUE(play->TryAgainButton->object->shownInTree());
+  CheckButton(pic, fit, play->TryAgainButton, "Try again");
+  CheckLabel(pic, fit, play->TryAgainButton->object->Find<ScreenText>(), "Try again's caption");
+  std::filesystem::remove_all(levels);
 }
 
 // The real window: mouse clicks at window positions reach the screen buttons and Esc resumes. The
