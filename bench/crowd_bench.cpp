@@ -1,6 +1,7 @@
-// How the frame grows with the crowd: three colour groups of 12, 24 or 36 passengers each walk to
-// their boats at the same time on a full board of ten rows of seven tiles. A third of each group
-// starts at its base, the rest stand on the path tiles and join as the group passes.
+// How the frame grows with the crowd: three colour groups of 12, 24, 36 or 38 passengers (up to 114
+// agents) each walk to their boats at the same time on a full board of ten rows of seven tiles. A
+// third of each group starts at its base, the rest stand on the path tiles and join as the group
+// passes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -149,7 +150,7 @@ void BM_FrameWhileThreeCrowdsWalk(benchmark::State& state) {
   state.counters["agents"] = most;
   state.counters["contacts"] = static_cast<double>(board->world.physics().ContactCount());
 }
-BENCHMARK(BM_FrameWhileThreeCrowdsWalk)->Arg(12)->Arg(24)->Arg(36)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWhileThreeCrowdsWalk)->Arg(12)->Arg(24)->Arg(36)->Arg(38)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

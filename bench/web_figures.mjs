@@ -6,16 +6,23 @@
 //   - time from navigation to the first drawn frame, with an empty cache and with the offline copy;
 //   - frame times (requestAnimationFrame deltas) while the characters of a level walk: median and
 //     99th percentile;
-//   - JavaScript heap and WebAssembly memory after the walk.
+//   - JavaScript heap and WebAssembly memory after the walk;
+//   - a mid-range phone, emulated (390 x 844, touch, the CPU slowed 4 times through the DevTools
+//     protocol): the start screen with an empty cache on puppeteer's 'Fast 4G' and 'Slow 4G'
+//     conditions and from the offline copy, and the busiest walk (level 25, three groups): the
+//     module's own work per frame and the draw calls per frame (counted on the WebGL context).
+// Every start is timed from navigation until the page's hook says the start screen is drawn
+// (window.hexHarbor.ready, firstFrameMs); with --shots DIR a screenshot of that moment is kept.
 //
 //   node bench/web_figures.mjs [--site build/web/site] [--native build/release] [--runs 5]
-//        [--level 2] [--json FILE]
+//        [--level 2] [--phone-level 25] [--cpu 4] [--shots DIR] [--json FILE]
 //
 // Build first: bash scripts/play-web.sh --build-only; cmake --build --preset release.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 import { SCREEN, commandOption, dragRing, frames, launchBrowser, solveLevel, touchButton, waitReady, waitScreen } from
@@ -27,6 +34,36 @@ const native = path.resolve(repo, commandOption('--native', 'build/release'));
 const runs = Number(commandOption('--runs', '5'));
 const walkLevel = Number(commandOption('--level', '2'));
 const jsonOut = commandOption('--json', null);
+const phoneLevel = Number(commandOption('--phone-level', '25'));
+const cpuRate = Number(commandOption('--cpu', '4'));
+const shots = commandOption('--shots', null);
+if (shots) fs.mkdirSync(shots, { recursive: true });
+const { PredefinedNetworkConditions } = createRequire(path.join(repo, 'web/package.json'))('puppeteer-core');
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// Counts the draw calls of every WebGL context of the page, read and reset by frameDraws().
+const COUNT_DRAWS = () => {
+  window.__draws = 0;
+  for (const proto of [window.WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean).map((c) => c.prototype))
+    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced', 'drawRangeElements']) {
+      const real = proto[name];
+      if (typeof real !== 'function') continue;
+      proto[name] = function (...args) {
+        window.__draws += 1;
+        return real.apply(this, args);
+      };
+    }
+};
+
+async function slowCpu(page, rate) {
+  if (rate <= 1) return;
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+}
+
+async function keepShot(page, name) {
+  if (shots) await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -98,20 +135,22 @@ async function firstFrames(browser, url) {
 
 // Frame times while the characters walk: the level's winning layout placed by touch, then every
 // requestAnimationFrame delta from the decision to the win screen.
-async function walk(browser, url) {
-  const solved = solveLevel(repo, native, walkLevel);
+async function walk(browser, url, levelFile = 2, cpu = 1) {
+  const solved = solveLevel(repo, native, levelFile);
   const ctx = await browser.createBrowserContext();
   const page = await ctx.newPage();
-  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.setViewport(PHONE);
+  await page.evaluateOnNewDocument(COUNT_DRAWS);
   await page.goto(url, { waitUntil: 'load' });
   await page.evaluate((level) => {
     localStorage.setItem('hexharbor.LevelDataCount', String(level));
     localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
-  }, walkLevel);
+  }, levelFile);
   await page.reload({ waitUntil: 'load' });
   await waitReady(page, 120);
+  await slowCpu(page, cpu);
   const level = await page.evaluate(() => window.hexHarbor.state().level);
-  if (level !== walkLevel) throw new Error(`the page starts at level ${level}, not ${walkLevel}`);
+  if (level !== levelFile) throw new Error(`the page starts at level ${level}, not ${levelFile}`);
   await touchButton(page, 'Play');
   await waitScreen(page, SCREEN.placing, 15);
   await frames(page, 30);
@@ -121,9 +160,13 @@ async function walk(browser, url) {
   const { finger } = await dragRing(page, last[0], last[1], { keepDown: true });
   await page.evaluate(() => {
     const d = (window.__walkFrames = []);
+    const draws = (window.__walkDraws = []);
     let before = performance.now();
+    window.__draws = 0;
     const tick = (now) => {
       d.push(now - before);
+      draws.push(window.__draws);
+      window.__draws = 0;
       before = now;
       if (window.hexHarbor.screen() !== 3) requestAnimationFrame(tick);
     };
@@ -132,6 +175,7 @@ async function walk(browser, url) {
   await finger.end();
   await waitScreen(page, SCREEN.won, 120);
   const deltas = await page.evaluate(() => window.__walkFrames);
+  const draws = (await page.evaluate(() => window.__walkDraws)).slice(1);
   // The module's own time in each of those frames (older builds do not tell it).
   const work = await page.evaluate((n) => {
     const all = window.hexHarbor.frameWork ? window.hexHarbor.frameWork() : [];
@@ -151,7 +195,37 @@ async function walk(browser, url) {
     };
   });
   await ctx.close();
-  return { deltas, work, heap, memory };
+  return { deltas, work, heap, memory, draws };
+}
+
+// Starts of the emulated phone: empty cache on each network condition, then the offline copy (a
+// reload of the same context once the service worker has the copy), the CPU slowed throughout.
+async function phoneStarts(browser, url) {
+  const out = {};
+  for (const network of ['Fast 4G', 'Slow 4G']) {
+    out[network] = [];
+    for (let i = 0; i < runs; ++i) {
+      const ctx = await browser.createBrowserContext();
+      const page = await ctx.newPage();
+      await page.setViewport(PHONE);
+      await slowCpu(page, cpuRate);
+      await page.emulateNetworkConditions(PredefinedNetworkConditions[network]);
+      await page.goto(url, { waitUntil: 'load', timeout: 180000 });
+      await waitReady(page, 180);
+      out[network].push(await page.evaluate(() => window.hexHarbor.firstFrameMs));
+      if (i === 0) await keepShot(page, `phone-${network.replace(' ', '')}-start`);
+      if (network === 'Fast 4G') {
+        await page.emulateNetworkConditions(null);
+        await page.waitForFunction(() => window.hexHarborPage.offlineReady === true, { timeout: 120000 }).catch(() => {});
+        await page.reload({ waitUntil: 'load' });
+        await waitReady(page, 120);
+        (out.offline ||= []).push(await page.evaluate(() => window.hexHarbor.firstFrameMs));
+        if (i === 0) await keepShot(page, 'phone-offline-start');
+      }
+      await ctx.close();
+    }
+  }
+  return out;
 }
 
 async function main() {
@@ -183,11 +257,20 @@ async function main() {
     console.log(`  everything                               ${mb(total).padStart(10)}   (goal <= 3 MB)`);
 
     const ff = await firstFrames(browser, server.url);
+    {
+      const ctx = await browser.createBrowserContext();
+      const page = await ctx.newPage();
+      await page.setViewport(PHONE);
+      await page.goto(server.url, { waitUntil: 'load' });
+      await waitReady(page, 120);
+      await keepShot(page, 'start');
+      await ctx.close();
+    }
     out.firstFrame = ff;
     console.log(`First frame after navigation, empty cache: median ${median(ff.cold).toFixed(0)} ms of [${ff.cold.map((x) => x.toFixed(0)).join(', ')}] (goal <= 1500)`);
     console.log(`First frame after navigation, offline copy: median ${median(ff.warm).toFixed(0)} ms of [${ff.warm.map((x) => x.toFixed(0)).join(', ')}]`);
 
-    const w = await walk(browser, server.url);
+    const w = await walk(browser, server.url, walkLevel);
     const d = w.deltas.slice(1);
     out.walk = { frames: d.length, median: median(d), p99: percentile(d, 99), max: Math.max(...d), memory: w.memory, heap: w.heap };
     console.log(`Walk of level ${walkLevel}: ${d.length} frames, median ${median(d).toFixed(1)} ms, 99th percentile ${percentile(d, 99).toFixed(1)} ms, longest ${Math.max(...d).toFixed(1)} ms (goal: median <= 16.7)`);
@@ -199,6 +282,21 @@ async function main() {
     console.log(`Memory after the walk: JavaScript heap ${mb(w.heap.usedSize)} used of ${mb(w.heap.totalSize)}; ` +
                 `game module's WebAssembly memory ${w.memory.gameWasm ? mb(w.memory.gameWasm) : 'not readable'}; ` +
                 `navigation module's ${w.memory.navWasm ? mb(w.memory.navWasm) : 'not readable'}`);
+
+    const phone = await phoneStarts(browser, server.url);
+    out.phone = { cpuRate, starts: phone };
+    const list = (xs) => `median ${median(xs).toFixed(0)} ms of [${xs.map((x) => x.toFixed(0)).join(', ')}]`;
+    console.log(`Phone (CPU x${cpuRate}), start screen drawn, empty cache, 'Fast 4G': ${list(phone['Fast 4G'])} (goal <= 1500)`);
+    console.log(`Phone (CPU x${cpuRate}), start screen drawn, empty cache, 'Slow 4G': ${list(phone['Slow 4G'])} (goal <= 4000)`);
+    console.log(`Phone (CPU x${cpuRate}), start screen drawn from the offline copy: ${list(phone.offline)} (goal <= 700)`);
+    const busy = await walk(browser, server.url, phoneLevel, cpuRate);
+    const bd = busy.deltas.slice(1);
+    out.phone.walk = { level: phoneLevel, frames: bd.length, median: median(bd), p99: percentile(bd, 99),
+                       moduleMedian: median(busy.work), moduleP99: percentile(busy.work, 99),
+                       drawsMedian: median(busy.draws), drawsMax: Math.max(...busy.draws) };
+    console.log(`Phone (CPU x${cpuRate}), walk of level ${phoneLevel}: ${bd.length} frames, median ${median(bd).toFixed(1)} ms; ` +
+                `the module's own work median ${median(busy.work).toFixed(2)} ms, 99th percentile ${percentile(busy.work, 99).toFixed(2)} ms (goal <= 4); ` +
+                `draw calls a frame median ${median(busy.draws)}, most ${Math.max(...busy.draws)} (goal <= 60)`);
   } finally {
     await browser.close();
     await server.close();

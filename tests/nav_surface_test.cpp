@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -507,6 +508,68 @@ TEST_F(NavSurfaceTest, CrowdIsFullAtItsCapacity) {
     if (nav.OnSurface(id)) ++onSurface;
   EXPECT_EQ(onSurface, 127);
   EXPECT_TRUE(nav.OnSurface(again));
+}
+
+// ---- Resting agents sitting out the crowd's update ---------------------------------------------
+
+// The same scene on two surfaces, one sparing the agents at rest and one running every agent: every
+// position and velocity agrees to the bit after every step. The scene has resting agents in rows
+// (near each other but not touching), walkers that pass through a row and push its agents aside,
+// resting agents that set off later and walkers that arrive and come to rest, as in a level.
+TEST(NavSurfaceResting, SparedAgentsEndEveryStepWhereTheFullUpdatePutsThem) {
+  DetourNavSurface spared, full;
+  full.SpareRestingAgents(false);
+  std::vector<NavSurface*> both = {&spared, &full};
+  NavAgentParams p;
+  p.radius = 0.1f;
+  p.maxSpeed = 1.6f;
+  std::vector<int> resting, walkers;
+  for (NavSurface* nav : both) {
+    nav->Build(Board(), kRadius, kHeight);
+    resting.clear();
+    walkers.clear();
+    // Three rows of resting agents 0.25 apart: the middle one lies across the walkers' way.
+    for (const auto& [row, column] : {std::pair{0, 0}, std::pair{4, 3}, std::pair{9, 0}})
+      for (int k = 0; k < 5; ++k) {
+        const int id = nav->AddAgent(At(row, column) + glm::vec3(0.25f * static_cast<float>(k), 0, 0), p);
+        nav->ClearPath(id);
+        nav->SetStopped(id, true);
+        resting.push_back(id);
+      }
+    for (int k = 0; k < 3; ++k) {
+      const int id = nav->AddAgent(At(0, 6) + glm::vec3(0, 0, -0.3f * static_cast<float>(k)), p);
+      // The first walks into the middle row and pushes its way to the agent in the middle.
+      nav->SetDestination(id, k == 0 ? nav->Position(resting[7]) : At(9, 3 + k));
+      walkers.push_back(id);
+    }
+  }
+  const auto same = [](glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  bool pushed = false;
+  std::vector<glm::vec3> middleRow;
+  for (int k = 5; k < 10; ++k) middleRow.push_back(spared.Position(resting[k]));
+  for (int step = 0; step < 900; ++step) {
+    if (step == 300)  // two of the first row set off, as a group does when its boat is ready
+      for (NavSurface* nav : both)
+        for (int k : {0, 1}) {
+          nav->SetStopped(resting[k], false);
+          nav->SetDestination(resting[k], At(9, 6));
+        }
+    for (NavSurface* nav : both) nav->Step(kFrame);
+    for (size_t i = 0; i < resting.size() + walkers.size(); ++i) {
+      const int id = i < resting.size() ? resting[i] : walkers[i - resting.size()];
+      ASSERT_TRUE(same(spared.Position(id), full.Position(id))) << "agent " << id << " at step " << step;
+      ASSERT_TRUE(same(spared.Velocity(id), full.Velocity(id))) << "agent " << id << " at step " << step;
+      ASSERT_EQ(spared.HasPath(id), full.HasPath(id)) << "agent " << id << " at step " << step;
+    }
+    for (int k = 5; k < 10; ++k) pushed |= !same(spared.Position(resting[k]), middleRow[k - 5]);
+  }
+  // The scene did what it is for: walkers arrived (the first keeps pushing), agents were spared, and the sparing had to stop
+  // where a walker came by.
+  for (int k : {1, 2}) EXPECT_FALSE(spared.HasPath(walkers[k])) << "walker " << k << " arrived";
+  EXPECT_GT(spared.SparedAgentSteps(), spared.AgentSteps() / 4);
+  EXPECT_LT(spared.SparedAgentSteps(), spared.AgentSteps());
+  EXPECT_EQ(full.SparedAgentSteps(), 0);
+  EXPECT_TRUE(pushed) << "no walker pushed a resting agent aside";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ import { createHash } from 'node:crypto';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import zlib from 'node:zlib';
 
 export const MIME = {
@@ -32,17 +33,23 @@ export const MIME = {
   '.map': 'application/json; charset=utf-8',
 };
 
-// Already compressed or too small to gain; everything else goes out gzipped when accepted.
+// Already compressed or too small to gain; everything else goes out brotli- or gzip-compressed,
+// whichever the browser accepts (brotli first: about a fifth smaller on the modules).
 const NO_GZIP = new Set(['.png', '.ico']);
 
 // Compressed bodies by file, kept while the file's size and time stay the same.
 const gzipCache = new Map();
+const brotli = promisify(zlib.brotliCompress);
 
-async function gzipped(handle, stat) {
-  const key = `${stat.dev}:${stat.ino}:${stat.size}:${stat.mtimeMs}`;
+async function gzipped(handle, stat, encoding = 'gzip') {
+  const key = `${encoding}:${stat.dev}:${stat.ino}:${stat.size}:${stat.mtimeMs}`;
   let body = gzipCache.get(key);
   if (!body) {
-    body = zlib.gzipSync(await handle.readFile(), { level: 9 });
+    // Off the event loop: the best brotli takes seconds on a module, and other requests go on meanwhile.
+    const raw = await handle.readFile();
+    body = encoding === 'br'
+      ? await brotli(raw, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: raw.length } })
+      : zlib.gzipSync(raw, { level: 9 });
     gzipCache.set(key, body);
   }
   return body;
@@ -134,10 +141,12 @@ async function sendFile(req, res, pathname, handle, ext) {
   let streaming = false;
   try {
     const stat = await handle.stat();
-    const gzip = !NO_GZIP.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    const accepted = req.headers['accept-encoding'] || '';
+    const encoding = NO_GZIP.has(ext) ? null : /\bbr\b/.test(accepted) ? 'br' : /\bgzip\b/.test(accepted) ? 'gzip' : null;
+    const gzip = encoding !== null;
     // The compressed and the plain body are different representations: different tags.
     const tag = createHash('sha1').update(`${stat.size}:${stat.mtimeMs}`).digest('hex').slice(0, 16);
-    const etag = `"${tag}${gzip ? '-gz' : ''}"`;
+    const etag = `"${tag}${encoding === 'br' ? '-br' : gzip ? '-gz' : ''}"`;
     const headers = {
       'Content-Type': MIME[ext] || 'application/octet-stream',
       ETag: etag,
@@ -152,8 +161,8 @@ async function sendFile(req, res, pathname, handle, ext) {
     }
     headers.Vary = 'Accept-Encoding';
     if (gzip) {
-      const body = await gzipped(handle, stat);
-      headers['Content-Encoding'] = 'gzip';
+      const body = await gzipped(handle, stat, encoding);
+      headers['Content-Encoding'] = encoding;
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);

@@ -2,8 +2,12 @@
 // buffer swaps: the first one is the first frame shown; after HH_PROBE_CLICK_S seconds it clicks at
 // HH_PROBE_CLICK_X, HH_PROBE_CLICK_Y (window pixels), and after HH_PROBE_SECONDS it prints the peak
 // and current resident memory from /proc/self/status and ends the process.
+// With HH_PROBE_SHOT=PREFIX it also keeps the pictures of the first frame (PREFIX-first.ppm) and of
+// the first frame HH_PROBE_SHOT_S seconds (default 2) after it (PREFIX-later.ppm), read from the back
+// buffer just before the swap; the time the first read takes is left out of the first frame's time.
 #define _GNU_SOURCE
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -71,11 +75,67 @@ static void Click(int x, int y, Uint32 type) {
   SDL_PushEvent(&e);
 }
 
+// Writes the back buffer of the current context to `path` as a binary PPM, top row first.
+static void KeepPicture(SDL_Window* window, const char* path) {
+  typedef void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+  typedef void (*GetIntegerv)(GLenum, GLint*);
+  typedef void (*BindFramebuffer)(GLenum, GLuint);
+  typedef void (*PixelStorei)(GLenum, GLint);
+  typedef void (*ReadBuffer)(GLenum);
+  ReadPixels read = (ReadPixels)SDL_GL_GetProcAddress("glReadPixels");
+  GetIntegerv get = (GetIntegerv)SDL_GL_GetProcAddress("glGetIntegerv");
+  BindFramebuffer bind = (BindFramebuffer)SDL_GL_GetProcAddress("glBindFramebuffer");
+  PixelStorei store = (PixelStorei)SDL_GL_GetProcAddress("glPixelStorei");
+  ReadBuffer readBuffer = (ReadBuffer)SDL_GL_GetProcAddress("glReadBuffer");
+  if (!read || !get || !bind || !store || !readBuffer) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  unsigned char* pixels = malloc((size_t)w * (size_t)h * 3);
+  if (!pixels) return;
+  GLint framebuffer = 0, alignment = 4, buffer = GL_BACK;
+  get(0x8CAA /* GL_READ_FRAMEBUFFER_BINDING */, &framebuffer);
+  get(GL_PACK_ALIGNMENT, &alignment);
+  get(GL_READ_BUFFER, &buffer);
+  bind(0x8CA8 /* GL_READ_FRAMEBUFFER */, 0);
+  readBuffer(GL_BACK);
+  store(GL_PACK_ALIGNMENT, 1);
+  read(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  store(GL_PACK_ALIGNMENT, alignment);
+  readBuffer((GLenum)buffer);
+  bind(0x8CA8, (GLuint)framebuffer);
+  FILE* f = fopen(path, "wb");
+  if (f) {
+    fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (int y = h - 1; y >= 0; --y) fwrite(pixels + (size_t)y * (size_t)w * 3, 1, (size_t)w * 3, f);
+    fclose(f);
+  }
+  free(pixels);
+}
+
+static void KeepPictureNamed(SDL_Window* window, const char* suffix) {
+  const char* prefix = getenv("HH_PROBE_SHOT");
+  if (!prefix) return;
+  char path[4096];
+  snprintf(path, sizeof path, "%s-%s.ppm", prefix, suffix);
+  KeepPicture(window, path);
+}
+
 void SDL_GL_SwapWindow(SDL_Window* window) {
   static void (*real)(SDL_Window*) = NULL;
+  static int keptLater = 0;
   if (!real) real = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  double readTime = 0;
+  if (g_firstSwap < 0) {
+    const double before = Now();
+    KeepPictureNamed(window, "first");
+    readTime = Now() - before;
+  } else if (!keptLater && Now() - g_firstSwap >= EnvSeconds("HH_PROBE_SHOT_S", 2.0)) {
+    KeepPictureNamed(window, "later");
+    keptLater = 1;
+  }
   real(window);
-  const double now = Now();
+  const double now = Now() - readTime;
   if (g_start < 0) g_start = ProcessStart();
   ++g_frames;
   if (g_firstSwap < 0) {

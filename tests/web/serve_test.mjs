@@ -66,6 +66,11 @@ test('a file removed between the look and the read fails that request alone', as
     const packed = await fetch(server.url + 'game.js', { headers: { 'Accept-Encoding': 'gzip' } });
     assert.equal(packed.headers.get('content-encoding'), 'gzip');
     assert.equal(await packed.text(), fs.readFileSync(path.join(folder, 'game.js'), 'utf8'));
+    // Brotli where the browser takes it, under a tag of its own (a cached gzip body is not it).
+    const brotli = await fetch(server.url + 'game.js', { headers: { 'Accept-Encoding': 'gzip, deflate, br' } });
+    assert.equal(brotli.headers.get('content-encoding'), 'br');
+    assert.equal(await brotli.text(), fs.readFileSync(path.join(folder, 'game.js'), 'utf8'));
+    assert.notEqual(brotli.headers.get('etag'), packed.headers.get('etag'));
     assert.equal(plain.body.toString(), fs.readFileSync(path.join(folder, 'game.js'), 'utf8'));
     const again = await get(server.url + 'game.js', { 'Accept-Encoding': 'identity', 'If-None-Match': plain.headers.get('etag') });
     assert.equal(again.status, 304);

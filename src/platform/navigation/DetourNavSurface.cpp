@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/navigation/NavHexMesh.h"
 #include "platform/navigation/NavTuning.h"
@@ -25,6 +27,26 @@ static_assert(kUpdateFlags == (DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVO
               "the shared update flags are the crowd's");
 
 glm::vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+bool AllZeroBits(const float* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &v[i], sizeof bits);
+    if (bits != 0) return false;
+  }
+  return true;
+}
+
+// The cells of the crowd's proximity grid that a box around a point covers, worked out as the grid
+// does: it files an agent under the cells of its radius and asks for those of its query range.
+struct CellRect {
+  int x0, z0, x1, z1;
+  bool Meets(const CellRect& o) const { return x0 <= o.x1 && o.x0 <= x1 && z0 <= o.z1 && o.z0 <= z1; }
+};
+CellRect Cells(const float* p, float reach, float invCell) {
+  return {static_cast<int>(std::floor((p[0] - reach) * invCell)), static_cast<int>(std::floor((p[2] - reach) * invCell)),
+          static_cast<int>(std::floor((p[0] + reach) * invCell)), static_cast<int>(std::floor((p[2] + reach) * invCell))};
+}
 
 // Detour's create params for the hexagons; they point into h.
 dtNavMeshCreateParams CreateParams(Hexagons& h) {
@@ -59,6 +81,17 @@ struct DetourNavSurface::Impl {
     glm::vec3 target{0.0f};  // as requested, snapped again after a rebuild
     bool stopped = false;
     int blockedSteps = 0;
+    // The last resting place found to be a fixed point of the crowd's surface move (see Settled).
+    float settledPos[3] = {0, 0, 0};
+    dtPolyRef settledPoly = 0;
+  };
+
+  // One agent's share of a step, while the resting ones are sorted out.
+  struct Entry {
+    Agent* agent;
+    dtCrowdAgent* ag;
+    CellRect filed, asks;
+    bool out;  // sits this step out
   };
 
   dtNavMesh* mesh = nullptr;
@@ -70,6 +103,11 @@ struct DetourNavSurface::Impl {
   std::map<int, Agent> agents;
   int nextId = 0;
   double acc = 0.0;
+  bool spareResting = true;
+  long spared = 0, ran = 0;
+  std::vector<Entry> entries;
+  std::vector<size_t> reach, resting;
+  std::vector<dtCrowdAgent*> active = std::vector<dtCrowdAgent*>(kMaxAgents);
 
   Impl() {
     mesh = dtAllocNavMesh();
@@ -223,9 +261,121 @@ struct DetourNavSurface::Impl {
     }
   }
 
+  // True when the crowd's move along the surface leaves this agent exactly where it stands: it is
+  // inside its polygon (the move then ends at the point asked for) and at that polygon's height.
+  // The answer is kept for as long as the agent stays on the same bits of the same polygon.
+  bool Settled(Agent& a, const dtCrowdAgent* ag) {
+    const dtPolyRef ref = ag->corridor.getFirstPoly();
+    if (ref && ref == a.settledPoly && std::memcmp(a.settledPos, ag->npos, sizeof a.settledPos) == 0) return true;
+    const dtMeshTile* t = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh->getTileAndPolyByRef(ref, &t, &poly))) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &t->verts[poly->verts[i] * 3]);
+    if (!dtPointInPolygon(ag->npos, verts, poly->vertCount)) return false;
+    float h = ag->npos[1];
+    if (dtStatusSucceed(query->getPolyHeight(ref, ag->npos, &h)) && std::memcmp(&h, &ag->npos[1], sizeof h) != 0)
+      return false;
+    a.settledPoly = ref;
+    dtVcopy(a.settledPos, ag->npos);
+    return true;
+  }
+
+  // Standing with no target, no speed and no wish to move, on a fixed point of the surface move.
+  // Such an agent's own step changes nothing about it unless another agent pushes it.
+  bool AtRest(Agent& a, const dtCrowdAgent* ag) {
+    return ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
+           !(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && ag->desiredSpeed == 0.0f &&
+           AllZeroBits(ag->vel, 3) && AllZeroBits(ag->dvel, 3) && AllZeroBits(ag->nvel, 3) &&
+           ag->corridor.getPathCount() == 1 && std::memcmp(ag->corridor.getPos(), ag->npos, 3 * sizeof(float)) == 0 &&
+           Settled(a, ag);
+  }
+
+  // Agents at rest that no moving agent can come near this step are taken out of the crowd's update
+  // and put back after it. Whether two agents can meet is read from the crowd's own proximity grid
+  // cells (an agent only ever sees those filed under the cells it asks for), so the others' searches,
+  // pushes and avoidance find exactly what they would have; a group of resting agents that touch
+  // nobody, each other included, would not move in the update, so leaving them out changes nothing.
+  // Returns the number set aside.
+  int SetAsideResting() {
+    entries.clear();
+    bool anyAtRest = false;
+    for (auto& [id, a] : agents) {
+      if (a.crowdIdx < 0) continue;
+      dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
+      if (!ag->active) continue;
+      const bool atRest = AtRest(a, ag);
+      anyAtRest |= atRest;
+      entries.push_back({&a, ag, {}, {}, atRest});
+    }
+    if (!anyAtRest) {
+      entries.clear();
+      return 0;
+    }
+    const float invCell = 1.0f / crowd->getGrid()->getCellSize();
+    for (Entry& e : entries) {
+      e.filed = Cells(e.ag->npos, e.ag->params.radius, invCell);
+      e.asks = Cells(e.ag->npos, e.ag->params.collisionQueryRange, invCell);
+    }
+    resting.clear();
+    reach.clear();
+    for (size_t i = 0; i < entries.size(); ++i) (entries[i].out ? resting : reach).push_back(i);
+    if (resting.empty()) return 0;
+    const auto meet = [](const Entry& x, const Entry& y) { return x.asks.Meets(y.filed) || y.asks.Meets(x.filed); };
+    // Resting agents that touch (the crowd pushes apart those within their two radii) take part.
+    for (size_t i = 0; i < resting.size(); ++i)
+      for (size_t j = i + 1; j < resting.size(); ++j) {
+        Entry& x = entries[resting[i]];
+        Entry& y = entries[resting[j]];
+        if (!meet(x, y)) continue;
+        const float dx = x.ag->npos[0] - y.ag->npos[0], dz = x.ag->npos[2] - y.ag->npos[2];
+        const float r = (x.ag->params.radius + y.ag->params.radius) * 1.01f;
+        if (dx * dx + dz * dz <= r * r) x.out = y.out = false;
+      }
+    // Every agent that takes part brings in the resting ones it can meet, and they theirs.
+    for (size_t i = 0; i < resting.size();)
+      if (!entries[resting[i]].out) {
+        reach.push_back(resting[i]);
+        resting[i] = resting.back();
+        resting.pop_back();
+      } else {
+        ++i;
+      }
+    while (!reach.empty() && !resting.empty()) {
+      const Entry& x = entries[reach.back()];
+      reach.pop_back();
+      for (size_t i = 0; i < resting.size();)
+        if (meet(x, entries[resting[i]])) {
+          entries[resting[i]].out = false;
+          reach.push_back(resting[i]);
+          resting[i] = resting.back();
+          resting.pop_back();
+        } else {
+          ++i;
+        }
+    }
+    int n = 0;
+    for (Entry& e : entries)
+      if (e.out) {
+        e.ag->active = false;
+        ++n;
+      }
+    return n;
+  }
+
+  void BringBackResting() {
+    for (Entry& e : entries)
+      if (e.out) e.ag->active = true;
+    entries.clear();
+  }
+
   void Step() {
     SkipWorkWithoutEffect();
+    const int out = spareResting ? SetAsideResting() : 0;
+    spared += out;
+    ran += out + crowd->getActiveAgents(active.data(), static_cast<int>(active.size()));
     crowd->update(static_cast<float>(kStepSeconds), nullptr);
+    BringBackResting();
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0 || !a.hasTarget || a.arrived) continue;
       dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
@@ -433,6 +583,10 @@ void DetourNavSurface::Step(float dt) {
   }
   if (s.acc < 0.0) s.acc = 0.0;
 }
+
+void DetourNavSurface::SpareRestingAgents(bool on) { impl_->spareResting = on; }
+long DetourNavSurface::SparedAgentSteps() const { return impl_->spared; }
+long DetourNavSurface::AgentSteps() const { return impl_->ran; }
 
 std::optional<glm::vec3> DetourNavSurface::NearestPoint(glm::vec3 p) const {
   dtPolyRef ref;

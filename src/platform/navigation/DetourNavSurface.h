@@ -43,6 +43,13 @@ class DetourNavSurface : public NavSurface {
 
   std::optional<glm::vec3> NearestPoint(glm::vec3 p) const override;
 
+  // Agents standing at rest out of every moving agent's reach sit out the crowd's update (on by
+  // default). It changes no position, speed or path; off is for comparing against the full update.
+  void SpareRestingAgents(bool on);
+  // How many agent updates the crowd has been spared that way, and how many there were in all.
+  long SparedAgentSteps() const;
+  long AgentSteps() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
