@@ -2,7 +2,9 @@
 // The browser front end: a WebGL2 canvas at the device pixel ratio (one on a software rasteriser),
 // the frame loop the browser drives, touch (one finger) and mouse through the shared pointer rules, Esc, sound from the first
 // touch, settings in localStorage, pausing while the page is hidden, the analytics outbox on the
-// console and the offline ads network, as the desktop game has them.
+// console and the offline ads network, as the desktop game has them. Also what a page in a browser
+// meets and a desktop window does not: the drawing context taken away and given back, and a second
+// tab of the game storing progress.
 #include <array>
 #include <memory>
 #include <string>
@@ -10,9 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/media/Input.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "render/GameView.h"
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
+#include "web/LocalStorageSettingsStore.h"
 #include "web/WebAudio.h"
 
 namespace hh {
@@ -42,6 +45,14 @@ class WebGame {
   void Escape();
   void Gesture();  // a touch, click or key: the browser lets sound start now
   void SetHidden(bool hidden);
+  // The browser took the drawing context away (memory pressure, the app in the background): the game
+  // stands still until it is given back, then everything the GPU held is made again.
+  void ContextLost();
+  void ContextRestored();
+  // Another tab of the game changed the stored settings.
+  void StorageChanged();
+  // Lands what was set and not yet written (the end of a frame, the page going away).
+  void FlushSettings();
 
   // The test hook's answers, as JSON.
   std::string TilePoint(int index) const;
@@ -57,6 +68,10 @@ class WebGame {
 
  private:
   void FitCanvas();
+  // The game stops and the page says why (`what`: "outdated" when another tab stored progress since,
+  // "graphics" when the drawing could not be made again).
+  void Stop(const char* what);
+  void CheckOutdated();
   void Mark(const char* step);
   std::string PointJson(Vec2 reference, bool shown) const;
 
@@ -74,6 +89,9 @@ class WebGame {
   double lastRetry_ = 0;
   float realTime_ = 0;
   bool hidden_ = false;
+  bool contextLost_ = false;
+  bool stopped_ = false;  // the page shows a message over the game: nothing runs
+  LocalStorageSettingsStore* store_ = nullptr;  // the host's settings, when they are the browser's
   bool firstDrawn_ = false;
   std::array<double, 600> frameWork_{};
   size_t frameWorkCount_ = 0;
