@@ -160,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     level = hh::JsonModel().DeserializeJson(text);
     hh::ValidateLevel(level, hh::kBoardPositions, hh::kRingFigures, hh::kSpawnPlaces);
+    // What the game refuses to play, it never builds.
+    hh::ValidatePlayable(level, hh::kBoardPositions, hh::kRingFigures);
   } catch (const hh::LevelFormatError& e) {
     // The message must say where and what.
     if (e.field.empty() || std::string(e.what()).empty()) __builtin_trap();

@@ -109,6 +109,70 @@ TEST(DamagedSettingsDatabase, OneMessageAndTheGameStartsFreshWithTheFileKeptAsid
 
 namespace {
 
+// The database's bytes with the root page of the table's key index overwritten.
+std::string IndexPageOverwritten(const fs::path& dir) {
+  const fs::path file = dir / SqliteSettingsStore::kFileName;
+  std::string bytes = ReadFile(file);
+  sqlite3* db = nullptr;
+  int page = 0, pageSize = 0;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'settings'", -1,
+                           &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      page = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      pageSize = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  EXPECT_GT(page, 1) << "the table has no index";
+  const size_t from = static_cast<size_t>(page - 1) * static_cast<size_t>(pageSize);
+  EXPECT_LE(from + static_cast<size_t>(pageSize), bytes.size());
+  for (size_t i = from; i < from + static_cast<size_t>(pageSize) && i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(0xA5);
+  return bytes;
+}
+
+}  // namespace
+
+// A damaged index leaves every row readable by a plain scan of the table: the game moves the file
+// aside as before, but goes on from those rows instead of level 1.
+TEST(DamagedSettingsDatabase, ADamagedIndexKeepsTheRowsAScanOfTheTableReads) {
+  TempDir scratch;
+  DatabaseWithProgress(scratch / "real");
+  const std::string bytes = IndexPageOverwritten(scratch / "real");
+  TempDir data;
+  WriteFile(data / SqliteSettingsStore::kFileName, bytes);
+  {
+    GameHostOptions o;
+    o.dataDir = data.path();
+    GameHost host(o);
+    GameDriver driver(host);
+    driver.Start();
+    ASSERT_EQ(host.log.lines.size(), 1u) << "one message, not " << host.log.lines.size();
+    const std::string& message = host.log.lines.front();
+    EXPECT_TRUE(Contains(message, "damaged")) << message;
+    EXPECT_TRUE(Contains(message, "3 values that could still be read")) << message;
+    EXPECT_EQ(host.scene->gameManager->levelDataCount, 7);
+    EXPECT_EQ(host.scene->uiManager->LevelDataCount, 7);
+    EXPECT_EQ(host.scene->uiManager->NumberOfCoin, 300);
+    EXPECT_FALSE(host.scene->gameManager->isTutorialActive);
+  }
+  EXPECT_EQ(ReadFile(data / (std::string(SqliteSettingsStore::kFileName) + ".damaged-1")), bytes);
+  // The rows are in the fresh file: the next start finds them without a word.
+  GameHostOptions again;
+  again.dataDir = data.path();
+  GameHost host(again);
+  EXPECT_TRUE(host.log.lines.empty()) << host.log.lines.front();
+  EXPECT_EQ(host.settings->GetInt("LevelDataCount"), 7);
+  EXPECT_EQ(host.settings->GetInt("ShowingLevelDataCount"), 7);
+  EXPECT_EQ(host.settings->GetInt("CoinCount"), 300);
+}
+
+namespace {
+
 // A level folder in which every level file is bad in its own way.
 struct BadFile {
   const char* what;
@@ -241,6 +305,22 @@ std::vector<BadLevelCase> BadLevelCases() {
       {"more records than positions", Level(many), nullptr, {"field ListOfHexagonProperties", "71 records"}},
       {"larger than 1 MB", Level({base, sand, boat}, "\"Padding\":\"" + std::string(2u << 20, 'x') + "\","), nullptr,
        {"cannot be read", "2097", "bytes"}},
+      // Values with which the level could never be played.
+      {"the lowest water time", Level({base, sand, boat}, "\"DurationOfWaterSinking\":-2147483648,"), nullptr,
+       {"field DurationOfWaterSinking", "water time -2147483648 s"}},
+      {"a water time of 0", Level({base, sand, boat}, "\"DurationOfWaterSinking\":0,"), nullptr,
+       {"field DurationOfWaterSinking", "water time 0 s"}},
+      {"no water time", Level({base, sand, boat}, ""), nullptr, {"field DurationOfWaterSinking", "water time 0 s"}},
+      {"no tile records", Level({}), nullptr, {"field ListOfHexagonProperties", "no tile records"}},
+      {"no ring records",
+       "{\"DurationOfWaterSinking\":60,\"ListOfHexagonProperties\":[" + base + "," + sand + "," + boat +
+           "],\"ListOfSimitProperties\":[]}",
+       nullptr,
+       {"field ListOfSimitProperties", "no ring records"}},
+      {"a boat of -1", Level({base, sand, Tile(4, 4, 7, -1)}), nullptr,
+       {"field ListOfHexagonProperties[2].BoatMaximumCapacity", "boat capacity -1"}},
+      {"a boat no rings can fill", Level({base, sand, Tile(4, 4, 7, 2147483647)}), nullptr,
+       {"field ListOfHexagonProperties[2].BoatMaximumCapacity", "outside 0 to 840"}},
       {"a folder", "", [](const fs::path& f) { fs::create_directory(f); }, {"cannot be read", "a folder"}},
       {"a link to itself", "", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, {"cannot be read"}},
   };
@@ -320,7 +400,9 @@ TEST(BadLevelFile, OneMessageNamingFileAndFieldOnScreenAndNoWaterRuns) {
   }
 }
 
-TEST(BadLevelFile, AMissingWaterTimeIsOneWarningAndTheLevelIsBuiltWithItsZero) {
+// A water time that is missing reads as 0: the level is refused like any other that cannot be
+// played, with one message, and the reader's own warning about it is not said twice.
+TEST(BadLevelFile, AMissingWaterTimeIsRefusedInOneMessageAndAGivenOneIsQuiet) {
   TempDir folder;
   const fs::path file = folder / "LevelData_6.json";
   WriteFile(file, Level({Tile(4, 1, 4, 0, 1), Tile(4, 2, 0), Tile(4, 4, 7, 4)}, ""));
@@ -331,21 +413,18 @@ TEST(BadLevelFile, AMissingWaterTimeIsOneWarningAndTheLevelIsBuiltWithItsZero) {
   GameDriver driver(host);
   driver.Start();
   ASSERT_EQ(host.log.lines.size(), 1u);
-  const std::string& warning = host.log.lines.front();
-  EXPECT_TRUE(Contains(warning, file.string())) << warning;
-  EXPECT_TRUE(Contains(warning, "field DurationOfWaterSinking")) << warning;
-  EXPECT_TRUE(Contains(warning, "missing")) << warning;
-  // Built as the file says, the default water time included, with nothing on the screen about it.
-  EXPECT_TRUE(host.scene->gameManager->levelLoadError.empty());
-  EXPECT_EQ(host.scene->hexagonController->createdHexagons.size(), 3u);
-  ASSERT_TRUE(host.scene->gameManager->jsonProperties);
-  EXPECT_EQ(host.scene->gameManager->jsonProperties->DurationOfWaterSinking, 0);
-  EXPECT_TRUE(ShownMessage(host).empty());
+  const std::string& message = host.log.lines.front();
+  EXPECT_TRUE(Contains(message, file.string())) << message;
+  EXPECT_TRUE(Contains(message, "field DurationOfWaterSinking")) << message;
+  EXPECT_EQ(host.scene->gameManager->levelLoadError, message);
+  EXPECT_TRUE(host.scene->hexagonController->createdHexagons.empty());
+  EXPECT_FALSE(ShownMessage(host).empty());
   // A file that gives its water time builds without a word.
   WriteFile(file, Level({Tile(4, 1, 4, 0, 1), Tile(4, 2, 0), Tile(4, 4, 7, 4)}));
   GameHost quiet(o);
   GameDriver(quiet).Start();
   EXPECT_TRUE(quiet.log.lines.empty()) << quiet.log.lines.front();
+  EXPECT_EQ(quiet.scene->hexagonController->createdHexagons.size(), 3u);
 }
 
 // The play screen over a refused level is not a dead end: its message ends in Try again, which

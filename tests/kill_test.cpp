@@ -1,9 +1,12 @@
 // The kill test: a child process wins level after level and stores its progress in the settings
 // database, and is killed with SIGKILL. After each kill the database, opened as the game opens it,
 // must hold for every key the value of the last write the child reported as done, except at most
-// the one write that was under way, which may have landed; nothing may be damaged beyond what SQLite
-// recovers by itself (the game never moves the file aside, the integrity check passes); the level
-// number and coins never go back. The next child carries on from what is stored.
+// the one write that was under way (a win's keys are one write), which may have landed; nothing may
+// be damaged beyond what SQLite recovers by itself (the game never moves the file aside, the
+// integrity check passes); the level number and coins never go back. The keys are checked together
+// too: the level file is the one of the shown level (as a game played here without kills has it),
+// and the coins stored with a shown level are the ones every child started that level with. The
+// next child carries on from what is stored.
 //
 // Most kills are tied to the child's own work, not to the clock: the child counts its file
 // operations (tests/reliability/CountingVfs.h) and kills itself just before operation N, N drawn
@@ -22,17 +25,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/GameDriver.h"
 #include "platform/outside/Services.h"
 #include "platform/outside/SqliteSettingsStore.h"
+#include "scene/GameHost.h"
 #include "test_support/Autoplay.h"
 #include "test_support/TempDir.h"
 
@@ -56,6 +63,7 @@ struct KillPoint {
 
 struct ChildRun {
   std::vector<std::pair<std::string, long long>> writes;  // reported, in order
+  std::vector<std::pair<long long, long long>> levelStarts;  // (shown level, stored coins or -1)
   std::optional<KillPoint> killPoint;
   bool ready = false;
   int status = 0;
@@ -112,6 +120,12 @@ ChildRun Run(const fs::path& dataDir, const fs::path& errFile, const Launch& lau
         long long value = 0;
         if (in >> key >> value) {
           run.writes.emplace_back(key, value);
+          continue;
+        }
+      } else if (tag == "l") {
+        long long shown = 0, coins = 0;
+        if (in >> shown >> coins) {
+          run.levelStarts.emplace_back(shown, coins);
           continue;
         }
       } else if (tag == "k") {
@@ -244,6 +258,60 @@ std::string Show(const KillPoint& k) {
 
 long long Shown(const Values& v) { return v.count("ShowingLevelDataCount") ? v.at("ShowingLevelDataCount") : 0; }
 
+// The level file a player who wins every level has with each shown level, as a game played in this
+// process (in memory, no kills) stores it. (The coins a level pays can differ by a passenger or two
+// between a level started from the start screen and one started by Next level, so they are checked
+// against what the children themselves started each level with.)
+class Progression {
+ public:
+  // Empty when the level keys of `v` belong together; otherwise what does not fit.
+  std::string Mismatch(const Values& v) {
+    const bool level = v.count("LevelDataCount") != 0, shown = v.count("ShowingLevelDataCount") != 0;
+    const bool coins = v.count("CoinCount") != 0;
+    if (!level && !shown) return coins ? "coins without the level they were won on" : "";
+    if (level != shown) return level ? "a level file without its shown level" : "a shown level without its level file";
+    if (!coins) return "a won level without its coins";
+    const long long at = v.at("ShowingLevelDataCount");
+    if (at < 2 || at > kMostLevels) return "shown level " + std::to_string(at) + " is none a win stores";
+    while (static_cast<long long>(files_.size()) < at + 1)
+      if (!PlayOne()) return "the game played here did not win level " + std::to_string(files_.size() - 1);
+    const long long file = files_[static_cast<size_t>(at)];
+    if (v.at("LevelDataCount") != file)
+      return "level file " + std::to_string(v.at("LevelDataCount")) + " with shown level " + std::to_string(at) +
+             " (a win stores " + std::to_string(file) + ")";
+    return "";
+  }
+
+ private:
+  static constexpr long long kMostLevels = 100000;
+
+  bool PlayOne() {
+    if (!host_) {
+      host_ = std::make_unique<hh::GameHost>(hh::GameHostOptions{});
+      driver_ = std::make_unique<hh::GameDriver>(*host_);
+      driver_->Start();
+      files_.assign(2, 0);  // shown levels 0 and 1 store nothing
+    } else {
+      driver_->Click("NextLevel");
+    }
+    if (hh::test::WinCurrentLevel(*host_, *driver_) != 3) return false;
+    const hh::SettingsStore& s = *host_->settings;
+    if (s.GetInt("ShowingLevelDataCount") != static_cast<int>(files_.size())) return false;
+    files_.push_back(s.GetInt("LevelDataCount"));
+    return true;
+  }
+
+  std::unique_ptr<hh::GameHost> host_;
+  std::unique_ptr<hh::GameDriver> driver_;
+  std::vector<long long> files_;  // by shown level
+};
+
+// The keys one event writes together: a kill can leave them all unreported at once.
+bool WrittenByAWin(const std::string& key) {
+  return key == "CoinCount" || key == "LevelDataCount" || key == "ShowingLevelDataCount" ||
+         key.rfind("RuleHint", 0) == 0;
+}
+
 // What the write under way at a kill may have done: nothing (its commit record was not begun), land
 // (it was written), either (the kill fell inside it, or the clock decided).
 enum class UnderWay { NotLanded, Landed, Either };
@@ -285,14 +353,26 @@ class KilledFolder {
       if (!expected.count(key) || expected.at(key) != value) differing.push_back(key);
     for (const auto& [key, value] : expected)
       if (!now.count(key)) differing.push_back(key);
-    ASSERT_LE(differing.size(), 1u) << "more than the one write under way differs\nstored: " << Show(now)
-                                    << "\nreported: " << Show(expected);
-    if (!differing.empty()) {
-      const std::string& key = differing.front();
+    const bool oneWin = std::all_of(differing.begin(), differing.end(), WrittenByAWin);
+    ASSERT_TRUE(differing.size() <= 1 || oneWin) << "more than the one write under way differs\nstored: " << Show(now)
+                                                 << "\nreported: " << Show(expected);
+    for (const std::string& key : differing) {
       ASSERT_TRUE(now.count(key)) << key << " was reported as written but is not stored";
       ASSERT_TRUE(CanFollow(key, expected, now.at(key)))
           << key << " = " << now.at(key) << " is no write that could follow " << Show(expected);
       landed = true;
+    }
+    ASSERT_EQ(progression_.Mismatch(now), "") << "the stored keys do not belong together\nstored: " << Show(now);
+    // The coins go with the shown level: a child starts a level with the coins of the levels before
+    // it, and whatever is stored with that shown level, before or after, must be those.
+    for (const auto& [shown, coins] : run.levelStarts) {
+      if (shown >= 2) {
+        ASSERT_TRUE(Agrees(shown, coins)) << "level " << shown << " started with " << coins << " coins";
+      }
+    }
+    if (now.count("ShowingLevelDataCount")) {
+      ASSERT_TRUE(Agrees(now.at("ShowingLevelDataCount"), now.at("CoinCount")))
+          << "coins without the level they were won on (or a level without its coins)\nstored: " << Show(now);
     }
     // The game writes a key only with a new value, so a write that landed shows.
     if (underWay == UnderWay::NotLanded) {
@@ -320,8 +400,20 @@ class KilledFolder {
   }
 
  private:
+  // Whether `coins` is what every start of shown level `shown` and every stored state with it had.
+  bool Agrees(long long shown, long long coins) {
+    auto [it, first] = coinsWithShown_.emplace(shown, coins);
+    if (!first && it->second != coins) {
+      ADD_FAILURE() << "shown level " << shown << " went with " << it->second << " coins before, now with " << coins;
+      return false;
+    }
+    return true;
+  }
+
   fs::path data_, scratch_, errors_;
   Values stored_;  // what the database held after the last kill
+  Progression progression_;
+  std::map<long long, long long> coinsWithShown_;
   bool hasTable_ = false;
 };
 

@@ -298,6 +298,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "ring 0 (row 8, column 1) leaves the view below the top bar at the start (camera at height "
                      "6.00) in 9:16, 9:19.5 and 3:4 windows"},
                     {}},
+        // The red boat just below the green one: their hulls overlap on the screen. (The sound level's
+        // boats, two rows apart in one column, pass: a near gunwale hiding a far waterline is no
+        // overlap.)
+        FramingCase{"BoatBesideABoat", [](LevelSpec& l) { l.tiles[3] = {5, 4, RBo, 13}; }, nullptr,
+                    {"the green boat (tile 32 (row 4, column 4, green boat)) overlaps the red boat (tile 39 (row 5, "
+                     "column 4, red boat)) on the screen at the start in 9:16, 9:19.5, 3:4 and 16:9 windows"},
+                    {"leaves the view"}},
+        FramingCase{"BoatBesideABase", [](LevelSpec& l) { l.tiles[3] = {1, 1, RBo, 13}; }, nullptr,
+                    {"overlaps the base on tile 15 (row 2, column 1, red base) on the screen"}, {}},
         // Ring 4 waits on row 7, right in front of a tile of row 6.
         FramingCase{"RingOverTheIsland", [](LevelSpec& l) { l.tiles.push_back({6, 2, S}); }, nullptr,
                     {"ring 4 (row 7, column 2) covers tile 44 (row 6, column 2, sand) on the screen"},

@@ -67,8 +67,9 @@ TEST(JsonModel, BadFilesNameTheField) {
             -2147483648);
 }
 
-TEST(ValidateLevel, RejectsWhatTheBuildCannotUse) {
-  auto level = [](std::vector<HexagonProperties> tiles, std::vector<SimitProperties> rings = {}) {
+// What the build cannot use, and what leaves nothing to play at all.
+TEST(ValidateLevel, RejectsWhatTheBuildCannotUseOrNobodyCouldPlay) {
+  auto level = [](std::vector<HexagonProperties> tiles, std::vector<SimitProperties> rings = {{8, 3, 3}}) {
     Properties p;
     p.DurationOfWaterSinking = 30;
     p.ListOfHexagonProperties = std::move(tiles);
@@ -105,7 +106,24 @@ TEST(ValidateLevel, RejectsWhatTheBuildCannotUse) {
        "ListOfHexagonProperties[4].HexagonType"},
       // What the file format allows stays allowed, however odd.
       {"a negative row", level({greenBase, greenBoat, {-3, 2, 0, 0, 0}}), nullptr},
-      {"a ring of 0", level({greenBase, greenBoat}, {{8, 3, 0}}), nullptr},
+      {"a ring of 0", level({greenBase, greenBoat}, {{8, 3, 0}, {8, 4, 3}}), nullptr},
+      {"a boat of 0", level({greenBase, {4, 5, 7, 0, 0}}), nullptr},
+      {"another tile's capacity is not looked at", level({greenBase, greenBoat, {3, 3, 0, -5, 0}}), nullptr},
+      // Values with which the level could never be played.
+      {"water time 0", [&] { auto p = level({greenBase, greenBoat}); p.DurationOfWaterSinking = 0; return p; }(),
+       "DurationOfWaterSinking"},
+      {"the lowest water time",
+       [&] { auto p = level({greenBase, greenBoat}); p.DurationOfWaterSinking = -2147483647 - 1; return p; }(),
+       "DurationOfWaterSinking"},
+      {"no tile records", level({}), "ListOfHexagonProperties"},
+      {"no ring records", level({greenBase, greenBoat}, {}), "ListOfSimitProperties"},
+      {"boat capacity -1", level({greenBase, {4, 5, 7, -1, 0}}), "ListOfHexagonProperties[1].BoatMaximumCapacity"},
+      {"a boat its rings cannot fill (a level that cannot be won)", level({greenBase, {4, 5, 7, 4, 0}}), nullptr},
+      {"a boat of 840, a full board of the largest rings", level({greenBase, {4, 5, 7, 840, 0}}), nullptr},
+      {"a boat larger than any level's rings can fill", level({greenBase, {4, 5, 7, 841, 0}}),
+       "ListOfHexagonProperties[1].BoatMaximumCapacity"},
+      {"the largest boat capacity", level({greenBase, {4, 5, 7, 2147483647, 0}}, {{8, 3, 12}}),
+       "ListOfHexagonProperties[1].BoatMaximumCapacity"},
       {"two rings on one position", level({greenBase, greenBoat}, {{8, 3, 2}, {8, 3, 4}}), nullptr},
       {"one of each colour", level({greenBase, greenBoat, {2, 1, 5, 0, 1}, {2, 5, 8, 2, 0}, {6, 1, 6, 0, 1}, {6, 5, 9, 2, 0}}),
        nullptr},
@@ -116,6 +134,7 @@ TEST(ValidateLevel, RejectsWhatTheBuildCannotUse) {
     SCOPED_TRACE(c.name);
     try {
       ValidateLevel(c.level, 70, 12, 12);
+      ValidatePlayable(c.level, 70, 12);
       EXPECT_EQ(c.field, nullptr) << "accepted";
     } catch (const LevelFormatError& e) {
       ASSERT_NE(c.field, nullptr) << e.what();

@@ -203,6 +203,10 @@ TEST_F(ScriptRunnerTest, ACommandThatCannotRunGivesAnErrorWithItsLineAndTheRunGo
       {"frames -2", "not a frame count"},
       {"wait soon", "not a number of seconds"},
       {"wait -1", "not a number of seconds"},
+      // Once ran no frame and said nothing, or ran for ever.
+      {"wait 2e17", "longer than the longest wait, 3600 s"},
+      {"wait 1e17", "longer than the longest wait"},
+      {"wait 3600.5", "longer than the longest wait"},
       {"click Jump", "unknown button"},
       {"click NextLevel", "screen 0 has no NextLevel button"},
       {"click Resume", "screen 0 has no Resume button"},

@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/outside/MemorySettingsStore.h"
 #include "platform/outside/Services.h"
 #include "platform/outside/SqliteSettingsStore.h"
+#include "platform/world/World.h"
 #include "test_support/TempDir.h"
 
 using namespace hh;
@@ -108,6 +110,28 @@ TEST_P(SettingsStoreContract, WrittenIsRaisedAfterEveryWriteWithTheNewValueInPla
   store->SetInt("IsMusicEnabled", 1);  // the same value again is still a write
   store->SetInt("IsSoundEnabled", 0);
   EXPECT_THAT(seen, ElementsAre(Pair("IsMusicEnabled", 1), Pair("IsMusicEnabled", 1), Pair("IsSoundEnabled", 0)));
+}
+
+// A batch (a win's keys) is read back at once, and once it has landed every key of it is in place
+// before the first is reported; it is kept as one would be kept.
+TEST_P(SettingsStoreContract, ABatchIsInPlaceWholeBeforeItsFirstKeyIsReported) {
+  const std::vector<std::pair<std::string, int>> win{{"CoinCount", 63}, {"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}};
+  {
+    auto store = Open();
+    store->SetInt("CoinCount", 34);
+    std::vector<std::pair<std::string, int>> seen;
+    store->Written.Add([&](const std::string& key, int value) {
+      for (const auto& [k, v] : win) EXPECT_EQ(store->GetInt(k, -1), v) << k << " not in place when " << key << " was reported";
+      seen.emplace_back(key, value);
+    });
+    store->SetInts(win);
+    EXPECT_EQ(seen, win);
+    store->SetInts({});
+    EXPECT_EQ(seen.size(), win.size()) << "an empty batch is no write";
+  }
+  if (std::string(GetParam().name) == "Memory") return;
+  auto reopened = Open();
+  for (const auto& [k, v] : win) EXPECT_EQ(reopened->GetInt(k, -1), v) << k;
 }
 
 TEST_P(SettingsStoreContract, AnyKeyTextIsKeptExactly) {
@@ -651,3 +675,33 @@ TEST(SqliteSettingsStore, FactoryOpensTheFileInTheDataFolder) {
 }
 
 }  // namespace
+
+// The writes of one event gathered in front of the world's store: read back at once, handed over as
+// one batch when the event ends, and none of them stored when it ends by an exception.
+TEST(WritesTogether, OneEventsWritesReachTheStoreAsOneBatchOrNotAtAll) {
+  MemorySettingsStore store({{"CoinCount", 34}});
+  World world(WorldServices{&store, nullptr, nullptr, nullptr, nullptr});
+  std::vector<std::pair<std::string, int>> written;
+  store.Written.Add([&](const std::string& key, int value) { written.emplace_back(key, value); });
+  {
+    WritesTogether together(world);
+    world.settings().SetInt("CoinCount", 63);
+    world.settings().SetInt("LevelDataCount", 3);
+    world.settings().SetInt("CoinCount", 64);  // the latest value of a key is the one stored
+    EXPECT_EQ(world.settings().GetInt("CoinCount"), 64) << "read back at once";
+    EXPECT_TRUE(world.settings().HasKey("LevelDataCount"));
+    EXPECT_EQ(store.GetInt("CoinCount"), 34) << "nothing reaches the store before the event ends";
+    EXPECT_TRUE(written.empty());
+  }
+  EXPECT_EQ(written, (std::vector<std::pair<std::string, int>>{{"CoinCount", 64}, {"LevelDataCount", 3}}));
+  EXPECT_EQ(&world.settings(), &store);
+  try {
+    WritesTogether together(world);
+    world.settings().SetInt("CoinCount", 99);
+    throw std::runtime_error("the handler stopped half-way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(store.GetInt("CoinCount"), 64);
+  EXPECT_EQ(written.size(), 2u);
+  EXPECT_EQ(&world.settings(), &store);
+}

@@ -135,7 +135,12 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   }
   if (placed) {
     // Fitted again once the frame the window system puts around it is known.
-    if (dataFolder_) savedPlace_ = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
+    if (dataFolder_) {
+      std::string problem;
+      savedPlace_ = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile, &problem);
+      // Logged once the game's log is there; the place is rewritten when the game ends.
+      if (!problem.empty()) earlyLog_.push_back("window: " + problem);
+    }
     const WindowRect r = ChooseWindowPlace(savedPlace_, UsableAreas(), FrameBorders{});
     x = r.x;
     y = r.y;
@@ -222,6 +227,8 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
     for (const std::string& line : host_->log.lines) logFile_->Write(line);
     host_->log.Line.Add([file = logFile_.get()](const std::string& line) { file->Write(line); });
   }
+  for (const std::string& line : earlyLog_) host_->log.Write(line);
+  earlyLog_.clear();
   // On the terminal and in the log file alike.
   if (!audioProblem_.empty()) host_->log.Write(audioProblem_ + "; playing without sound");
   if (!host_->world || !host_->scene) {
@@ -234,11 +241,17 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
 }
 
 bool GameApp::FindDataFolder(std::string& error) {
-  if (dataFolderLooked_) return dataFolder_ || !options_.dataDir;
+  if (dataFolderLooked_) return dataFolder_ || (!options_.dataDir && !lockRefused_);
   dataFolderLooked_ = true;
   std::string why;
   dataFolder_ = ResolveDataFolder(options_.dataDir, why);
-  if (dataFolder_) return true;
+  if (dataFolder_) {
+    // Before anything is read from it: a second copy must not play on an older view of the progress.
+    if (folderLock_.Take(*dataFolder_, error)) return true;
+    dataFolder_.reset();
+    lockRefused_ = true;
+    return false;
+  }
   if (options_.dataDir) {
     error = why;
     return false;

@@ -16,6 +16,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AudioPlayer.h"
+#include "app/FolderLock.h"
 #include "app/LogFile.h"
 #include "app/WindowPlacement.h"
 #include "render/GameView.h"
@@ -97,6 +98,8 @@ class GameApp {
 
   std::optional<std::filesystem::path> dataFolder_;
   bool dataFolderLooked_ = false;
+  FolderLock folderLock_;  // held while the game runs on dataFolder_
+  bool lockRefused_ = false;
   WindowRect place_;  // the window's last place when neither full screen nor maximised
   bool placeKnown_ = false;
   std::optional<WindowRect> savedPlace_;  // where the player left the window last time
@@ -104,6 +107,7 @@ class GameApp {
   bool framePending_ = false;             // shown without a frame; one may still come
   std::chrono::steady_clock::time_point frameWaitEnd_;
   bool vsync_ = false;
+  std::vector<std::string> earlyLog_;  // said before the game's log exists
   double minFrame_ = 1.0 / 60.0;
 
   // Declared before the game so that they outlive the world that calls into them.

@@ -45,14 +45,14 @@ void QueuedSettingsStore::Work() {
       else if (!wake_.wait_for(lock, retryEvery_, ready)) retryNow_ = true;
       continue;
     }
-    std::deque<std::pair<std::string, int>> writes;
+    std::deque<Batch> writes;
     writes.swap(queue_);
     const bool retry = retryNow_;
     retryNow_ = false;
     working_ = true;
     lock.unlock();
     // A lock held by another program may keep these waiting; only this thread waits.
-    for (const auto& [key, value] : writes) store_->SetInt(key, value);
+    for (const Batch& batch : writes) store_->SetInts(batch);
     if (writes.empty() && retry) store_->RetryWrites();
     std::string problem = store_->SaveProblem();
     lock.lock();
@@ -91,11 +91,14 @@ int QueuedSettingsStore::GetInt(const std::string& key, int defaultValue) const 
   return it == values_.end() ? defaultValue : it->second;
 }
 
-void QueuedSettingsStore::SetInt(const std::string& key, int value) {
-  values_[key] = value;
+void QueuedSettingsStore::SetInt(const std::string& key, int value) { SetInts({{key, value}}); }
+
+void QueuedSettingsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  if (values.empty()) return;
+  for (const auto& [key, value] : values) values_[key] = value;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.emplace_back(key, value);
+    queue_.push_back(values);
   }
   wake_.notify_one();
 }

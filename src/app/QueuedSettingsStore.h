@@ -1,7 +1,8 @@
 #pragma once
 // The desktop game's settings behind a worker thread, so that no frame waits for the disk or for
-// another program's lock on the file. Reads answer at once from a copy kept here. A write is handed
-// to the worker, which stores it as the store always does (one transaction, durable when it lands),
+// another program's lock on the file. Reads answer at once from a copy kept here. A write, or a batch
+// of writes (SetInts), is handed to the worker, which stores it as the store always does (one
+// transaction, durable when it lands: a batch whole or not at all),
 // and it is reported through Written on the main loop, from Deliver, once it has landed. While the
 // store cannot save, the worker tries again now and then.
 #include <chrono>
@@ -35,6 +36,7 @@ class QueuedSettingsStore : public SettingsStore {
   bool HasKey(const std::string& key) const override;
   int GetInt(const std::string& key, int defaultValue = 0) const override;
   void SetInt(const std::string& key, int value) override;
+  void SetInts(const std::vector<std::pair<std::string, int>>& values) override;
   std::vector<std::pair<std::string, int>> All() const override;
   // Asks the worker to try now; true when nothing was waiting.
   bool RetryWrites() override;
@@ -62,7 +64,8 @@ class QueuedSettingsStore : public SettingsStore {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::deque<std::pair<std::string, int>> queue_;
+  using Batch = std::vector<std::pair<std::string, int>>;
+  std::deque<Batch> queue_;  // each handed to the store as it was handed over
   std::vector<std::pair<std::string, int>> landed_;
   std::vector<std::string> lines_;
   std::string problem_;

@@ -5,6 +5,7 @@
 // in the window system's screen coordinates.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace hh::app {
@@ -35,8 +36,16 @@ bool FitsIn(const WindowRect& window, const FrameBorders& frame, const WindowRec
 WindowRect ChooseWindowPlace(const std::optional<WindowRect>& saved, const std::vector<WindowRect>& usableAreas,
                              const FrameBorders& frame);
 
+// The largest window side and the farthest a window may lie from the origin that a saved place may
+// give: beyond them it is damaged, not a place a window was left at.
+inline constexpr int kMaxWindowSide = 1 << 15;
+inline constexpr int kMaxWindowOffset = 1 << 20;
+
 // The player's last place, kept as one line "x y width height" in a small file of the data folder.
-std::optional<WindowRect> LoadWindowPlace(const std::filesystem::path& file);
+// No file: nullopt. A file that does not hold a usable place (garbage, a size or offset beyond the
+// bounds above): nullopt, and `problem` says why in one line; the place is written afresh when the
+// window next moves or the game ends.
+std::optional<WindowRect> LoadWindowPlace(const std::filesystem::path& file, std::string* problem = nullptr);
 bool SaveWindowPlace(const std::filesystem::path& file, const WindowRect& place);
 
 }  // namespace hh::app

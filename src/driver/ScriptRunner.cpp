@@ -48,6 +48,8 @@ namespace {
 
 // The tutorial's flight starts 1 s after Play and takes 2 s.
 constexpr double kTutorialFlightWait = 3.5;
+// An hour of game time: longer than any level's water, and still a run of seconds.
+constexpr double kLongestWaitSeconds = 3600;
 
 const char* const kButtonNames[] = {"Play", "Settings", "Resume", "Restart", "NextLevel", "Music", "Haptic", "Sound"};
 const char* const kColours[] = {"green", "red", "purple"};
@@ -354,6 +356,10 @@ bool ScriptRunner::RunFrames(const Call& c) {
 bool ScriptRunner::RunWait(const Call& c) {
   double s = 0;
   if (!ParseSeconds(c.words[1], s)) return Fail(c.line, "wait: \"" + c.words[1] + "\" is not a number of seconds");
+  // Beyond this a wait would run for hours, or its frame count would not fit: refused, not run.
+  if (s > kLongestWaitSeconds)
+    return Fail(c.line, "wait: " + c.words[1] + " s is longer than the longest wait, " +
+                            std::to_string(static_cast<int>(kLongestWaitSeconds)) + " s");
   driver_->Seconds(s);
   return AfterAction();
 }

@@ -7,7 +7,7 @@
 //   set KEY VALUE   before start: stores the integer VALUE under KEY
 //   start           runs the first frame (the scene is built and awake already)
 //   frames N        runs N frames
-//   wait S          runs frames for S seconds of real time, 60 frames a second
+//   wait S          runs frames for S seconds of real time, 60 frames a second (at most 3600)
 //   click NAME      a button of the current screen: Play Settings Resume Restart NextLevel Music
 //                   Haptic Sound
 //   press I         pointer down on ring I of the level (SimitController::createdSimits)

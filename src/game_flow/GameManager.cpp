@@ -108,6 +108,7 @@ bool GameManager::LoadLevel() {
       std::vector<LevelWarning> warnings;
       Properties p = jsonModel.DeserializeJson(*text, warnings);
       ValidateLevel(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures, kSpawnPlaces);
+      ValidatePlayable(p, static_cast<int>(HexagonController->Hexagons.size()), kRingFigures);
       for (const LevelWarning& w : warnings)
         world().log().Write("Level file " + where + ": field " + w.field + ": " + w.what);
       listOfHexagonProperties = p.ListOfHexagonProperties;
@@ -343,20 +344,25 @@ void GameManager::Fail(bool doAllTheBoatsSink) {
 
 Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDelay) {
   co_await WaitSeconds{frameChangeDelay};
-  UIManager->FrameChanger(whichFrameSwichTo);
-  SimitController->CannotBePlaced();
-  if (whichFrameSwichTo == 3) {
-    const auto& cc = *CharactersController;
-    const int mains = static_cast<int>(cc.mainCharacters.size());
-    const int award = static_cast<int>(cc.greenCharacters.size() + cc.redCharacters.size() +
-                                       cc.purpleCharacters.size()) -
-                      mains + 10 * mains;
-    UIManager->CoinChanger(award);
-    // Progress is kept with the coins: quitting on the win screen does not lose the level.
-    world().settings().SetInt("LevelDataCount", FollowingLevelDataCount());
-    world().settings().SetInt("ShowingLevelDataCount", FollowingShownLevel());
-    SoundManager->UseSFX(SFXEnum::WinCase);
+  {
+    // What the win stores (the rule hints it taught, the coins, the next level's numbers) lands
+    // together or not at all: never coins without the level they were won on.
+    WritesTogether together(world());
+    UIManager->FrameChanger(whichFrameSwichTo);
+    SimitController->CannotBePlaced();
+    if (whichFrameSwichTo == 3) {
+      const auto& cc = *CharactersController;
+      const int mains = static_cast<int>(cc.mainCharacters.size());
+      const int award = static_cast<int>(cc.greenCharacters.size() + cc.redCharacters.size() +
+                                         cc.purpleCharacters.size()) -
+                        mains + 10 * mains;
+      UIManager->CoinChanger(award);
+      // Progress is kept with the coins: quitting on the win screen does not lose the level.
+      world().settings().SetInt("LevelDataCount", FollowingLevelDataCount());
+      world().settings().SetInt("ShowingLevelDataCount", FollowingShownLevel());
+    }
   }
+  if (whichFrameSwichTo == 3) SoundManager->UseSFX(SFXEnum::WinCase);
   if (whichFrameSwichTo == 4) SoundManager->UseSFX(SFXEnum::FailCase);
 }
 

@@ -190,4 +190,28 @@ void ValidateLevel(const Properties& level, int tileCount, int maxRingFigures, i
   }
 }
 
+void ValidatePlayable(const Properties& level, int tileCount, int maxRingFigures) {
+  // What a designer may mean (a short water time, a ring of 0, a boat of 0, a level that cannot be
+  // won) is left to the level checker's rules; these values leave nothing to play at all.
+  if (level.DurationOfWaterSinking <= 0)
+    throw LevelFormatError("DurationOfWaterSinking", "water time " + std::to_string(level.DurationOfWaterSinking) +
+                                                         " s: the island would go under before play starts; a level "
+                                                         "needs at least 1 s (one without the field has 0)");
+  if (level.ListOfHexagonProperties.empty())
+    throw LevelFormatError("ListOfHexagonProperties", "no tile records: there is no island to play on");
+  if (level.ListOfSimitProperties.empty())
+    throw LevelFormatError("ListOfSimitProperties", "no ring records: with nothing to place the level is never decided");
+  // A boat takes the shell characters the rings bring it, and no level's rings carry more than a full
+  // board of the largest rings.
+  const long long most = static_cast<long long>(std::max(tileCount, 0)) * std::max(maxRingFigures, 0);
+  for (size_t i = 0; i < level.ListOfHexagonProperties.size(); ++i) {
+    const auto& h = level.ListOfHexagonProperties[i];
+    if (!IsBoat(static_cast<HexagonTypeEnum>(h.HexagonType))) continue;
+    if (h.BoatMaximumCapacity < 0 || h.BoatMaximumCapacity > most)
+      throw LevelFormatError("ListOfHexagonProperties[" + std::to_string(i) + "].BoatMaximumCapacity",
+                             "boat capacity " + std::to_string(h.BoatMaximumCapacity) + " is outside 0 to " +
+                                 std::to_string(most) + ", what the rings of a level can carry");
+  }
+}
+
 }  // namespace hh

@@ -70,4 +70,10 @@ inline int GridIndex(int row, int column) {
 // field.
 void ValidateLevel(const Properties& level, int tileCount, int maxRingFigures, int maxBaseCharacters);
 
+// Checks, on a level that ValidateLevel took, what any play of it needs: a water time of at least
+// 1 s, at least one tile record and one ring record, and boat capacities from 0 to what the rings of
+// a full board could carry (`tileCount` x `maxRingFigures`). The level checker's design rules ask
+// more of a shipped level. Throws LevelFormatError naming the field.
+void ValidatePlayable(const Properties& level, int tileCount, int maxRingFigures);
+
 }  // namespace hh

@@ -37,7 +37,30 @@ void UIManager::StartUp() {
   assistEnabled = world().settings().GetInt(kAssistKey, 0) != 0;
 }
 
+void UIManager::FollowSaveState() {
+  if (!SaveStatusPanel || !SaveStatusText) return;
+  if (!world().settings().SaveProblem().empty()) {
+    progressNotSaved = true;
+    savedAgainShownFor = 0;
+    SaveStatusText->text = kNotSavedText;
+    SaveStatusPanel->SetShown(true);
+    return;
+  }
+  if (progressNotSaved) {
+    progressNotSaved = false;
+    savedAgainShownFor = kSavedAgainSeconds;
+    SaveStatusText->text = kSavedAgainText;
+    SaveStatusPanel->SetShown(true);
+    return;
+  }
+  if (savedAgainShownFor <= 0) return;
+  // Real time: the line goes also while the game is paused.
+  savedAgainShownFor -= world().realFrameSeconds();
+  if (savedAgainShownFor <= 0) SaveStatusPanel->SetShown(false);
+}
+
 void UIManager::EveryFrame() {
+  FollowSaveState();
   // The bar holds whenever the game is paused or slowed, so it only runs at the normal pace.
   if (CalculateRemaningTimeProgressBarCountDown && world().timeScale == 1.0f) {
     remaningTime += world().frameSeconds();

@@ -49,6 +49,17 @@ class UIManager : public Component {
   bool soundEnabled = true;
   UIFrameController* currentUIFrameController = nullptr;
 
+  // Whether progress is being saved, in one line over every screen (set up by the scene): shown while
+  // the store's writes do not land, and for a few seconds once they land again. Only the store
+  // decides; the line follows it each frame.
+  SceneObject* SaveStatusPanel = nullptr;
+  ScreenText* SaveStatusText = nullptr;
+  static constexpr const char* kNotSavedText = "Progress is not being saved right now";
+  static constexpr const char* kSavedAgainText = "Progress is saved again";
+  static constexpr float kSavedAgainSeconds = 4.0f;
+  bool progressNotSaved = false;
+  float savedAgainShownFor = 0;  // real seconds left of the "saved again" line
+
   // Our own additions. The assist (see PathAssist) is off unless the player turns it on; the
   // game flow says why a level failed before the fail screen shows.
   bool assistEnabled = false;
@@ -99,6 +110,7 @@ class UIManager : public Component {
   void SetToggleImage(Button* toggle, bool isEnable);
   void ShowMessageOn(UIFrameController* screen);
   void ShowRuleHints(UIFrameController* screen);
+  void FollowSaveState();
 };
 
 }  // namespace hh

@@ -227,6 +227,18 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
     ui->UIFrameControllers.push_back(s);
   }
+  // Whether progress is saved: over every screen (made after them, so drawn on top), low down
+  // between the ad banner and the buttons; shown by the screen manager only when there is news.
+  {
+    SceneObject* panel = l.Rect("SaveStatusPanel", canvas, {kScreenWidth / 2, kSaveLineY}, {960, kSaveLineHeight});
+    auto* image = panel->Add<ScreenPicture>();
+    image->sprite = l.panel;
+    image->color = kDim;
+    ui->SaveStatusText = l.Text("SaveStatusText", &panel->placement, {kScreenWidth / 2, kSaveLineY},
+                                {920, kSaveLineHeight}, "", 34);
+    panel->SetShown(false);
+    ui->SaveStatusPanel = panel;
+  }
 
   return ui;
 }

@@ -32,6 +32,9 @@ constexpr float kRuleLineWidth = 1000.0f, kRuleLineHeight = 96.0f;
 constexpr float kRuleLineY[2] = {kPlayButtonY + 50.0f, kPlayButtonY - 50.0f};
 constexpr float kRuleBandBottom = kRuleLineY[1] - kRuleLineHeight * 0.5f;
 constexpr float kRuleBandTop = kRuleLineY[0] + kRuleLineHeight * 0.5f;
+// The line that says progress is not being saved, between the ad banner (the bottom 150) and the
+// lowest buttons and reminders.
+constexpr float kSaveLineY = 172.0f, kSaveLineHeight = 44.0f;
 
 // The "UIManager" object with the five screens (hidden until the first FrameChanger), the tutorial
 // hand and the promotion panel with its label. Sprites: "toggle_on", "toggle_off", "tutorial_hand",

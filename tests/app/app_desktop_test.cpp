@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -471,10 +472,61 @@ TEST(DesktopWindow, OpensAtTheLargestPortraitThatFitsAndWhereThePlayerLeftIt) {
   ASSERT_TRUE(SaveWindowPlace(file, {5000, 4000, 360, 640}));
   {
     Desktop d("place", 0, false, false);
+    d.removeOnExit = false;
     ASSERT_TRUE(d.opened);
     EXPECT_EQ(Look(d).place, expected);
   }
+  // A damaged place (it once stopped the game: "Window is too large") is said in one line and
+  // ignored, and the place is written afresh.
+  std::ofstream(file) << "2147483647 2147483647 2147483647 2147483647\n";
+  {
+    Desktop d("place", 0, false, false);
+    d.removeOnExit = false;
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(Look(d).place, expected);
+    const auto& lines = d.app->host().log.lines;
+    const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(file.string()) != std::string::npos && l.find("ignoring") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1);
+  }
+  EXPECT_EQ(LoadWindowPlace(file), expected);
   fs::remove_all(Folder("place"));
+}
+
+// A second copy of the game on the data folder of a running one would have read the progress at
+// its start and written it back later over the first one's: it says so in one line and ends at
+// once, writing nothing. Once the first copy has ended, the folder is free.
+TEST(DesktopFolder, ASecondCopyOnTheSameDataFolderSaysSoAndEnds) {
+  const fs::path data = Folder("twocopies");
+  const fs::path err = fs::temp_directory_path() / ("hexharbor-twocopies-" + std::to_string(getpid()) + ".txt");
+  const auto second = [&](const std::string& args) {
+    const std::string command = "SDL_AUDIODRIVER=dummy timeout -k 5 60 '" + std::string(HH_GAME_PATH) + "' --data-dir '" +
+                                data.string() + "' " + args + " 2> '" + err.string() + "'";
+    return std::system(command.c_str());
+  };
+  {
+    Desktop first("twocopies", 5);
+    first.removeOnExit = false;
+    ASSERT_TRUE(first.opened);
+    const std::string logBefore = ReadText(data / LogFile::kName);
+    const int status = second("");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "124: it ran on beside the first copy";
+    const std::string text = ReadText(err);
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line:\n" << text;
+    EXPECT_NE(text.find("another copy of the game"), std::string::npos) << text;
+    EXPECT_NE(text.find(data.string()), std::string::npos) << text;
+    EXPECT_EQ(ReadText(data / LogFile::kName), logBefore) << "the second copy wrote to the first one's log";
+    EXPECT_EQ(first.app->host().settings->GetInt("LevelDataCount"), 5);
+  }
+  const fs::path picture = data / "after.png";
+  const int status = second("--screenshot '" + picture.string() + "' --frames 1 --size 90x160");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(err);
+  EXPECT_TRUE(fs::exists(picture));
+  fs::remove(err);
+  fs::remove_all(data);
 }
 
 // Started again and again without being touched, the window opens where the player left it each

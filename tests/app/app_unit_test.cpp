@@ -2,8 +2,10 @@
 // window and agrees with the camera, the colour key, the pointer routing, the sound, the command
 // line, the data folder, the settings worker, the meshes and the pictures.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "app/AudioPlayer.h"
 #include "render/ColourKey.h"
 #include "app/DataFolder.h"
+#include "app/FolderLock.h"
 #include "render/FontAtlas.h"
 #include "frontend/FrameStats.h"
 #include "render/GameView.h"
@@ -983,6 +986,16 @@ TEST(WindowPlace, TheSavedPlaceIsKeptWhileItStillFitsADisplay) {
   }
 }
 
+// Placing a window as large as an int can say neither wraps round nor keeps it.
+TEST(WindowPlace, AHugeSavedPlaceGivesTheLargestPortrait) {
+  const std::vector<WindowRect> displays{{0, 0, 1280, 1024}};
+  const WindowRect huge{2147483647, 2147483647, 2147483647, 2147483647};
+  EXPECT_FALSE(FitsIn(huge, FrameBorders{30, 2, 2, 2}, displays[0]));
+  EXPECT_EQ(ChooseWindowPlace(huge, displays, FrameBorders{}), LargestPortrait(displays[0], FrameBorders{}));
+  const WindowRect low{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
+  EXPECT_EQ(ChooseWindowPlace(low, displays, FrameBorders{30, 2, 2, 2}), LargestPortrait(displays[0], {30, 2, 2, 2}));
+}
+
 TEST(WindowPlace, TheFileKeepsOnePlaceAndIgnoresGarbage) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("hexharbor-window-" + std::to_string(::getpid()));
@@ -992,8 +1005,23 @@ TEST(WindowPlace, TheFileKeepsOnePlaceAndIgnoresGarbage) {
   ASSERT_TRUE(SaveWindowPlace(file, {-20, 35, 387, 688}));
   EXPECT_EQ(LoadWindowPlace(file), (WindowRect{-20, 35, 387, 688}));
   EXPECT_FALSE(std::filesystem::exists(dir / "window.txt.part"));
-  std::ofstream(file) << "wide and tall";
-  EXPECT_EQ(LoadWindowPlace(file), std::nullopt);
+  std::string problem;
+  EXPECT_EQ(LoadWindowPlace(dir / "none.txt", &problem), std::nullopt);
+  EXPECT_EQ(problem, "") << "no file is nothing to say";
+  // What no window was ever left at is one line naming the file, and no place.
+  const char* damaged[] = {"wide and tall", "2147483647 2147483647 2147483647 2147483647", "0 0 -360 640",
+                           "0 0 360 0", "-2000000 0 360 640", "0 0 360 640 12", "0 0 99999999999 640"};
+  for (const char* text : damaged) {
+    SCOPED_TRACE(text);
+    std::ofstream(file) << text << "\n";
+    problem.clear();
+    EXPECT_EQ(LoadWindowPlace(file, &problem), std::nullopt);
+    EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+  }
+  // The largest place a file may give is still used.
+  std::ofstream(file) << -kMaxWindowOffset << ' ' << kMaxWindowOffset << ' ' << kMaxWindowSide << ' ' << kMaxWindowSide;
+  EXPECT_EQ(LoadWindowPlace(file), (WindowRect{-kMaxWindowOffset, kMaxWindowOffset, kMaxWindowSide, kMaxWindowSide}));
   std::filesystem::remove_all(dir);
 }
 
@@ -1058,7 +1086,8 @@ struct TempFolder {
 class SlowStore : public MemorySettingsStore {
  public:
   using MemorySettingsStore::MemorySettingsStore;
-  void SetInt(const std::string& key, int value) override {
+  // The worker hands every write over as a batch, one write or several.
+  void SetInts(const std::vector<std::pair<std::string, int>>& values) override {
     {
       std::unique_lock<std::mutex> lock(mutex);
       entered = true;
@@ -1066,7 +1095,7 @@ class SlowStore : public MemorySettingsStore {
       timedOut = !changed.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
       writer = std::this_thread::get_id();
     }
-    MemorySettingsStore::SetInt(key, value);
+    MemorySettingsStore::SetInts(values);
   }
   std::mutex mutex;
   std::condition_variable changed;
@@ -1176,6 +1205,84 @@ TEST(QueuedSettings, WritesHandedOverBeforeTheEndAreOnDiskAfterIt) {
   ASSERT_EQ(reopened.All().size(), 10u);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(reopened.GetInt("k" + std::to_string(k)), 190 + k);
   EXPECT_TRUE(log.lines.empty());
+}
+
+// A store that notes how the writes reach it.
+class BatchNotingStore : public MemorySettingsStore {
+ public:
+  void SetInts(const Pairs& values) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      batches.push_back(values);
+    }
+    MemorySettingsStore::SetInts(values);
+  }
+  std::mutex mutex;
+  std::vector<Pairs> batches;
+};
+
+// A win's keys handed over together reach the store as one batch (one transaction there), never as
+// writes one after another that a kill could part.
+TEST(QueuedSettings, ABatchReachesTheStoreWhole) {
+  Log log;
+  BatchNotingStore* noting = nullptr;
+  QueuedSettingsStore store(
+      [&](Log&) {
+        auto s = std::make_unique<BatchNotingStore>();
+        noting = s.get();
+        return s;
+      },
+      log);
+  ASSERT_NE(noting, nullptr);
+  const Pairs win{{"CoinCount", 40}, {"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}};
+  store.SetInts(win);
+  EXPECT_EQ(store.GetInt("LevelDataCount"), 3) << "read back at once";
+  store.SetInt("IsMusicEnabled", 0);
+  store.WaitUntilIdle();
+  Pairs landed;
+  store.Written.Add([&](const std::string& key, int value) { landed.emplace_back(key, value); });
+  store.Deliver();
+  std::lock_guard<std::mutex> lock(noting->mutex);
+  EXPECT_EQ(noting->batches, (std::vector<Pairs>{win, Pairs{{"IsMusicEnabled", 0}}}));
+  EXPECT_EQ(landed, (Pairs{{"CoinCount", 40}, {"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}, {"IsMusicEnabled", 0}}));
+}
+
+// Two processes on one data folder: while one holds the folder, the other is told so; once the first
+// is gone (here killed, with no chance to let go) the folder is free again.
+TEST(FolderLock, OneProcessAtATimeAndAKilledOneLetsGo) {
+  TempFolder dir;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    FolderLock lock;
+    std::string error;
+    const char said = lock.Take(dir.path, error) ? 'y' : 'n';
+    if (write(ready[1], &said, 1) != 1) _exit(3);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(said, 'y');
+  {
+    FolderLock second;
+    std::string error;
+    EXPECT_FALSE(second.Take(dir.path, error));
+    EXPECT_NE(error.find("another copy of the game"), std::string::npos) << error;
+    EXPECT_NE(error.find(dir.path.string()), std::string::npos) << error;
+    EXPECT_FALSE(second.held());
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  FolderLock after;
+  std::string error;
+  EXPECT_TRUE(after.Take(dir.path, error)) << error;
+  EXPECT_TRUE(after.held());
 }
 
 TEST(FrameStats, MedianAndNearestRankPercentile) {

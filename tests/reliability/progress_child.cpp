@@ -1,7 +1,9 @@
 // The child of the kill test: plays and wins levels for ever, storing progress in the settings
 // database of DATA_DIR as the desktop game does. After every write has returned (it is committed
 // by then) it reports "w KEY VALUE" on standard output with one write(2), so a report reaches the
-// parent even when a kill follows at once. "ready" follows each start-up.
+// parent even when a kill follows at once. "ready" follows each start-up. Before it plays a level it
+// reports "l SHOWN COINS": the shown level and the coins stored when the level starts (-1: none), so
+// the test knows which coins belong with that shown level before anything of the level is stored.
 //
 // With KILL_AT > 0 it kills itself with SIGKILL just before its KILL_AT-th file operation (counted by
 // the VFS in CountingVfs.h), so a kill lands at the same point of the child's work however busy the
@@ -31,6 +33,7 @@
 
 #include "driver/GameDriver.h"
 #include "platform/outside/Services.h"
+#include "presentation/UIManager.h"
 #include "reliability/CountingVfs.h"
 #include "scene/GameHost.h"
 #include "test_support/Autoplay.h"
@@ -205,6 +208,8 @@ int main(int argc, char** argv) {
     Enter("play");
     Report("ready");
     for (int level = 0; quitEvery == 0 || level < quitEvery; ++level) {
+      Report("l " + std::to_string(host->scene->uiManager->LevelDataCount) + " " +
+             std::to_string(host->settings->GetInt("CoinCount", -1)));
       const int screen = test::WinCurrentLevel(*host, *driver);
       if (screen != 3) {
         std::fprintf(stderr, "level file %d ended on screen %d\n", host->scene->gameManager->levelDataCount, screen);

@@ -19,6 +19,11 @@ void MemorySettingsStore::SetInt(const std::string& key, int value) {
   Written(key, value);
 }
 
+void MemorySettingsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  for (const auto& [key, value] : values) values_[key] = value;
+  for (const auto& [key, value] : values) Written(key, value);
+}
+
 std::vector<std::pair<std::string, int>> MemorySettingsStore::All() const { return {values_.begin(), values_.end()}; }
 
 }  // namespace hh

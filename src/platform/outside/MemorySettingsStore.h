@@ -18,6 +18,8 @@ class MemorySettingsStore : public SettingsStore {
   bool HasKey(const std::string& key) const override;
   int GetInt(const std::string& key, int defaultValue = 0) const override;
   void SetInt(const std::string& key, int value) override;
+  // All values in place before the first Written.
+  void SetInts(const std::vector<std::pair<std::string, int>>& values) override;
   // Sorted by key, so dumps are stable.
   std::vector<std::pair<std::string, int>> All() const override;
 

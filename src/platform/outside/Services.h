@@ -20,6 +20,12 @@ class SettingsStore {
   virtual bool HasKey(const std::string& key) const = 0;
   virtual int GetInt(const std::string& key, int defaultValue = 0) const = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
+  // The writes of one event (a win: the coins and the next level's numbers): they land together or
+  // not at all. This form stores them one by one; a store that can do better (one transaction)
+  // overrides it.
+  virtual void SetInts(const std::vector<std::pair<std::string, int>>& values) {
+    for (const auto& [key, value] : values) SetInt(key, value);
+  }
   virtual std::vector<std::pair<std::string, int>> All() const = 0;
   // Tries again to store the writes that have not landed; true when none is left.
   virtual bool RetryWrites() { return true; }

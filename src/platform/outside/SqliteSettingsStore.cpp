@@ -112,8 +112,12 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
   std::map<std::string, int> loaded;
   std::vector<std::string> skipped;
   Outcome outcome = TryOpen(Access::ReadWrite, kBusyWaitMs, reason, loaded, skipped);
+  // Rows a plain scan of a damaged file still reads (the damage may lie in an index alone): the
+  // fresh file starts from them.
+  std::map<std::string, int> salvaged;
   if (outcome == Outcome::Damaged) {
     Close();
+    salvaged = Salvage();
     fs::path movedTo;
     std::string moveError;
     if (!MoveAside(movedTo, moveError)) {
@@ -122,7 +126,9 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
       return;
     }
     log_.Write("settings: " + path_.string() + " is damaged (" + reason + "); moved it to " + movedTo.string() +
-               " and started with fresh settings");
+               (salvaged.empty() ? std::string(" and started with fresh settings")
+                                 : " and started from the " + std::to_string(salvaged.size()) +
+                                       " values that could still be read"));
     outcome = TryOpen(Access::ReadWrite, kBusyWaitMs, reason, loaded, skipped);
   }
   // One odd row is no reason to throw the rest away: it reads as missing until written again.
@@ -134,10 +140,16 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
   if (outcome == Outcome::Ok) {
     reportSkipped();
     cache_ = std::move(loaded);
+    for (const auto& [key, value] : salvaged) {
+      cache_[key] = value;
+      KeepUnsaved(key, value);
+    }
     // A file can open for writing and still refuse every write (a shared-memory file left read-only,
     // a lock held by another program): only a write tried here tells.
     if (CheckWritable(kOpenCheckWaitMs, reason)) {
       sqlite3_busy_timeout(db_, kBusyWaitMs);
+      // What was saved from the damaged file goes into the fresh one in one transaction.
+      RetryWrites();
       return;
     }
     Close();
@@ -173,6 +185,29 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
   } else {
     CannotSave("cannot create " + path_.string() + " (" + whyNotWritable + ")");
   }
+}
+
+std::map<std::string, int> SqliteSettingsStore::Salvage() const {
+  std::map<std::string, int> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // The file is moved aside as it was found: closing must not copy the log into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Statement scan;
+    // The table itself, row by row, never through its index; a page that cannot be read ends the scan.
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings NOT INDEXED", -1, scan.out(), nullptr) == SQLITE_OK) {
+      while (sqlite3_step(scan.get()) == SQLITE_ROW) {
+        if (sqlite3_column_type(scan.get(), 0) != SQLITE_TEXT || sqlite3_column_type(scan.get(), 1) != SQLITE_INTEGER)
+          continue;
+        const sqlite3_int64 value = sqlite3_column_int64(scan.get(), 1);
+        if (value < INT_MIN || value > INT_MAX) continue;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 0));
+        rows[std::string(key, static_cast<size_t>(sqlite3_column_bytes(scan.get(), 0)))] = static_cast<int>(value);
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+  return rows;
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() {
@@ -346,7 +381,7 @@ bool SqliteSettingsStore::OpenForWriting(std::string& reason) {
 
 bool SqliteSettingsStore::Land(std::string& reason) {
   if (!db_ && !OpenForWriting(reason)) return false;
-  // One write is one transaction of its own; writes kept from failed tries land together.
+  // One write or batch is one transaction of its own; writes kept from failed tries land with it.
   const bool several = unsaved_.size() > 1;
   int rc = several ? sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
   for (size_t i = 0; rc == SQLITE_OK && i < unsaved_.size(); ++i) {
@@ -428,9 +463,15 @@ int SqliteSettingsStore::GetInt(const std::string& key, int defaultValue) const 
   return it == cache_.end() ? defaultValue : it->second;
 }
 
-void SqliteSettingsStore::SetInt(const std::string& key, int value) {
-  cache_[key] = value;
-  KeepUnsaved(key, value);
+void SqliteSettingsStore::SetInt(const std::string& key, int value) { SetInts({{key, value}}); }
+
+void SqliteSettingsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  if (values.empty()) return;
+  for (const auto& [key, value] : values) {
+    cache_[key] = value;
+    KeepUnsaved(key, value);
+  }
+  // Everything not landed yet goes in one transaction: this batch whole, or nothing of it.
   RetryWrites();
 }
 

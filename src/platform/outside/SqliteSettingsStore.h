@@ -1,10 +1,12 @@
 #pragma once
-// Settings in one small SQLite file, <data folder>/settings.db. Each write is its own transaction
-// and is on disk when Written is raised, so a crash or a kill loses nothing reported as written.
+// Settings in one small SQLite file, <data folder>/settings.db. Each write (or batch of writes,
+// SetInts) is its own transaction and is on disk when Written is raised, so a crash or a kill loses
+// nothing reported as written and never keeps half of a batch.
 // Reads come from a copy loaded at open.
 //
 // Opening never fails. A damaged file (or one that is not a settings database) is moved aside to
-// settings.db.damaged-<n> and a fresh one is made. A file that can be read but not written (a
+// settings.db.damaged-<n> and a fresh one is made, holding the rows a plain scan of the old one's
+// table could still read (a damaged index leaves them all readable). A file that can be read but not written (a
 // read-only file or folder, a full disk, a lock held by another program) is read as it is: the game
 // plays on with its values, changes are kept in memory and tried again at the next write (and by
 // RetryWrites), and the Log says once per cause that progress cannot be saved. A file that exists
@@ -35,6 +37,7 @@ class SqliteSettingsStore : public SettingsStore {
   bool HasKey(const std::string& key) const override;
   int GetInt(const std::string& key, int defaultValue = 0) const override;
   void SetInt(const std::string& key, int value) override;
+  void SetInts(const std::vector<std::pair<std::string, int>>& values) override;
   // Sorted by key.
   std::vector<std::pair<std::string, int>> All() const override;
   bool RetryWrites() override;
@@ -70,6 +73,8 @@ class SqliteSettingsStore : public SettingsStore {
   void Close();
   void RepairSideFiles() const;
   bool MoveAside(std::filesystem::path& movedTo, std::string& error) const;
+  // The rows of a damaged file that a plain scan of its table still reads.
+  std::map<std::string, int> Salvage() const;
   void KeepUnsaved(const std::string& key, int value);
   void CannotSave(const std::string& cause);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "platform/navigation/Navigation.h"
 
@@ -57,6 +58,17 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
 void SceneObject::RegisterComponent(Component* c) { world_->OnComponentAdded(c); }
 
 World::World(WorldServices services) : services_(services) {}
+
+WritesTogether::WritesTogether(World& world)
+    : world_(world), store_(world.services_.settings), batch_(*store_), exceptions_(std::uncaught_exceptions()) {
+  world_.services_.settings = &batch_;
+}
+
+WritesTogether::~WritesTogether() {
+  world_.services_.settings = store_;
+  if (std::uncaught_exceptions() > exceptions_) batch_.Drop();
+  else batch_.Land();
+}
 
 World::~World() {
   removing_ = true;

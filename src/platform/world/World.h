@@ -15,11 +15,31 @@
 #include "platform/media/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/outside/Services.h"
+#include "platform/outside/SettingsBatch.h"
 
 namespace hh {
 
 class Camera;
 class Navigation;
+class World;
+
+// While one lives, every settings write made through its world is gathered, and all of them are
+// handed to the store as one batch when it ends: everything one event stores (a win: the coins, the
+// next level's numbers, the rule hints it taught) lands together or not at all. One that ends by an
+// exception stores nothing, as the handler stopped half-way did nothing whole.
+class WritesTogether {
+ public:
+  explicit WritesTogether(World& world);
+  ~WritesTogether();
+  WritesTogether(const WritesTogether&) = delete;
+  WritesTogether& operator=(const WritesTogether&) = delete;
+
+ private:
+  World& world_;
+  SettingsStore* store_;
+  SettingsBatch batch_;
+  int exceptions_;
+};
 
 struct WorldServices {
   SettingsStore* settings = nullptr;
@@ -101,6 +121,7 @@ class World {
 
  private:
   friend class SceneObject;
+  friend class WritesTogether;
   void OnComponentAdded(Component* c);
   void StartUpPending();
   void RunEveryFrame();

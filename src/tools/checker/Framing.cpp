@@ -32,6 +32,8 @@ namespace {
 struct Look {
   std::string name;
   std::vector<Vec3> points;
+  enum Part { Other, Boat, Base } part = Other;  // what the rule on boats and bases looks at
+  int colour = -1;                              // of a boat or a base
 };
 
 // Labels face the camera: a rectangle in the camera's right and up directions.
@@ -79,6 +81,10 @@ std::vector<Look> IslandLooks(Game& g, const LevelReport& r, const Placement& ey
     const std::string tile = TileName(t.index, &r);
 
     Look body{tile, {}};
+    if (IsBase(t.kind)) {
+      body.part = Look::Base;
+      body.colour = static_cast<int>(t.kind) - static_cast<int>(HexagonTypeEnum::GreenBase);
+    }
     for (int k = 0; k < 6; ++k) {
       const float a = (30.0f + 60.0f * static_cast<float>(k)) * kDegToRad;
       const Vec3 corner = c + Vec3(board::kCircumradius * std::cos(a), 0.0f, board::kCircumradius * std::sin(a));
@@ -88,7 +94,9 @@ std::vector<Look> IslandLooks(Game& g, const LevelReport& r, const Placement& ey
     out.push_back(std::move(body));
 
     if (IsBoat(t.kind)) {
-      Look boat{"the boat on " + tile, {}};
+      Look boat{"the " + std::string(ColourName(static_cast<int>(t.kind) - static_cast<int>(HexagonTypeEnum::GreenBoat))) +
+                    " boat (" + tile + ")", {}, Look::Boat,
+                static_cast<int>(t.kind) - static_cast<int>(HexagonTypeEnum::GreenBoat)};
       const Vec3 f = h->placement().forward(), side = h->placement().right();
       const Vec3 ahead = glm::normalize(Vec3(f.x, 0, f.z)), across = glm::normalize(Vec3(side.x, 0, side.z));
       for (Vec2 q : BoatOutline())
@@ -297,6 +305,36 @@ void CheckFraming(Game& g, LevelReport& r, const Add& add) {
     for (const Look* look : all) {
       const auto when = whenFailing([&] { return Overlap(ScreenHull(*cam, *look), band); }, false);
       if (!when.empty()) add("framing", look->name + " lies under the play screen's rule lines " + List(when, ", and "));
+    }
+    cam->viewAspect = cam->aspect();
+  }
+
+  // Each boat stands clear of every other boat and of every base on the screen, in every window
+  // shape, so that the player can tell whose boat is whose and what waits where. What the eye reads
+  // as a boat is its outline at the height of the tiles' tops, and a base is its tile's top: a near
+  // boat's gunwale always hides a little of the waterline of a boat two rows behind it, which is
+  // no overlap.
+  {
+    std::vector<Look> boats, bases;
+    for (const Look& l : island) {
+      if (l.part == Look::Other) continue;
+      Look top{l.name, {}, l.part, l.colour};
+      for (Vec3 p : l.points)
+        if (p.y == (l.part == Look::Base ? board::kWalkableHeight : kWaterSurfaceHeight))
+          top.points.push_back({p.x, board::kWalkableHeight, p.z});
+      (l.part == Look::Boat ? boats : bases).push_back(std::move(top));
+    }
+    for (size_t i = 0; i < boats.size(); ++i) {
+      std::vector<const Look*> others;
+      for (size_t j = i + 1; j < boats.size(); ++j) others.push_back(&boats[j]);
+      for (const Look& b : bases) others.push_back(&b);
+      for (const Look* other : others) {
+        const auto when =
+            whenFailing([&] { return Overlap(ScreenHull(*cam, boats[i]), ScreenHull(*cam, *other)); }, false);
+        if (!when.empty())
+          add("framing", boats[i].name + " overlaps " + (other->part == Look::Base ? "the base on " : "") + other->name +
+                             " on the screen " + List(when, ", and ") + "; boats stand clear of other boats and bases");
+      }
     }
     cam->viewAspect = cam->aspect();
   }

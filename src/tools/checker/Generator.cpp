@@ -11,9 +11,9 @@
 namespace hh::levels {
 
 int FittedWaterSeconds(int rings, double rating) {
-  // Ten seconds to read the board and three a ring, as the water rule asks, and 0.6 s for each point
-  // of rating: about a second for a step of one boat's fillings.
-  const double seconds = kWaterReadingSeconds + kWaterSecondsPerRing * rings + 0.6 * std::max(0.0, rating);
+  // Ten seconds to read the board and three a ring, as the water rule asks, and 2 s for each point
+  // of rating: about 4 s to weigh the fillings of one boat, 10 s for two boats together.
+  const double seconds = kWaterReadingSeconds + kWaterSecondsPerRing * rings + 2.0 * std::max(0.0, rating);
   return static_cast<int>(std::ceil(seconds / 5.0)) * 5;
 }
 
