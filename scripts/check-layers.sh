@@ -15,10 +15,11 @@ rank() {
     board) echo 2 ;;
     rings | characters | presentation | services) echo 3 ;;
     game_flow) echo 4 ;;
-    scene) echo 5 ;;
-    driver) echo 6 ;;
-    tools | render) echo 7 ;;
-    app | web) echo 8 ;;
+    daily) echo 5 ;;
+    scene) echo 6 ;;
+    driver) echo 7 ;;
+    tools | render) echo 8 ;;
+    app | web) echo 9 ;;
     *) echo -1 ;;
   esac
 }

@@ -18,6 +18,7 @@
 #include "render/FrameStats.h"
 #include "app/QueuedSettingsStore.h"
 #include "app/StopSignal.h"
+#include "daily/DailyPuzzle.h"
 #include "driver/GameDriver.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
@@ -27,6 +28,7 @@
 #include "platform/services/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
 #include "presentation/UIManager.h"
+#include "render/LocalDate.h"
 #include "scene/GameHost.h"
 
 namespace hh::app {
@@ -190,6 +192,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
 bool GameApp::StartGame(bool offscreen, std::string& error) {
   GameHostOptions options;
   options.levelsDir = options_.levelsDir;
+  options.today = render::LocalToday();
   // Problems reach the terminal while playing; the ad network's chatter only with --verbose, and
   // every line goes to the log file. Offscreen runs keep quiet unless asked.
   options.echoLog = !offscreen || options_.verbose;
@@ -246,6 +249,8 @@ bool GameApp::FindDataFolder(std::string& error) {
 
 void GameApp::StepWorld(float realDelta) {
   if (settings_) settings_->Deliver();
+  // Past midnight the daily puzzle is the next day's.
+  host_->scene->dailyPuzzle->today = render::LocalToday();
   host_->world->RunRealTime(realDelta);
   realTime_ += realDelta;
   if (audio_) audio_->Pump();

@@ -28,6 +28,9 @@ class UIFrameController : public Component {
   std::vector<ScreenText*> RuleTexts;
   ScreenText* ReasonText = nullptr;
   Button* AssistToggle = nullptr;
+  // The start screen's daily puzzle line (its Daily button is Button3; the fail screen's Back
+  // button of the daily puzzle is Button2).
+  ScreenText* DailyText = nullptr;
 
   // The five button slots in order, absent ones included.
   Button* ButtonAt(int slot) const;

@@ -129,6 +129,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
                               "Play", kButtonGreen);
     s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    // The daily puzzle, in the top bar between the settings and the coins, and its streak under
+    // the level number.
+    s->Button3 = l.MakeButton("DailyButton", t, {kDailyButtonX, top}, {kDailyButtonWidth, 110}, "Daily", kButtonOrange);
+    s->DailyText = l.Text("DailyText", t, {540, 1410}, {900, 80}, "", 48);
     l.MessagePanel(s, t);
     ui->UIFrameControllers.push_back(s);
   }
@@ -213,6 +217,9 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
     s->ReasonText = l.Text("ReasonText", t, {540, 1180}, {960, 100}, "", 60);
     s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
+    // Only the daily puzzle's fail screen shows it: back to the start screen without a win.
+    s->Button2 = l.MakeButton("BackButton", t, {540, 440}, {420, 140}, "Back", kButtonBlue);
+    s->Button2->object->SetShown(false);
     ui->UIFrameControllers.push_back(s);
   }
 

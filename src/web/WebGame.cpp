@@ -12,6 +12,7 @@
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
+#include "daily/DailyPuzzle.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
 #include "platform/core/World.h"
@@ -20,6 +21,7 @@
 #include "platform/services/RecordingAnalytics.h"
 #include "platform/services/RecordingPublisherSdk.h"
 #include "presentation/UIManager.h"
+#include "render/LocalDate.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
@@ -131,6 +133,7 @@ bool WebGame::Start(std::string& error) {
   };
   options.navSurface = [](Log* log) { return MakeWebNavSurface(log); };
   options.ads = &ads_;
+  options.today = render::LocalToday();
   host_ = std::make_unique<GameHost>(options);
   if (!host_->world || !host_->scene) {
     error = "the game could not be built";
@@ -179,6 +182,8 @@ void WebGame::Frame() {
   lastNow_ = now;
   if (hidden_) return;  // nothing runs while the page is away
   FitCanvas();
+  // Past midnight the daily puzzle is the next day's.
+  host_->scene->dailyPuzzle->today = render::LocalToday();
   host_->world->RunRealTime(dt > 0 ? dt : kFixedFrame);
   if (!firstDrawn_) Mark("firstStep");
   realTime_ += dt > 0 ? dt : kFixedFrame;
