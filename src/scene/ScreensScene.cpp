@@ -129,10 +129,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
                               "Play", kButtonGreen);
     s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
-    // The daily puzzle, in the top bar between the settings and the coins, and its streak under
-    // the level number.
+    // The daily puzzle, in the top bar between the settings and the coins, and its streak just
+    // above the Play button.
     s->Button3 = l.MakeButton("DailyButton", t, {kDailyButtonX, top}, {kDailyButtonWidth, 110}, "Daily", kButtonOrange);
-    s->DailyText = l.Text("DailyText", t, {540, 1410}, {900, 80}, "", 48);
+    s->DailyText = l.Text("DailyText", t, {540, kPlayButtonY + kPlayButtonHeight * 0.5f + 50}, {900, 70}, "", 44);
     l.MessagePanel(s, t);
     ui->UIFrameControllers.push_back(s);
   }
