@@ -24,6 +24,7 @@
 #include "scene/GameHost.h"
 #include "test_support/Autoplay.h"
 #include "test_support/TempDir.h"
+#include "tools/checker/LevelChecker.h"
 
 namespace hh {
 namespace {
@@ -114,6 +115,41 @@ TEST(DailyPackTest, FindsADayAndSaysWhyADayHasNone) {
             "There is no daily puzzle for 2028-06-01. The daily puzzles run from 2027-01-01 to 2027-01-03. A newer "
             "version of the game brings more.");
   EXPECT_NE(pack.MissingMessage(Day("2026-12-31")).find("Come back then!"), std::string::npos);
+}
+
+// The pack built into the game: every day from the first release for at least 400 days, the texts
+// exactly the files of resources/DailyLevels (the browser build embeds the same files).
+TEST(DailyPackTest, TheShippedPackCoversFourHundredDaysFromTheFirstRelease) {
+  const DailyPack& pack = DailyPack::Shipped();
+  ASSERT_TRUE(pack.first()) << "no daily puzzles are built into the game";
+  const CivilDate firstRelease = Day("2027-01-01");
+  EXPECT_EQ(*pack.first(), firstRelease);
+  for (long long d = 0; d < 400; ++d) {
+    const CivilDate day = firstRelease.Plus(d);
+    const std::string* text = pack.LevelText(day);
+    ASSERT_TRUE(text) << "no puzzle for " << day.ToString();
+    EXPECT_EQ(*text, ReadFile(std::string(HH_SOURCE_DIR) + "/resources/DailyLevels/" + DailyPack::FileName(day)))
+        << day.ToString();
+  }
+}
+
+// Monday's puzzle is the easiest of its week and Sunday's the hardest, rising day by day.
+TEST(DailyPackTest, TheRatingRisesOverTheWeek) {
+  const DailyPack& pack = DailyPack::Shipped();
+  for (const char* monday : {"2027-01-04", "2027-06-14", "2028-01-31"}) {
+    double before = -1;
+    for (int d = 0; d < 7; ++d) {
+      const CivilDate day = Day(monday).Plus(d);
+      ASSERT_EQ(day.Weekday(), d);
+      const std::string* text = pack.LevelText(day);
+      ASSERT_TRUE(text) << day.ToString();
+      const levels::LevelReport r = levels::CheckLevel(levels::SourceFromText(day.ToString(), 0, *text));
+      ASSERT_TRUE(r.ok()) << levels::DescribeCheck(r);
+      ASSERT_TRUE(r.rated) << day.ToString();
+      EXPECT_GT(r.rating.score, before) << day.ToString();
+      before = r.rating.score;
+    }
+  }
 }
 
 // A small pack of shipped levels for the game tests: days 1 to 3 and 5 (the 4th has none).
