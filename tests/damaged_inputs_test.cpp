@@ -13,11 +13,11 @@
 #include "board/HexagonController.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "presentation/UIManager.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "scene/GameHost.h"
 #include "test_support/TempDir.h"
 

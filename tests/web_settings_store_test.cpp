@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 #include "web/LocalStorageSettingsStore.h"
 
 using namespace hh;

@@ -7,7 +7,7 @@
 #include <malloc.h>
 #endif
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 
 namespace hh::app {

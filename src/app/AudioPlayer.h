@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/SoundSynth.h"
+#include "frontend/SoundSynth.h"
 
 struct Mix_Chunk;
 

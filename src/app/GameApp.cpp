@@ -15,20 +15,20 @@
 #include <stb/stb_image_write.h>
 
 #include "app/DataFolder.h"
-#include "render/FrameStats.h"
+#include "frontend/FrameStats.h"
+#include "frontend/LocalDate.h"
 #include "app/QueuedSettingsStore.h"
 #include "app/StopSignal.h"
 #include "daily/DailyPuzzle.h"
 #include "driver/GameDriver.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
-#include "platform/services/OfflineAds.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/OfflineAds.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
 #include "presentation/UIManager.h"
-#include "render/LocalDate.h"
 #include "scene/GameHost.h"
 
 namespace hh::app {

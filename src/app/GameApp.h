@@ -20,7 +20,7 @@
 #include "app/WindowPlacement.h"
 #include "render/GameView.h"
 #include "render/Gl.h"
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
 
 namespace hh {
 class GameHost;

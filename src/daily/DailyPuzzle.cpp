@@ -3,7 +3,7 @@
 #include "daily/DailyPack.h"
 #include "daily/DailyRecord.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "presentation/UIManager.h"
 
 namespace hh {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

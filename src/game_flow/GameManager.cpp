@@ -12,7 +12,7 @@
 #include "characters/CharactersController.h"
 #include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "presentation/CameraController.h"

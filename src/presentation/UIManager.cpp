@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "board/HexagonScript.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "presentation/RuleHints.h"
 #include "presentation/UIFrameController.h"

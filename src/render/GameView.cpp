@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "render/Jobs.h"
 
 namespace hh::render {

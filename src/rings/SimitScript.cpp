@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Render.h"
 #include "rings/DragDrop.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "daily/CivilDate.h"
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 #include "scene/GameScene.h"
 
 namespace hh {

@@ -5,7 +5,7 @@
 #include "daily/DailyPack.h"
 #include "daily/DailyPuzzle.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #if HH_NATIVE_SERVICES
 #include "platform/navigation/DetourNavSurface.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "model/Enums.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/media/UI.h"
-#include "platform/services/Ads.h"
-#include "platform/services/AdUnitIds.h"
+#include "platform/outside/Ads.h"
+#include "platform/outside/AdUnitIds.h"
 #include "presentation/PathAssist.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/media/Input.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "render/GameView.h"
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
 #include "web/WebAudio.h"
 
 namespace hh {

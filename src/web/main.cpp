@@ -11,7 +11,7 @@
 #include "driver/ObservedAdsNetwork.h"
 #include "driver/ScriptRunner.h"
 #include "platform/navigation/WebNavSurface.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "scene/GameHost.h"
 #include "web/WebGame.h"
 
