@@ -295,10 +295,19 @@ std::string WebGame::State() const {
   const GameScene& scene = *host_->scene;
   // The level is the player's progress: after a win, the next level, as it is stored.
   const int level = host_->settings->GetInt("LevelDataCount", scene.gameManager->levelDataCount);
+  const DailyPuzzle& daily = *scene.dailyPuzzle;
+  const UIManager& ui = *scene.uiManager;
   return nlohmann::json{{"level", level},
-                        {"shownLevel", scene.uiManager->LevelDataCount},
-                        {"coins", scene.uiManager->NumberOfCoin},
-                        {"screen", Screen()}}
+                        {"shownLevel", ui.LevelDataCount},
+                        {"coins", ui.NumberOfCoin},
+                        {"screen", Screen()},
+                        {"daily",
+                         {{"today", daily.today ? daily.today->ToString() : ""},
+                          {"playing", daily.playing() ? daily.playing()->ToString() : ""},
+                          {"caption", ui.SideLevelCaption},
+                          {"result", ui.SideLevelResult},
+                          {"status", ui.DailyStatus},
+                          {"notice", ui.Notice}}}}
       .dump();
 }
 
