@@ -273,8 +273,10 @@ TEST_F(DailyGameTest, TheFirstRunKeepsItsTutorialAndKindsAfterADailyPuzzle) {
   Boot("2027-01-06");
   ASSERT_TRUE(gm().isTutorialActive);
   const auto keysBefore = MainKeys();
+  ASSERT_TRUE(ui().HexagonPromotionLabel->object->shownInTree()) << "level 1 introduces sand";
   ASSERT_TRUE(driver->Click("Daily"));  // three colours, wood and stone
   EXPECT_FALSE(gm().isTutorialActive);
+  EXPECT_FALSE(ui().HexagonPromotionLabel->object->shownInTree()) << "no kind is introduced in the daily puzzle";
   ASSERT_EQ(test::WinCurrentLevel(*host, *driver), 3);
   ASSERT_TRUE(driver->Click("Continue"));
   EXPECT_TRUE(gm().isTutorialActive) << "level 1 still teaches the first throw";
@@ -336,6 +338,28 @@ TEST_F(DailyGameTest, ADayWithoutAPuzzleSaysSoAndPlaysNothing) {
     EXPECT_TRUE(ui().Notice.empty());
     EXPECT_TRUE(ui().CalculateRemaningTimeProgressBarCountDown) << "the water runs";
   }
+}
+
+TEST_F(DailyGameTest, ADayWhoseLevelCannotBeBuiltSaysWhyOnTheStartScreen) {
+  const DailyPack broken(std::map<std::string, std::string>{{"2027-01-04", "{\"DurationOfWaterSinking\": 30, \"ListOfHexagonProperties\": 7}"}});
+  GameHostOptions o;
+  o.dataDir = data.path();
+  o.recordEvents = true;
+  o.dailyPack = &broken;
+  o.today = Day("2027-01-04");
+  host = std::make_unique<GameHost>(o);
+  driver = std::make_unique<GameDriver>(*host);
+  driver->Start();
+  const int tiles = static_cast<int>(host->scene->hexagonController->createdHexagons.size());
+  ASSERT_TRUE(driver->Click("Daily"));
+  EXPECT_EQ(driver->CurrentScreen(), 0);
+  EXPECT_FALSE(daily().playing());
+  EXPECT_NE(ui().Notice.find("daily puzzle 2027-01-04"), std::string::npos) << ui().Notice;
+  EXPECT_TRUE(ScreenShown(0).MessagePanel->shownInTree());
+  EXPECT_EQ(static_cast<int>(host->scene->hexagonController->createdHexagons.size()), tiles);
+  EXPECT_TRUE(gm().levelLoadError.empty()) << "the progression's level is built again";
+  ASSERT_TRUE(driver->Click("Play"));
+  EXPECT_TRUE(ui().CalculateRemaningTimeProgressBarCountDown);
 }
 
 TEST_F(DailyGameTest, ALostDayCanBeTriedAgainOrLeft) {

@@ -177,7 +177,15 @@ void GameManager::PlaySideLevel(SideLevel* level) {
   resetBeforeSideLevel = isReseted;
   tutorialBeforeSideLevel = isTutorialActive;
   sideLevel = level;
+  // The progression's level may have just introduced a kind: its label does not belong to this one.
+  UIManager->HidePromotion();
   ResetGame();
+  // A side level that cannot be built leaves nothing to play: back to the start screen, which says why.
+  if (!levelLoadError.empty()) {
+    const std::string why = levelLoadError;
+    LeaveSideLevel();
+    UIManager->ShowNotice(why);
+  }
 }
 
 void GameManager::LeaveSideLevel() {

@@ -227,6 +227,12 @@ void UIManager::ShowMessageOn(UIFrameController* screen) {
   screen->MessagePanel->SetShown(!message.empty());
 }
 
+void UIManager::HidePromotion() {
+  if (!HexagonPromotionLabel) return;
+  if (Placement* panel = HexagonPromotionLabel->object->placement.parent()) panel->object->SetShown(false);
+  HexagonPromotionLabel->text = "";
+}
+
 void UIManager::ShowDailyStatus(const std::string& status) {
   DailyStatus = status;
   if (currentUIFrameController && currentUIFrameController->DailyText)

@@ -201,7 +201,8 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     UIFrameController* s = l.Screen("WinScreen", canvas, true);
     Placement* t = &s->placement();
     l.Text("Title", t, {540, 1420}, {900, 160}, "Well done!", 104);
-    s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
+    // Wide enough for the daily puzzle's line ("Day 214 solved, streak 5") in one row.
+    s->LevelText = l.Text("LevelText", t, {540, 1560}, {1000, 100}, "Level 1", 64);
     l.Text("CoinsWonCaption", t, {540, 1210}, {700, 90}, "Coins won", 60);
     SceneObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
     icon->Add<ScreenPicture>()->sprite = l.coin;
