@@ -124,12 +124,12 @@ try {
     const playing = await gameState(page);
     check(playing.daily.playing === day && playing.daily.caption === `Day ${dayNumber}`,
           `playing ${JSON.stringify(playing.daily)}`);
-    // The same island: exactly the native level's tiles are shown.
-    const shown = [];
-    for (let t = 0; t < 70; ++t) if ((await point(page, 'tileScreenPoint', t)).shown) shown.push(t);
-    const nativeTiles = expected.tiles.map((t) => t.index).sort((a, b) => a - b);
-    check(JSON.stringify(shown) === JSON.stringify(nativeTiles),
-          `the page shows tiles ${shown.join(' ')}, the native game ${nativeTiles.join(' ')}`);
+    // The same level: as many rings waiting as the native game's level has (every tile object is
+    // shown, used or not, so the tiles tell nothing here); the native solution winning it below
+    // tells the rest.
+    const rings = expected.rings.count;
+    for (let r = 0; r < rings; ++r) check((await point(page, 'ringScreenPoint', r)).shown, `ring ${r} is not shown`);
+    check(!(await point(page, 'ringScreenPoint', rings)).shown, `the page has more than the native ${rings} rings`);
   });
 
   await step(`${day} won by touch with the native solution: "Day ${dayNumber} solved, streak 1"`, 240, async () => {
