@@ -16,8 +16,10 @@
 
 #include "app/DataFolder.h"
 #include "frontend/FrameStats.h"
+#include "frontend/LocalDate.h"
 #include "app/QueuedSettingsStore.h"
 #include "app/StopSignal.h"
+#include "daily/DailyPuzzle.h"
 #include "driver/GameDriver.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
@@ -194,6 +196,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
 bool GameApp::StartGame(bool offscreen, std::string& error) {
   GameHostOptions options;
   options.levelsDir = options_.levelsDir;
+  options.today = render::LocalToday();
   // Problems reach the terminal while playing; the ad network's chatter only with --verbose, and
   // every line goes to the log file. Offscreen runs keep quiet unless asked.
   options.echoLog = !offscreen || options_.verbose;
@@ -262,6 +265,8 @@ bool GameApp::FindDataFolder(std::string& error) {
 
 void GameApp::StepWorld(float realDelta) {
   if (settings_) settings_->Deliver();
+  // Past midnight the daily puzzle is the next day's.
+  host_->scene->dailyPuzzle->today = render::LocalToday();
   host_->world->RunRealTime(realDelta);
   realTime_ += realDelta;
   if (audio_) audio_->Pump();

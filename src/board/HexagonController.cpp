@@ -21,7 +21,7 @@ void HexagonController::HexagonCreator(int row, int column, HexagonTypeEnum hexa
     case HexagonTypeEnum::Wood:
     case HexagonTypeEnum::Stone: {
       const std::string key = ToString(hexagonType);
-      if (!world().settings().HasKey(key)) {
+      if (IntroducesKinds && !world().settings().HasKey(key)) {
         HexagonToBeIntroducedAction(editedHexagon);
         world().settings().SetInt(key, 1);
       }
@@ -92,6 +92,9 @@ void HexagonController::SinkingOfBoats() {
 void HexagonController::TheHexagonIsBroken() { TheHexagonIsBrokenAction(); }
 
 void HexagonController::ResetHexagons() {
+  // A path still waiting for its boat belongs to the level being taken down: left running, it would
+  // find the next level's boat and add the old base's tiles to a path of the new level.
+  StopAllSequences();
   editedHexagon = nullptr;
   GreenBoat = RedBoat = PurpleBoat = nullptr;
   GreenBase = RedBase = PurpleBase = nullptr;

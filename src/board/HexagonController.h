@@ -31,6 +31,9 @@ class HexagonController : public Component {
   Callback<HexagonScript*, SimitScript*> HexagonReplacementAction;
   Callback<HexagonScript*> HexagonToBeIntroducedAction;
   HexagonScript* editedHexagon = nullptr;
+  // Our own addition: off while a level beside the progression is built (the daily puzzle), whose
+  // ground kinds are neither introduced nor recorded as met.
+  bool IntroducesKinds = true;
 
   void HexagonCreator(int row, int column, HexagonTypeEnum hexagonType, int boattMaximumCapacity,
                       int numberOfBaseCharacters);

@@ -11,6 +11,7 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "characters/CharactersController.h"
+#include "daily/DailyPuzzle.h"
 #include "driver/GameDriver.h"
 #include "driver/ObservedAdsNetwork.h"
 #include "game_flow/GameManager.h"
@@ -51,7 +52,8 @@ constexpr double kTutorialFlightWait = 3.5;
 // An hour of game time: longer than any level's water, and still a run of seconds.
 constexpr double kLongestWaitSeconds = 3600;
 
-const char* const kButtonNames[] = {"Play", "Settings", "Resume", "Restart", "NextLevel", "Music", "Haptic", "Sound"};
+const char* const kButtonNames[] = {"Play",  "Settings", "Resume", "Restart",  "NextLevel", "Music",
+                                    "Haptic", "Sound",   "Daily",  "Continue", "Back"};
 const char* const kColours[] = {"green", "red", "purple"};
 
 std::vector<std::string> Words(const std::string& line) {
@@ -289,6 +291,7 @@ struct ScriptRunner::Command {
 const ScriptRunner::Command* ScriptRunner::FindCommand(const std::string& name) {
   static const Command kCommands[] = {
       {"set", 2, "set KEY VALUE", false, &ScriptRunner::RunSet},
+      {"today", 1, "today YYYY-MM-DD", false, &ScriptRunner::RunToday},
       {"dump", 0, "dump", false, &ScriptRunner::RunDump},
       {"digest", 0, "digest", true, &ScriptRunner::RunDigest},
       {"start", 0, "start", false, &ScriptRunner::RunStart},
@@ -322,6 +325,13 @@ bool ScriptRunner::RunSet(const Call& c) {
   if (!ParseInt(c.words[2], value)) return Fail(c.line, "set: \"" + c.words[2] + "\" is not a 32-bit integer");
   if (started_) return Fail(c.line, "set comes before start: the game has read its settings already");
   host_.settings->SetInt(c.words[1], value);
+  return true;
+}
+
+bool ScriptRunner::RunToday(const Call& c) {
+  const auto day = CivilDate::Parse(c.words[1]);
+  if (!day) return Fail(c.line, "today: \"" + c.words[1] + "\" is not a day (YYYY-MM-DD)");
+  host_.scene->dailyPuzzle->today = *day;
   return true;
 }
 
@@ -479,6 +489,13 @@ ScriptRunner::Json ScriptRunner::State() const {
   j["coins"] = ui.NumberOfCoin;
   j["time_scale"] = host_.world->timeScale;
   j["startedGame"] = gm.startedGame;
+  const DailyPuzzle& daily = *scene.dailyPuzzle;
+  j["daily"] = Json{{"today", daily.today ? daily.today->ToString() : ""},
+                    {"playing", daily.playing() ? daily.playing()->ToString() : ""},
+                    {"caption", ui.SideLevelCaption},
+                    {"result", ui.SideLevelResult},
+                    {"status", ui.DailyStatus},
+                    {"notice", ui.Notice}};
 
   Json ringList = Json::array();
   for (size_t i = 0; i < rings.createdSimits.size(); ++i) {

@@ -5,11 +5,12 @@
 //
 // Script: one command a line, '#' starts a comment.
 //   set KEY VALUE   before start: stores the integer VALUE under KEY
+//   today DATE      the day the daily puzzle takes for today (YYYY-MM-DD), at any time
 //   start           runs the first frame (the scene is built and awake already)
 //   frames N        runs N frames
 //   wait S          runs frames for S seconds of real time, 60 frames a second (at most 3600)
 //   click NAME      a button of the current screen: Play Settings Resume Restart NextLevel Music
-//                   Haptic Sound
+//                   Haptic Sound Daily Continue Back
 //   press I         pointer down on ring I of the level (SimitController::createdSimits)
 //   drag T          moves the held pointer until the ring floats over tile T, then 3 more frames
 //   release         pointer up
@@ -80,6 +81,7 @@ class ScriptRunner {
 
   // The commands, their arguments counted already; false when they reported an error.
   bool RunSet(const Call& c);
+  bool RunToday(const Call& c);
   bool RunDump(const Call& c);
   bool RunDigest(const Call& c);
   bool RunStart(const Call& c);

@@ -7,6 +7,7 @@
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
+#include "game_flow/SideLevel.h"
 #include "characters/CharacterScript.h"
 #include "characters/CharactersController.h"
 #include "model/GameConstants.h"
@@ -60,6 +61,7 @@ void GameManager::WakeUp() {
   SimitController->TutorialHandDeactivatorAction.Add(this, &GameManager::TutorialHandDeactivator);
   UIManager->ButtonClickedAction.Add(this, &GameManager::ButtonCliced);
   UIManager->TryAgainAction.Add(this, &GameManager::TryLevelAgain);
+  UIManager->LeaveButtonClickedAction.Add(this, &GameManager::LeaveSideLevel);
   UIManager->MusicEnable.Add(SoundManager, &hh::SoundManager::MusicEnabledControl);
   UIManager->SfxEnable.Add(this, &GameManager::SFXEnableControl);
   CameraController->IslandSankAction.Add(this, &GameManager::IslandSank);
@@ -96,14 +98,21 @@ void GameManager::StartUp() {
 // Level building
 
 bool GameManager::LoadLevel() {
-  const std::string name = "LevelDatas/LevelData_" + std::to_string(levelDataCount);
-  const std::string where = world().resources().Describe(name);
-  const auto text = world().resources().LoadText(name);
+  std::string where;
+  std::optional<std::string> text;
   std::string message;
-  if (!text) {
-    // Missing only when there is no such file: one that is there but cannot be read says so.
-    message = "Level file " + where + (world().resources().Exists(name) ? " cannot be read" : " is missing");
+  if (sideLevel) {
+    where = sideLevel->Describe();
+    text = sideLevel->LevelText();
+    if (!text) message = "Level of the " + where + " is missing";
   } else {
+    const std::string name = "LevelDatas/LevelData_" + std::to_string(levelDataCount);
+    where = world().resources().Describe(name);
+    text = world().resources().LoadText(name);
+    // Missing only when there is no such file: one that is there but cannot be read says so.
+    if (!text) message = "Level file " + where + (world().resources().Exists(name) ? " cannot be read" : " is missing");
+  }
+  if (text) {
     try {
       std::vector<LevelWarning> warnings;
       Properties p = jsonModel.DeserializeJson(*text, warnings);
@@ -131,8 +140,15 @@ bool GameManager::LoadLevel() {
 
 void GameManager::LevelCreator() {
   const int shown = UIManager->LevelDataCount;
-  world().analytics().ProgressionEvent(ProgressionStatus::Start, LevelName(shown));
-  world().publisher().LevelStarted(shown);
+  if (sideLevel) {
+    sideLevel->Started();
+  } else if (!returningFromSideLevel) {
+    // The progression's level left for a side level was reported when it was first built, and it
+    // is the same level still: it starts once.
+    world().analytics().ProgressionEvent(ProgressionStatus::Start, LevelName(shown));
+    world().publisher().LevelStarted(shown);
+  }
+  HexagonController->IntroducesKinds = sideLevel == nullptr;
 
   // A faulty level file builds nothing: the board stays empty and stored progress is untouched.
   if (LoadLevel()) {
@@ -154,8 +170,38 @@ void GameManager::LevelCreator() {
   } else {
     UIManager->FrameChanger(0);
   }
-  world().random().InitState(levelDataCount);
+  world().random().InitState(sideLevel ? sideLevel->RandomSeed() : levelDataCount);
   SoundManager->ChangeBGMMusic(world().random().Range(0, 3));
+}
+
+void GameManager::PlaySideLevel(SideLevel* level) {
+  if (sideLevel || !level) return;
+  resetBeforeSideLevel = isReseted;
+  tutorialBeforeSideLevel = isTutorialActive;
+  sideLevel = level;
+  // The progression's level may have just introduced a kind: its label does not belong to this one.
+  UIManager->HidePromotion();
+  ResetGame();
+  // A side level that cannot be built leaves nothing to play: back to the start screen, which says why.
+  if (!levelLoadError.empty()) {
+    const std::string why = levelLoadError;
+    LeaveSideLevel();
+    UIManager->ShowNotice(why);
+  }
+}
+
+void GameManager::LeaveSideLevel() {
+  if (!sideLevel) return;
+  SideLevel* left = sideLevel;
+  sideLevel = nullptr;
+  left->Left();
+  returningFromSideLevel = true;
+  // The build must see the state the progression's level had: a level waiting on the start screen
+  // waits there again (and the first run's tutorial is still to come).
+  StopAllSequences();
+  isReseted = resetBeforeSideLevel;
+  ResetGame();
+  returningFromSideLevel = false;
 }
 
 HexagonScript* GameManager::BaseOf(HexagonTypeEnum baseKind) const {
@@ -348,22 +394,36 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
     // What the win stores (the rule hints it taught, the coins, the next level's numbers) lands
     // together or not at all: never coins without the level they were won on.
     WritesTogether together(world());
-    UIManager->FrameChanger(whichFrameSwichTo);
-    SimitController->CannotBePlaced();
-    if (whichFrameSwichTo == 3) {
-      const auto& cc = *CharactersController;
-      const int mains = static_cast<int>(cc.mainCharacters.size());
-      const int award = static_cast<int>(cc.greenCharacters.size() + cc.redCharacters.size() +
-                                         cc.purpleCharacters.size()) -
-                        mains + 10 * mains;
-      UIManager->CoinChanger(award);
-      // Progress is kept with the coins: quitting on the win screen does not lose the level.
-      world().settings().SetInt("LevelDataCount", FollowingLevelDataCount());
-      world().settings().SetInt("ShowingLevelDataCount", FollowingShownLevel());
+    if (sideLevel) {
+      // A side level keeps no progress here: it says what its result screen shows and what a win
+      // pays, and nothing is written for a win that pays none.
+      int coins = 0;
+      if (whichFrameSwichTo == 3) coins = sideLevel->Won(WinAward());
+      if (whichFrameSwichTo == 4) sideLevel->Lost();
+      UIManager->FrameChanger(whichFrameSwichTo);
+      SimitController->CannotBePlaced();
+      if (coins != 0) UIManager->CoinChanger(coins);
+    } else {
+      UIManager->FrameChanger(whichFrameSwichTo);
+      SimitController->CannotBePlaced();
+      if (whichFrameSwichTo == 3) {
+        UIManager->CoinChanger(WinAward());
+        // Progress is kept with the coins: quitting on the win screen does not lose the level.
+        world().settings().SetInt("LevelDataCount", FollowingLevelDataCount());
+        world().settings().SetInt("ShowingLevelDataCount", FollowingShownLevel());
+      }
     }
   }
   if (whichFrameSwichTo == 3) SoundManager->UseSFX(SFXEnum::WinCase);
   if (whichFrameSwichTo == 4) SoundManager->UseSFX(SFXEnum::FailCase);
+}
+
+// Counted when the win screen comes up: a coin a passenger, ten a main character still standing.
+int GameManager::WinAward() const {
+  const auto& cc = *CharactersController;
+  const int mains = static_cast<int>(cc.mainCharacters.size());
+  return static_cast<int>(cc.greenCharacters.size() + cc.redCharacters.size() + cc.purpleCharacters.size()) - mains +
+         10 * mains;
 }
 
 Sequence GameManager::SinkingWarning(float sinkingWarningDelay) {
@@ -405,11 +465,19 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       UIManager->FrameChanger(1);
       break;
     case ButtonEnum::RestartButton:
-      world().analytics().ProgressionEvent(ProgressionStatus::Fail, LevelName(shown));
-      world().publisher().LevelFailed(shown);
+      // A side level sends its own events (its result, its start again at the build).
+      if (!sideLevel) {
+        world().analytics().ProgressionEvent(ProgressionStatus::Fail, LevelName(shown));
+        world().publisher().LevelFailed(shown);
+      }
       ResetGame();
       break;
     case ButtonEnum::NextLevelButton: {
+      // A side level's win screen leads back to the progression, which has not moved.
+      if (sideLevel) {
+        LeaveSideLevel();
+        break;
+      }
       world().analytics().ProgressionEvent(ProgressionStatus::Complete, LevelName(shown));
       world().publisher().LevelCompleted(shown);
       world().analytics().DesignEvent("Level:" + FiveDigits(shown) + ":Coin",
@@ -450,7 +518,8 @@ void GameManager::TryLevelAgain() {
 }
 
 void GameManager::ResetGame() {
-  isReseted = true;
+  // Coming back from a side level keeps the progression's own reset state.
+  if (!returningFromSideLevel) isReseted = true;
   StopAllSequences();
   lastBoat = nullptr;
   lastCollidedHexagon = nullptr;
@@ -475,6 +544,7 @@ void GameManager::ResetGame() {
   UIManager->ResetUI();
   CameraController->ResetCameraAndWatherSinking();
   LevelCreator();
+  if (returningFromSideLevel) isTutorialActive = tutorialBeforeSideLevel;
 }
 
 void GameManager::SFXEnableControl(bool SFXEnable) { SoundManager->SfxEnabled = SFXEnable; }
@@ -527,6 +597,7 @@ void GameManager::LifeSimitHitResult(SceneObject* under, HexagonScript* old, int
 }
 
 void GameManager::HexagonPromotion(HexagonScript* tile) {
+  if (sideLevel) return;
   if (levelDataCount == 1 || levelDataCount == 2 || levelDataCount == 4) UIManager->HexagonPromotionActivator(tile);
 }
 

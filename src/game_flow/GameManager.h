@@ -27,6 +27,7 @@ class SoundManager;
 class HexagonScript;
 class SimitScript;
 class CharacterScript;
+class SideLevel;
 
 class GameManager : public Component {
  public:
@@ -70,6 +71,16 @@ class GameManager : public Component {
   // Raised once per level when the decision is taken, with whether every colour matched, before the
   // first group walks (tools report the decision from the game's own state through it).
   Callback<bool> DecisionTaken;
+  // The level played beside the progression (the daily puzzle), or none while the progression's
+  // own level is played.
+  SideLevel* sideLevel = nullptr;
+
+  // Leaves the progression's level waiting on the start screen and plays `level` at once; its
+  // result screens lead back through LeaveSideLevel. Ignored while a side level is played.
+  void PlaySideLevel(SideLevel* level);
+  // Builds the progression's level again and shows the start screen, as it was before the side
+  // level: no event is sent again for a level whose start was reported already.
+  void LeaveSideLevel();
 
   void WakeUp() override;
   void StartUp() override;
@@ -124,10 +135,16 @@ class GameManager : public Component {
 
  private:
   bool LoadLevel();
+  int WinAward() const;
   // The level-data number that follows the current one.
   int FollowingLevelDataCount();
   int FollowingShownLevel() const;
   HexagonScript* BaseOf(HexagonTypeEnum baseKind) const;
+
+  // What PlaySideLevel keeps of the progression's level for LeaveSideLevel.
+  bool resetBeforeSideLevel = false;
+  bool tutorialBeforeSideLevel = false;
+  bool returningFromSideLevel = false;
 };
 
 }  // namespace hh

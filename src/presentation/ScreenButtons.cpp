@@ -21,6 +21,8 @@ Button* FindScreenButton(const UIManager& ui, const std::string& name) {
   };
   static constexpr Slot kSlots[] = {
       {0, "Play", &UIFrameController::Button1},     {0, "Settings", &UIFrameController::Button2},
+      {0, "Daily", &UIFrameController::Button3},     {3, "Continue", &UIFrameController::Button1},
+      {4, "Back", &UIFrameController::Button2},
       {1, "Settings", &UIFrameController::Button1}, {2, "Music", &UIFrameController::Button1},
       {2, "Haptic", &UIFrameController::Button2},   {2, "Sound", &UIFrameController::Button3},
       {2, "Resume", &UIFrameController::Button4},   {2, "Restart", &UIFrameController::Button5},

@@ -30,6 +30,9 @@ class UIFrameController : public Component {
   ScreenText* ReasonText = nullptr;
   Button* AssistToggle = nullptr;
   Button* TryAgainButton = nullptr;
+  // The start screen's daily puzzle line (its Daily button is Button3; the fail screen's Back
+  // button of the daily puzzle is Button2).
+  ScreenText* DailyText = nullptr;
 
   // The five button slots in order, absent ones included.
   Button* ButtonAt(int slot) const;

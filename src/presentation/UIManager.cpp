@@ -97,18 +97,23 @@ void UIManager::FrameChanger(int frameIndex) {
   UIFrameController* screen = currentUIFrameController;
   screen->object->SetShown(true);
 
+  const bool side = !SideLevelCaption.empty();
+  if (frameIndex != 0) Notice.clear();
   auto setLevel = [&] {
-    if (screen->LevelText) screen->LevelText->text = "Level " + std::to_string(LevelDataCount);
+    if (screen->LevelText)
+      screen->LevelText->text = side ? SideLevelCaption : "Level " + std::to_string(LevelDataCount);
   };
   auto setLevelAndCoins = [&] {
-    if (screen->LevelText) screen->LevelText->text = "Level " + std::to_string(LevelDataCount);
+    setLevel();
     if (screen->CoinText) screen->CoinText->text = std::to_string(NumberOfCoin);
   };
   switch (frameIndex) {
     case 0:
       Bind(screen->Button1, &UIManager::PlayButtonClicked);
       Bind(screen->Button2, &UIManager::SettingsButtonClicked);
+      Bind(screen->Button3, &UIManager::DailyButtonClicked);
       setLevelAndCoins();
+      if (screen->DailyText) screen->DailyText->text = DailyStatus;
       ShowMessageOn(screen);
       break;
     case 1:
@@ -135,11 +140,22 @@ void UIManager::FrameChanger(int frameIndex) {
       break;
     case 3:
       Bind(screen->Button1, &UIManager::NextLevelButtonClicked);
+      SetCaption(screen->Button1, side ? "Continue" : "Next level");
       setLevel();
-      LearnRuleHints(LevelDataCount, world().settings());
+      if (side) {
+        if (screen->LevelText && !SideLevelResult.empty()) screen->LevelText->text = SideLevelResult;
+        // The coins of this win, if it pays any, replace it.
+        if (screen->CoinText) screen->CoinText->text = "0";
+      } else {
+        LearnRuleHints(LevelDataCount, world().settings());
+      }
       break;
     case 4:
       Bind(screen->Button1, &UIManager::RestartButtonClicked);
+      if (screen->Button2) {
+        screen->Button2->object->SetShown(side);
+        if (side) Bind(screen->Button2, &UIManager::LeaveButtonClicked);
+      }
       setLevel();
       if (screen->ReasonText) screen->ReasonText->text = FailReason;
       break;
@@ -227,10 +243,35 @@ void UIManager::ShowLevelMessage(const std::string& message) {
 
 void UIManager::ShowMessageOn(UIFrameController* screen) {
   if (!screen->MessagePanel) return;
-  const std::vector<std::string> lines = WrapLines(LevelMessage, kMessageLineChars, screen->MessageLines.size());
+  // A level that cannot be built says so first; the start screen's notice has the panel otherwise.
+  const bool startScreen = !UIFrameControllers.empty() && screen == UIFrameControllers.front();
+  const std::string& message = !LevelMessage.empty() || !startScreen ? LevelMessage : Notice;
+  const std::vector<std::string> lines = WrapLines(message, kMessageLineChars, screen->MessageLines.size());
   for (size_t i = 0; i < screen->MessageLines.size(); ++i)
     screen->MessageLines[i]->text = i < lines.size() ? lines[i] : std::string();
-  screen->MessagePanel->SetShown(!LevelMessage.empty());
+  screen->MessagePanel->SetShown(!message.empty());
+}
+
+void UIManager::HidePromotion() {
+  if (!HexagonPromotionLabel) return;
+  if (Placement* panel = HexagonPromotionLabel->object->placement.parent()) panel->object->SetShown(false);
+  HexagonPromotionLabel->text = "";
+}
+
+void UIManager::ShowDailyStatus(const std::string& status) {
+  DailyStatus = status;
+  if (currentUIFrameController && currentUIFrameController->DailyText)
+    currentUIFrameController->DailyText->text = status;
+}
+
+void UIManager::ShowNotice(const std::string& notice) {
+  Notice = notice;
+  if (currentUIFrameController) ShowMessageOn(currentUIFrameController);
+}
+
+void UIManager::SetCaption(Button* button, const std::string& caption) {
+  if (!button) return;
+  if (auto* text = button->object->Find<ScreenText>()) text->text = caption;
 }
 
 std::vector<std::string> UIManager::WrapLines(const std::string& text, size_t width, size_t lineCount) {
@@ -271,6 +312,8 @@ void UIManager::ResumeButtonClicked() { ButtonClickedAction(ButtonEnum::ResumeBu
 void UIManager::RestartButtonClicked() { ButtonClickedAction(ButtonEnum::RestartButton); }
 void UIManager::NextLevelButtonClicked() { ButtonClickedAction(ButtonEnum::NextLevelButton); }
 void UIManager::TryAgainButtonClicked() { TryAgainAction(); }
+void UIManager::DailyButtonClicked() { DailyButtonClickedAction(); }
+void UIManager::LeaveButtonClicked() { LeaveButtonClickedAction(); }
 
 void UIManager::MusicEnableButtonClicked() {
   musicEnabled = !musicEnabled;

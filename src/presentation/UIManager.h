@@ -66,11 +66,25 @@ class UIManager : public Component {
   std::string FailReason;
   static constexpr const char* kAssistKey = "IsAssistEnabled";
 
+  // A level played beside the progression (the daily puzzle) names itself here ("Day 214") in
+  // place of the level number; its win screen shows SideLevelResult ("Day 214 solved, streak 5").
+  // While a caption is set, the win screen's button goes back ("Continue") and the fail screen
+  // has a Back button beside Restart; no rule hint is learned there.
+  std::string SideLevelCaption;
+  std::string SideLevelResult;
+  // The start screen's line under the Daily button's row ("Daily streak 3"), and a notice on its
+  // message panel (a day without a daily puzzle), kept until another screen shows.
+  std::string DailyStatus;
+  std::string Notice;
+
   Callback<ButtonEnum> ButtonClickedAction;
   Callback<bool> MusicEnable;
   Callback<bool> SfxEnable;
   // Try again, under the message of a level that could not be built: read the level file again.
   Callback<> TryAgainAction;
+  // Our own: the start screen's Daily button, and the fail screen's Back button of a side level.
+  Callback<> DailyButtonClickedAction;
+  Callback<> LeaveButtonClickedAction;
 
   // Screen-pixel offsets from the projected point.
   static constexpr float kTutorialHandOffsetY = -125.0f;
@@ -85,6 +99,10 @@ class UIManager : public Component {
   Sequence HexagonPromotionDeactivateDelay(SceneObject* panel);
   void ResetUI();
   void ShowLevelMessage(const std::string& message);
+  void ShowDailyStatus(const std::string& status);
+  void ShowNotice(const std::string& notice);
+  // Hides the label that introduces a ground kind at once (a level beside the progression starts).
+  void HidePromotion();
   // The message in at most `lineCount` lines of at most `width` characters, broken at spaces where
   // it can be; what does not fit ends the last line with "...".
   static std::vector<std::string> WrapLines(const std::string& text, size_t width, size_t lineCount);
@@ -100,6 +118,8 @@ class UIManager : public Component {
   void SoundButtonEnableClicked();
   void AssistEnableButtonClicked();
   void TryAgainButtonClicked();
+  void DailyButtonClicked();
+  void LeaveButtonClicked();
   void ChangeEnableButtonImage(ScreenPicture* image, bool isEnable);
 
  private:
@@ -111,6 +131,7 @@ class UIManager : public Component {
   void ShowMessageOn(UIFrameController* screen);
   void ShowRuleHints(UIFrameController* screen);
   void FollowSaveState();
+  static void SetCaption(Button* button, const std::string& caption);
 };
 
 }  // namespace hh

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "board/BoardLayout.h"
+#include "daily/DailyPuzzle.h"
 #include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/outside/AdUnitIds.h"
@@ -78,7 +79,9 @@ GameHost::GameHost(const GameHostOptions& o) {
   GameSceneOptions so;
   so.ads = ads;
   so.adUnits = adUnits.get();
+  so.dailyPack = o.dailyPack;
   scene = std::make_unique<GameScene>(*world, so);
+  scene->dailyPuzzle->today = o.today;
 }
 
 GameHost::~GameHost() {

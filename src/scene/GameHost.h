@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "daily/CivilDate.h"
 #include "platform/outside/Services.h"
 #include "scene/GameScene.h"
 
@@ -20,6 +21,7 @@ class RecordingAnalytics;
 class RecordingPublisherSdk;
 class RecordingAdsNetwork;
 class World;
+class DailyPack;
 
 struct GameHostOptions {
   // With a data folder: the settings database, the analytics file and ads.json live there.
@@ -43,6 +45,10 @@ struct GameHostOptions {
   // With a data folder: analytics and the publisher's SDK still go to the recorders instead of
   // analytics.jsonl (the scenario driver reports them).
   bool recordEvents = false;
+  // Today where the player is, for the daily puzzle (the front ends give the local date and keep
+  // it up to date on the scene's DailyPuzzle; tests and the scenario driver set it); none: unknown.
+  std::optional<CivilDate> today;
+  const DailyPack* dailyPack = nullptr;  // the pack built into the game when null
 };
 
 class GameHost {

@@ -2,6 +2,8 @@
 
 #include "board/BoardLayout.h"
 #include "characters/CharactersController.h"
+#include "daily/DailyPack.h"
+#include "daily/DailyPuzzle.h"
 #include "game_flow/GameManager.h"
 #include "platform/world/World.h"
 #include "platform/media/Camera.h"
@@ -93,6 +95,12 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
                                 charactersController->CharacterRedMaterial->color,
                                 charactersController->CharacterPurpleMaterial->color};
   pathAssist = BuildPathAssist(world, assets, uiManager, hexagonController, pathColours);
+
+  SceneObject* daily = world.CreateObject("DailyPuzzle");
+  dailyPuzzle = daily->Add<DailyPuzzle>();
+  dailyPuzzle->gameManager = gameManager;
+  dailyPuzzle->uiManager = uiManager;
+  dailyPuzzle->pack = options.dailyPack ? options.dailyPack : &DailyPack::Shipped();
 
   world.WakeUpPending();
 }

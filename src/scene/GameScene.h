@@ -22,10 +22,13 @@ class ServiceAdvertisement;
 class AdsNetwork;
 struct AdUnitIds;
 class FlatPicture;
+class DailyPuzzle;
+class DailyPack;
 
 struct GameSceneOptions {
   AdsNetwork* ads = nullptr;         // no ads service when null
   const AdUnitIds* adUnits = nullptr;
+  const DailyPack* dailyPack = nullptr;  // the pack built into the game when null
 };
 
 class GameScene {
@@ -45,6 +48,7 @@ class GameScene {
   PathAssist* pathAssist = nullptr;
   SoundManager* soundManager = nullptr;
   GameManager* gameManager = nullptr;
+  DailyPuzzle* dailyPuzzle = nullptr;
   ServiceAdvertisement* ads = nullptr;
 };
 

@@ -141,6 +141,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
                               "Play", kButtonGreen);
     s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    // The daily puzzle, in the top bar between the settings and the coins, and its streak just
+    // above the Play button.
+    s->Button3 = l.MakeButton("DailyButton", t, {kDailyButtonX, top}, {kDailyButtonWidth, 110}, "Daily", kButtonOrange);
+    s->DailyText = l.Text("DailyText", t, {540, kPlayButtonY + kPlayButtonHeight * 0.5f + 50}, {900, 70}, "", 44);
     l.MessagePanel(s, t, /*tryAgain=*/false);
     ui->UIFrameControllers.push_back(s);
   }
@@ -209,7 +213,8 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     UIFrameController* s = l.Screen("WinScreen", canvas, true);
     Placement* t = &s->placement();
     l.Text("Title", t, {540, 1420}, {900, 160}, "Well done!", 104);
-    s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
+    // Wide enough for the daily puzzle's line ("Day 214 solved, streak 5") in one row.
+    s->LevelText = l.Text("LevelText", t, {540, 1560}, {1000, 100}, "Level 1", 64);
     l.Text("CoinsWonCaption", t, {540, 1210}, {700, 90}, "Coins won", 60);
     SceneObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
     icon->Add<ScreenPicture>()->sprite = l.coin;
@@ -225,6 +230,9 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
     s->ReasonText = l.Text("ReasonText", t, {540, 1180}, {960, 100}, "", 60);
     s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
+    // Only the daily puzzle's fail screen shows it: back to the start screen without a win.
+    s->Button2 = l.MakeButton("BackButton", t, {540, 440}, {420, 140}, "Back", kButtonBlue);
+    s->Button2->object->SetShown(false);
     ui->UIFrameControllers.push_back(s);
   }
   // Whether progress is saved: over every screen (made after them, so drawn on top), low down

@@ -26,6 +26,8 @@ constexpr float kTopBarBottom = kWaterBarCentre - kWaterBarHeight * 0.5f;
 // The start screen's Play button, below the waiting rings.
 constexpr float kPlayButtonX = kScreenWidth * 0.5f, kPlayButtonY = 300.0f;
 constexpr float kPlayButtonWidth = 560.0f, kPlayButtonHeight = 180.0f;
+// The start screen's Daily button, in the top bar's middle.
+constexpr float kDailyButtonX = kScreenWidth * 0.5f, kDailyButtonWidth = 300.0f;
 // The play screen's rule reminders, two lines of at most two rows each, in the water below the
 // waiting rings (the level checker keeps the island out of this band while the water rises).
 constexpr float kRuleLineWidth = 1000.0f, kRuleLineHeight = 96.0f;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/checker/DailyLevels.h"
 #include "tools/checker/Generator.h"
 #include "tools/checker/LevelChecker.h"
 
@@ -34,6 +35,12 @@ void Usage(FILE* to) {
       "    --tolerance T   how far off the target, as a share of it (default 0.05)\n"
       "    --out DIR       write each level to DIR under its island's file name (default: standard\n"
       "                    output, for one FILE)\n"
+      "  daily   the daily puzzle pack: for each day, a generated level (the day is the seed) on an\n"
+      "          island of the shipped levels, Monday easy to Sunday hard, checked and played, written\n"
+      "          as DIR/Daily_YYYY-MM-DD.json (scripts/make-daily-pack.sh makes the whole pack)\n"
+      "    --from DAY      the first day (default 2027-01-01)\n"
+      "    --days N        how many days (default 456, to 2028-03-31)\n"
+      "    --out DIR       where the files go\n"
       "Without FILES or DIR the levels built into the game are used; a folder (or the built-in set)\n"
       "must hold LevelData_1 to LevelData_25.\n"
       "--json    one JSON document on standard output instead of text\n"
@@ -140,6 +147,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (verb == "generate") return Generate(argc, argv);
+  if (verb == "daily") return RunDailyCommand(argc, argv);
   if (verb != "check" && verb != "solve" && verb != "play" && verb != "table" && verb != "rate") {
     std::fprintf(stderr, "unknown verb: %s\n", verb.c_str());
     Usage(stderr);

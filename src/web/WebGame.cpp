@@ -12,6 +12,7 @@
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
+#include "daily/DailyPuzzle.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
 #include "platform/world/World.h"
@@ -20,6 +21,7 @@
 #include "platform/outside/RecordingAnalytics.h"
 #include "platform/outside/RecordingPublisherSdk.h"
 #include "presentation/UIManager.h"
+#include "frontend/LocalDate.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
@@ -148,6 +150,7 @@ bool WebGame::Start(std::string& error) {
   };
   options.navSurface = [](Log* log) { return MakeWebNavSurface(log); };
   options.ads = &ads_;
+  options.today = render::LocalToday();
   host_ = std::make_unique<GameHost>(options);
   if (!host_->world || !host_->scene) {
     error = "the game could not be built";
@@ -203,6 +206,8 @@ void WebGame::Frame() {
   // Nothing runs while the page is away, while there is nothing to draw with, or once stopped.
   if (hidden_ || contextLost_ || stopped_) return;
   FitCanvas();
+  // Past midnight the daily puzzle is the next day's.
+  host_->scene->dailyPuzzle->today = render::LocalToday();
   host_->world->RunRealTime(dt > 0 ? dt : kFixedFrame);
   if (!firstDrawn_) Mark("firstStep");
   realTime_ += dt > 0 ? dt : kFixedFrame;
@@ -376,10 +381,19 @@ std::string WebGame::State() const {
   const GameScene& scene = *host_->scene;
   // The level is the player's progress: after a win, the next level, as it is stored.
   const int level = host_->settings->GetInt("LevelDataCount", scene.gameManager->levelDataCount);
+  const DailyPuzzle& daily = *scene.dailyPuzzle;
+  const UIManager& ui = *scene.uiManager;
   return nlohmann::json{{"level", level},
-                        {"shownLevel", scene.uiManager->LevelDataCount},
-                        {"coins", scene.uiManager->NumberOfCoin},
-                        {"screen", Screen()}}
+                        {"shownLevel", ui.LevelDataCount},
+                        {"coins", ui.NumberOfCoin},
+                        {"screen", Screen()},
+                        {"daily",
+                         {{"today", daily.today ? daily.today->ToString() : ""},
+                          {"playing", daily.playing() ? daily.playing()->ToString() : ""},
+                          {"caption", ui.SideLevelCaption},
+                          {"result", ui.SideLevelResult},
+                          {"status", ui.DailyStatus},
+                          {"notice", ui.Notice}}}}
       .dump();
 }
 

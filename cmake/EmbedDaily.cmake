@@ -1,0 +1,18 @@
+# Writes a C++ source that holds every daily puzzle of DIR (Daily_YYYY-MM-DD.json), keyed by its day.
+# The texts are JSON, which never holds the raw string's closing mark.
+file(GLOB files ${DIR}/Daily_*.json)
+list(SORT files)
+set(body "// Generated from resources/DailyLevels; do not edit.\n#include <map>\n#include <string>\n\nnamespace hh {\nconst std::map<std::string, std::string>& EmbeddedDailyTexts() {\n  static const std::map<std::string, std::string> texts = {\n")
+foreach(f ${files})
+  get_filename_component(name ${f} NAME_WLE)
+  string(REGEX REPLACE "^Daily_" "" day "${name}")
+  file(READ ${f} text)
+  string(FIND "${text}" ")daily\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${f} holds the text )daily\" and cannot be embedded")
+  endif()
+  string(APPEND body "    {\"${day}\", R\"daily(${text})daily\"},\n")
+endforeach()
+string(APPEND body "  };\n  return texts;\n}\n}  // namespace hh\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
