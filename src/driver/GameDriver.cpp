@@ -125,7 +125,11 @@ bool GameDriver::Throw(int ring, int tile) {
 
 void GameDriver::Tap(int tile) {
   // The middle of the tile's top as drawn, where a player's finger goes.
-  pointer_ = ScreenPoint(DrawnTop(tile));
+  TapAt(ScreenPoint(DrawnTop(tile)));
+}
+
+void GameDriver::TapAt(Vec2 screen) {
+  pointer_ = screen;
   world.input().PointerDown(pointer_);
   world.input().PointerUp(pointer_);
   Step();

@@ -56,6 +56,8 @@ class GameDriver {
   bool Throw(int ring, int tile);
   // Pointer down and up on the middle of a tile's drawn top, and one frame.
   void Tap(int tile);
+  // Pointer down and up on a screen point, and one frame.
+  void TapAt(Vec2 screen);
   // The ring pressed and not yet released, or nullptr.
   SimitScript* held() const { return held_; }
   // On a first run the tutorial takes ring 0 from Play on and flies it to its tile by itself; the
