@@ -27,6 +27,7 @@
 #include "services/Singleton.h"
 #include "test_support/TempDir.h"
 #include "test_support/TestServices.h"
+#include "test_support/FrameCap.h"
 
 using namespace hh;
 using testing::ElementsAre;
@@ -49,7 +50,8 @@ struct Services : test::TestServices {
 constexpr float kStep = 0.25f;
 
 void RunUntil(World& world, double gameTime) {
-  while (world.time() < gameTime - 1e-9) world.RunFrame(kStep);
+  FrameCap cap(gameTime - world.time(), kStep);
+  while (world.time() < gameTime - 1e-9 && cap.Next()) world.RunFrame(kStep);
 }
 
 // ---- Single-instance base -------------------------------------------------------------------------

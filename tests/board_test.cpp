@@ -14,6 +14,7 @@
 #include "platform/services/MemorySettingsStore.h"
 #include "scene/BoardScene.h"
 #include "test_support/Near.h"
+#include "test_support/FrameCap.h"
 
 using namespace hh;
 
@@ -382,7 +383,8 @@ TEST_F(BoardTest, IslandTilesFallOneByOneWithinOnePointOneSeconds) {
   board->SinkingOfBoats();
   std::vector<double> brokeAfter;
   std::vector<bool> seen(board->createdHexagons.size(), false);
-  while (world.time() < start + 1.5) {
+  FrameCap cap(1.5);
+  while (world.time() < start + 1.5 && cap.Next()) {
     world.RunFrame();
     for (size_t i = 0; i < seen.size(); ++i)
       if (!seen[i] && board->createdHexagons[i]->IsTheBroken) {

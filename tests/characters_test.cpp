@@ -23,6 +23,7 @@
 #include "scene/CharacterTemplate.h"
 #include "scene/SceneAssets.h"
 #include "test_support/Near.h"
+#include "test_support/FrameCap.h"
 
 using namespace hh;
 
@@ -117,7 +118,8 @@ class CharacterScene {
 
   bool RunUntil(const std::function<bool()>& done, double seconds) {
     const double end = world.time() + seconds;
-    while (world.time() < end) {
+    FrameCap cap(seconds);
+    while (world.time() < end && cap.Next()) {
       world.RunFrame();
       if (done()) return true;
     }
@@ -698,7 +700,8 @@ TEST(BoatEntry, ABoatOfThreeIsSettledByThePickedUpCount) {
     std::vector<std::string> labels{boat->HexagonTextOfNumber->text};
     double lastPlaceTime = -1;
     const double end = s.world.time() + 8.0;
-    while (s.world.time() < end) {
+    FrameCap cap(8.0);
+    while (s.world.time() < end && cap.Next()) {
       s.world.RunFrame();
       if (boat->HexagonTextOfNumber->text != labels.back()) {
         labels.push_back(boat->HexagonTextOfNumber->text);

@@ -2,6 +2,7 @@
 // real frames are, so a walk comes out as it does at 60 frames a second, and with it the coins of
 // the win screen (they count the passengers picked up when the screen comes, a fixed time after the
 // decision).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/core/World.h"
 #include "presentation/UIManager.h"
 #include "scene/GameHost.h"
+#include "test_support/FrameCap.h"
 #include "tools/checker/WinningThrows.h"
 
 using namespace hh;
@@ -63,7 +65,24 @@ TEST(FrameLength, LongFramesEarnTheCoinsOfSixtyFramesASecond) {
   }
 }
 
-// Steps played for each real frame in a row, and that no real time is lost or made up.
+// The first picture of a run is drawn after the first call, however soon it comes: the level and
+// the start screen must be built by then, and stored progress shown.
+TEST(FrameLength, TheFirstRealFrameShowsTheStartedGameHoweverShortItIs) {
+  for (float first : {0.0f, 0.001f, 0.0124f, World::kHeadlessFrameTime}) {
+    GameHostOptions options;
+    options.initialSettings = {{"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}, {"CoinCount", 40}};
+    GameHost host(options);
+    GameDriver driver(host);
+    host.world->RunRealTime(first);
+    EXPECT_EQ(host.world->frameCount(), first < World::kHeadlessFrameTime ? 0 : 1) << "first frame of " << first << " s";
+    EXPECT_EQ(driver.CurrentScreen(), 0) << "first frame of " << first << " s";
+    EXPECT_EQ(host.scene->uiManager->LevelDataCount, 3) << "first frame of " << first << " s";
+    EXPECT_EQ(host.scene->uiManager->NumberOfCoin, 40) << "first frame of " << first << " s";
+  }
+}
+
+// Steps played for each real frame in a row, and that no real time is lost or made up. The first
+// call also plays the world's first frame, which takes no time.
 TEST(FrameLength, RealFramesArePlayedInWholeStepsAndTheRestCarriesOver) {
   struct Case {
     const char* what;
@@ -72,12 +91,12 @@ TEST(FrameLength, RealFramesArePlayedInWholeStepsAndTheRestCarriesOver) {
   };
   const float s = World::kHeadlessFrameTime;
   const std::vector<Case> cases = {
-      {"60 a second with a millisecond of jitter", {s + 0.001f, s - 0.001f, s + 0.0008f, s - 0.0012f, s}, {1, 1, 1, 1, 1}},
-      {"30 a second", {2 * s, 2 * s, 2 * s}, {2, 2, 2}},
-      {"120 a second", {s / 2, s / 2, s / 2, s / 2}, {0, 1, 0, 1}},
-      {"25 a second", {0.04f, 0.04f, 0.04f}, {2, 3, 2}},
-      {"the longest frame a front end passes", {0.1f}, {6}},
-      {"a frame of nothing", {0.0f, -0.01f}, {0, 0}},
+      {"60 a second with a millisecond of jitter", {s + 0.001f, s - 0.001f, s + 0.0008f, s - 0.0012f, s}, {2, 1, 1, 1, 1}},
+      {"30 a second", {2 * s, 2 * s, 2 * s}, {3, 2, 2}},
+      {"120 a second", {s / 2, s / 2, s / 2, s / 2}, {1, 1, 0, 1}},
+      {"25 a second", {0.04f, 0.04f, 0.04f}, {3, 3, 2}},
+      {"the longest frame a front end passes", {0.1f}, {7}},
+      {"a frame of nothing", {0.0f, -0.01f}, {1, 0}},
   };
   for (const Case& c : cases) {
     GameHost host;
@@ -93,7 +112,21 @@ TEST(FrameLength, RealFramesArePlayedInWholeStepsAndTheRestCarriesOver) {
       given += std::max(f, 0.0f);
     }
     EXPECT_EQ(steps, c.steps) << c.what;
-    EXPECT_NEAR(static_cast<double>(total) * s + world.realTimeCarried(), given, 1e-5) << c.what;
+    EXPECT_NEAR(static_cast<double>(total - 1) * s + world.realTimeCarried(), given, 1e-5) << c.what;
     EXPECT_LT(std::abs(world.realTimeCarried()), s) << c.what;
   }
+}
+
+// Test loops that wait on the game clock are capped: with the clock stopped, one fails at once.
+TEST(FrameLength, ALoopWaitingOnAStoppedClockFailsInsteadOfHanging) {
+  GameHost host;
+  World& world = *host.world;
+  world.timeScale = 0.0f;
+  FrameCap cap(1.0);
+  EXPECT_NONFATAL_FAILURE(
+      {
+        while (world.time() < 1.0 && cap.Next()) world.RunFrame();
+      },
+      "has game time stopped?");
+  EXPECT_EQ(cap.used(), 180);
 }

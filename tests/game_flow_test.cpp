@@ -19,6 +19,7 @@
 #include "test_support/GameFixture.h"
 #include "test_support/GameInvariants.h"
 #include "test_support/Near.h"
+#include "test_support/FrameCap.h"
 
 using namespace hh;
 using namespace hh::test;
@@ -539,7 +540,8 @@ TEST_F(GameFlowTest, HighlightsDueAfterAnEarlyDecisionNeverStart) {
   ASSERT_TRUE(gm().startedGame);
   ASSERT_LT(world().time(), 1.5) << "the decision must come before the red highlight is due";
   bool laterShown = false;
-  while (world().time() < 12.0) {
+  FrameCap cap(12.0);
+  while (world().time() < 12.0 && cap.Next()) {
     driver->Frames(1);
     laterShown = laterShown || gm().Highlights[1]->object->shown() || gm().Highlights[2]->object->shown();
     ASSERT_FALSE(gm().highlightEnable) << "at " << world().time() << " s";

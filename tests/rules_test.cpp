@@ -11,6 +11,7 @@
 #include "rings/DragDrop.h"
 #include "test_support/GameFixture.h"
 #include "test_support/Near.h"
+#include "test_support/FrameCap.h"
 
 using namespace hh;
 using namespace hh::test;
@@ -43,7 +44,8 @@ class RulesTest : public GameFixture {
   }
   // Runs until `t` seconds of game time after `from`.
   void Until(double from, double t) {
-    while (world().time() < from + t - 1e-9) driver->Frames(1);
+    FrameCap cap(from + t - world().time());
+    while (world().time() < from + t - 1e-9 && cap.Next()) driver->Frames(1);
   }
   int Count(const std::string& clip) { return static_cast<int>(std::count(sfx.begin(), sfx.end(), clip)); }
   static bool Lit(const HexagonScript* h) { return h->HighlightRenderer->object->shownInTree(); }
@@ -174,7 +176,8 @@ TEST_F(RulesTest, AfterTheIslandSankNoRingCanBeTakenUpToTheFailScreen) {
   driver->Press(1);
   EXPECT_FALSE(driver->Drag(23)) << "a ring cannot follow the pointer over the falling island";
   EXPECT_FALSE(ring->dragDrop->Dragging);
-  while (Screen() != 4 && world().time() < sank + 6) driver->Frames(1);
+  FrameCap cap(sank + 6 - world().time());
+  while (Screen() != 4 && world().time() < sank + 6 && cap.Next()) driver->Frames(1);
   ASSERT_EQ(Screen(), 4);
   driver->Release();
   driver->Frames(10);

@@ -575,8 +575,12 @@ int GameApp::RunInteractive() {
     if (audio_) audio_->SetPaused(nowPaused);
     if (nowPaused) {
       wasPaused = true;
-      // Still visible: keep the picture of the paused game on the screen.
-      if (!minimised_) DrawFrame();
+      // Still visible: keep the picture of the paused game on the screen (a window that opens
+      // without the focus still shows the started game: its first frame takes no time).
+      if (!minimised_) {
+        if (host_->world->frameCount() < 0) StepWorld(0.0f);
+        DrawFrame();
+      }
       continue;
     }
     auto now = std::chrono::steady_clock::now();

@@ -41,7 +41,7 @@ constexpr const char* kCanvas = "#canvas";
 void ConsoleLine(const std::string& line) { emscripten_log(EM_LOG_CONSOLE, "%s", line.c_str()); }
 
 // The module tells the page it has drawn: window.hexHarbor with the read-only test hook.
-EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps), {
+EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps, int firstScreen), {
   var call = function(name, arg) {
     var f = Module['_' + name];
     var ptr = (typeof arg === 'string') ? f(allocateUTF8(arg)) : f(arg | 0);
@@ -57,6 +57,7 @@ EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps), {
   hook.state = function() { return call('hh_hook_state', 0); };
   hook.frameWork = function() { return call('hh_hook_frame_work', 0); };
   hook.firstFrameMs = firstFrameMs;
+  hook.firstScreen = firstScreen;  // what the first drawn frame showed: the start screen, never nothing
   hook.startSteps = JSON.parse(UTF8ToString(startSteps));
   hook.ready = true;
   window.hexHarbor = hook;
@@ -191,7 +192,7 @@ void WebGame::Frame() {
   if (!firstDrawn_) {
     firstDrawn_ = true;
     Mark("firstDraw");
-    hh_publish_hook(emscripten_get_now(), startSteps_.dump().c_str());
+    hh_publish_hook(emscripten_get_now(), startSteps_.dump().c_str(), Screen());
   } else if (!preparedAll_) {
     // What the first frame did not need, a piece a frame, so that no frame waits for all of it.
     preparedAll_ = !view_.PrepareAhead();

@@ -57,6 +57,9 @@ export const screenOf = (page) => page.evaluate(() => window.hexHarbor.screen())
 
 export async function waitReady(page, seconds = 60) {
   await waitUntil(page, 'first drawn frame', () => window.hexHarbor && window.hexHarbor.ready === true, null, seconds);
+  // However soon the first frame came after the start, it showed the started game.
+  const first = await page.evaluate(() => window.hexHarbor.firstScreen);
+  check(first >= 0, `the first drawn frame showed no screen (${first}): the game had not started`);
 }
 
 export async function waitScreen(page, screen, seconds) {

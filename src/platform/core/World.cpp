@@ -142,6 +142,9 @@ void World::RunFrame(float realFrameSeconds) {
 }
 
 void World::RunRealTime(float realSeconds) {
+  // The first frame of a run takes no time (as in the headless loop) and builds the level and the
+  // screens, so the first picture a front end draws is the started game however soon it comes.
+  if (frameCount_ < 0) RunFrame(kHeadlessFrameTime);
   realTimeCarried_ += std::max(realSeconds, 0.0f);
   // Within a quarter step of a whole number of steps plays that number, so the small jitter of a
   // display's frames at 60 a second never makes a frame of none or of two.

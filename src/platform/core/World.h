@@ -52,6 +52,7 @@ class World {
   // always steps in frames of kHeadlessFrameTime, as the headless game, the level checker and the
   // scenario driver do, so a walk and the timers it races come out the same on a slow device as on
   // a fast one: a long frame plays several steps, a short one may play none, the rest carries over.
+  // The world's first frame (it takes no game time) is always played by the first call.
   void RunRealTime(float realSeconds);
 
   // Clock.
