@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version and the native tools it is compared with, then runs the browser test
-# in headless Chromium. Screenshots go to build/web/screens/. Extra arguments go to the test
+# in headless Chromium: the drop test (tests/web/touch_drop_test.mjs), then the browser test.
+# Screenshots go to build/web/screens/. Extra arguments go to the browser test
 # (tests/web/browser_test.mjs: --keep-going, --timeout SECONDS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,5 +13,7 @@ else
   bash scripts/build.sh release
 fi
 command -v chromium >/dev/null || { echo "test-web.sh: chromium is missing (Debian: chromium)" >&2; exit 1; }
-# The test caps itself; this is the last line of defence against a browser that will not die.
+# The tests cap themselves; timeout is the last line of defence against a browser that will not die.
+# Drops and taps where the player sees them, by touch at two phone sizes and by mouse.
+timeout --kill-after=20 330 node tests/web/touch_drop_test.mjs
 exec timeout --kill-after=20 660 node tests/web/browser_test.mjs "$@"

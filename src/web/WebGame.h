@@ -59,6 +59,8 @@ class WebGame {
   void FitCanvas();
   void Mark(const char* step);
   std::string PointJson(Vec2 reference, bool shown) const;
+  // A point of the world as drawn, in page CSS pixels.
+  nlohmann::json PagePoint(Vec3 world) const;
 
   render::GameView view_;
   OfflineAdsNetwork ads_;
