@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/checker/LevelChecker.h"
+#include "tools/checker/TouchSizes.h"
 
 using namespace hh::levels;
 namespace fs = std::filesystem;
@@ -20,6 +21,7 @@ void Usage(FILE* to) {
       "  play    check, then play a winning layout through the headless game with pointer input and\n"
       "          real walking; it passes when every boat sails and the win screen comes\n"
       "  table   the levels table (Markdown) of docs/LEVELS.md\n"
+      "  sizes   the tiles' drawn sizes under a finger on two phones (Markdown, docs/LEVELS.md)\n"
       "Without FILES or DIR the levels built into the game are used; a folder (or the built-in set)\n"
       "must hold LevelData_1 to LevelData_25.\n"
       "--json    one JSON document on standard output instead of text\n"
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
-  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table") {
+  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table" && verb != "sizes") {
     std::fprintf(stderr, "unknown verb: %s\n", verb.c_str());
     Usage(stderr);
     return 2;
@@ -78,6 +80,13 @@ int main(int argc, char** argv) {
     } else {
       sources.push_back(SourceFromFile(a));
     }
+  }
+
+  if (verb == "sizes") {
+    std::vector<TouchSizes> sizes;
+    for (const LevelSource& s : sources) sizes.push_back(MeasureTouchSizes(s));
+    std::fputs(TouchSizesTable(sizes).c_str(), stdout);
+    return 0;
   }
 
   const auto started = std::chrono::steady_clock::now();
