@@ -342,6 +342,7 @@ void GameManager::Fail(bool doAllTheBoatsSink) {
 
 Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDelay) {
   co_await WaitSeconds{frameChangeDelay};
+  UIManager->WinMadeByThePlayer = !isTutorialActive;
   UIManager->FrameChanger(whichFrameSwichTo);
   SimitController->CannotBePlaced();
   if (whichFrameSwichTo == 3) {

@@ -111,7 +111,7 @@ void UIManager::FrameChanger(int frameIndex) {
     case 3:
       Bind(screen->Button1, &UIManager::NextLevelButtonClicked);
       setLevel();
-      LearnRuleHints(LevelDataCount, world().settings());
+      if (WinMadeByThePlayer) LearnRuleHints(LevelDataCount, world().settings());
       break;
     case 4:
       Bind(screen->Button1, &UIManager::RestartButtonClicked);
