@@ -128,7 +128,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->CoinText = l.CoinCounter(t, {900, top});
     s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
                               "Play", kButtonGreen);
-    s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, kGearButtonSize, "Settings", kButtonBlue);
     l.MessagePanel(s, t);
     ui->UIFrameControllers.push_back(s);
   }
@@ -138,7 +138,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     Placement* t = &s->placement();
     s->LevelText = l.Text("LevelText", t, {540, top}, {420, 100}, "Level 1", 64);
     s->CoinText = l.CoinCounter(t, {900, top});
-    s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, kGearButtonSize, "Settings", kButtonBlue);
     SceneObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, kWaterBarCentre}, {900, kWaterBarHeight});
     auto* barImage = bar->Add<ScreenPicture>();
     barImage->sprite = l.timeBar;

@@ -222,6 +222,16 @@ void WebGame::Escape() { controls_->Escape(); }
 void WebGame::Gesture() { audio_.Unlock(); }
 
 void WebGame::SetHidden(bool hidden) {
+  pageHidden_ = hidden;
+  SetAway(pageHidden_ || covered_);
+}
+
+void WebGame::SetCovered(bool covered) {
+  covered_ = covered;
+  SetAway(pageHidden_ || covered_);
+}
+
+void WebGame::SetAway(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   audio_.SetPaused(hidden);

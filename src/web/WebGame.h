@@ -42,6 +42,9 @@ class WebGame {
   void Escape();
   void Gesture();  // a touch, click or key: the browser lets sound start now
   void SetHidden(bool hidden);
+  // The page shows its own screen over the game (a phone held sideways): the game waits as when
+  // the page is hidden.
+  void SetCovered(bool covered);
 
   // The test hook's answers, as JSON.
   std::string TilePoint(int index) const;
@@ -57,6 +60,7 @@ class WebGame {
 
  private:
   void FitCanvas();
+  void SetAway(bool away);
   void Mark(const char* step);
   std::string PointJson(Vec2 reference, bool shown) const;
   // A point of the world as drawn, in page CSS pixels.
@@ -75,7 +79,9 @@ class WebGame {
   double lastNow_ = 0;
   double lastRetry_ = 0;
   float realTime_ = 0;
-  bool hidden_ = false;
+  bool hidden_ = false;  // hidden or covered: the game waits
+  bool pageHidden_ = false;
+  bool covered_ = false;
   bool firstDrawn_ = false;
   std::array<double, 600> frameWork_{};
   size_t frameWorkCount_ = 0;

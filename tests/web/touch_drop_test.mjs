@@ -236,6 +236,11 @@ try {
         }
         await waitScreen(page, SCREEN.placing, 60);
         await settle(page, 0.5);
+        const size = await page.evaluate(() => {
+          const r = document.getElementById('canvas').getBoundingClientRect();
+          return { w: Math.round(r.width), h: Math.round(r.height) };
+        });
+        check(size.w === viewport.width && size.h === viewport.height, `the canvas is ${size.w} x ${size.h}, not the page`);
         await everyTile(page, touch, solved, label);
         check((await hook(page, 'screen')) === SCREEN.placing, `${label}: the level left the placing screen`);
         check(!errors.length, `uncaught errors: ${errors.join('; ')}`);
@@ -247,6 +252,35 @@ try {
       }
     });
   }
+  // A phone held sideways: the "turn your phone" screen covers the game, which waits behind it (its
+  // water does not rise); upright again, the game is there. A wide desktop window keeps the game.
+  if (!failed)
+    await step('a phone held sideways waits behind the turn screen; a wide desktop window does not', async () => {
+      const page = await browser.newPage();
+      try {
+        await openLevel(page, { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+        await touchButton(page, 'Play');
+        await waitScreen(page, SCREEN.placing, 60);
+        await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+        await settle(page, 0.5);
+        const turned = await page.evaluate(() => [window.hexHarborPage.turned,
+                                                  getComputedStyle(document.getElementById('turn')).display]);
+        check(turned[0] === true && turned[1] !== 'none', `sideways, the turn screen is ${JSON.stringify(turned)}`);
+        await page.screenshot({ path: path.join(screens, 'turn-844x390.png') });
+        const before = await page.evaluate(() => window.hexHarbor.state());
+        await settle(page, 1.5);
+        check((await hook(page, 'screen')) !== SCREEN.placing, 'sideways, the game goes on placing instead of pausing');
+        await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+        await settle(page, 0.5);
+        check(!(await page.evaluate(() => window.hexHarborPage.turned)), 'upright again, the turn screen stays');
+        check((await page.evaluate(() => window.hexHarbor.state())).level === before.level, 'the level changed');
+        await page.setViewport({ width: 1280, height: 500, deviceScaleFactor: 1 });
+        await settle(page, 0.5);
+        check(!(await page.evaluate(() => window.hexHarborPage.turned)), 'a wide desktop window gets the turn screen');
+      } finally {
+        await page.close().catch(() => {});
+      }
+    });
 } catch (e) {
   failed = true;
   console.log(`FAIL the drop test could not run: ${e.stack || e}`);

@@ -433,7 +433,7 @@ TEST(Screens, RuleLinesShowOnLevelsOneAndThree) {
     std::vector<std::pair<std::string, int>> settings;
     const char* text;
   } cases[] = {
-      {"rule_level1.png", "start\nclick Play\n", {}, "Fill each boat exactly: add the rings on its arrows' tiles"},
+      {"rule_level1.png", "start\nclick Play\n", {}, "Fill each boat exactly: the rings between its base and it add up to its number"},
       {"rule_level3.png",
        "set LevelDataCount 3\nset ShowingLevelDataCount 3\nset RuleHintFillBoatsLearned 1\nstart\nclick Play\n",
        {{"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}, {"RuleHintFillBoatsLearned", 1}},
