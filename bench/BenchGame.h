@@ -10,9 +10,9 @@
 #include "board/HexagonController.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
-#include "platform/services/RecordingAnalytics.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/world/World.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #include "scene/GameHost.h"
 #include "tools/checker/WinningThrows.h"
 

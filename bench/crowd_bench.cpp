@@ -12,7 +12,7 @@
 #include "board/HexagonScript.h"
 #include "characters/CharactersController.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "scene/CharacterTemplate.h"

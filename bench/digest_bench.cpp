@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "BenchGame.h"
-#include "platform/core/StateDigest.h"
+#include "platform/world/StateDigest.h"
 #include "platform/navigation/Navigation.h"
 
 using namespace hh;

@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/services/MemorySettingsStore.h"
-#include "platform/services/Services.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
+#include "platform/outside/Services.h"
+#include "platform/outside/SqliteSettingsStore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libsqlite3-dev librecast-dev libglm-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
-  fonts-dejavu-core xvfb xauth clang libclang-rt-14-dev)
+  fonts-dejavu-core xvfb xauth openbox clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser version and the native tools it is compared with, then runs the browser test
-# in headless Chromium: the drop test (tests/web/touch_drop_test.mjs), then the browser test.
+# Builds the browser version and the native tools it is compared with, tests the static server,
+# then runs in headless Chromium the drop test (tests/web/touch_drop_test.mjs) and the browser test.
 # Screenshots go to build/web/screens/. Extra arguments go to the browser test
 # (tests/web/browser_test.mjs: --keep-going, --timeout SECONDS).
 set -euo pipefail
@@ -12,6 +12,8 @@ if [ -f build/release/build.ninja ]; then
 else
   bash scripts/build.sh release
 fi
+# The static server under files that vanish or cannot be read.
+node --test tests/web/serve_test.mjs
 command -v chromium >/dev/null || { echo "test-web.sh: chromium is missing (Debian: chromium)" >&2; exit 1; }
 # The tests cap themselves; timeout is the last line of defence against a browser that will not die.
 # Drops and taps where the player sees them, by touch at two phone sizes and by mouse.

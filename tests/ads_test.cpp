@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/World.h"
-#include "platform/services/Ads.h"
-#include "platform/services/AdUnitIds.h"
-#include "platform/services/MemorySettingsStore.h"
-#include "platform/services/OfflineAds.h"
-#include "platform/services/RecordingAds.h"
-#include "platform/services/RecordingAnalytics.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/world/World.h"
+#include "platform/outside/Ads.h"
+#include "platform/outside/AdUnitIds.h"
+#include "platform/outside/MemorySettingsStore.h"
+#include "platform/outside/OfflineAds.h"
+#include "platform/outside/RecordingAds.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #include "scene/ScreensScene.h"
 #include "services/AdBanner.h"
 #include "services/AdInterstitial.h"

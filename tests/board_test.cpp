@@ -8,10 +8,10 @@
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
-#include "platform/services/MemorySettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
 #include "scene/BoardScene.h"
 #include "test_support/Near.h"
 #include "test_support/FrameCap.h"

@@ -16,7 +16,7 @@
 #include "characters/CharacterScript.h"
 #include "characters/CharactersController.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/DetourNavSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"

@@ -13,11 +13,14 @@
 #include "board/HexagonController.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "presentation/UIManager.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/SqliteSettingsStore.h"
+#include "rings/DragDrop.h"
+#include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 #include "test_support/TempDir.h"
 
@@ -343,4 +346,78 @@ TEST(BadLevelFile, AMissingWaterTimeIsOneWarningAndTheLevelIsBuiltWithItsZero) {
   GameHost quiet(o);
   GameDriver(quiet).Start();
   EXPECT_TRUE(quiet.log.lines.empty()) << quiet.log.lines.front();
+}
+
+// The play screen over a refused level is not a dead end: its message ends in Try again, which
+// reads the file again. Still refused, the screen says so again and nothing runs; once the file is
+// mended the level plays at once, and neither counts as a lost level or touches the progress.
+TEST(BadLevelFile, ThePlayScreenOffersTryAgainAndPlaysTheLevelOnceItsFileIsMended) {
+  TempDir folder;
+  const fs::path file = folder / "LevelData_6.json";
+  const std::string base = Tile(4, 1, 4, 0, 1), sand = Tile(4, 2, 0), boat = Tile(4, 4, 7, 4);
+  WriteFile(file, Level({base, sand, Tile(4, 2, 1), boat}));  // one position twice
+  GameHostOptions o;
+  o.levelsDir = folder.path();
+  o.initialSettings = {{"LevelDataCount", 6}, {"ShowingLevelDataCount", 11}, {"CoinCount", 250}};
+  GameHost host(o);
+  GameDriver driver(host);
+  driver.Start();
+  ASSERT_TRUE(driver.Click("Play"));
+  driver.Seconds(1);
+  ASSERT_EQ(driver.CurrentScreen(), 1);
+  EXPECT_TRUE(Contains(ShownMessage(host), "grid")) << ShownMessage(host);
+  ASSERT_NE(driver.FindButton("TryAgain"), nullptr) << "the play screen offers a way out";
+
+  // Another fault now: the new message shows, still without water.
+  WriteFile(file, Level({base, sand, Tile(3, 1, 4, 0, 1), boat}));
+  ASSERT_TRUE(driver.Click("TryAgain"));
+  driver.Seconds(2);
+  EXPECT_EQ(driver.CurrentScreen(), 1);
+  EXPECT_TRUE(Contains(ShownMessage(host), "second green base")) << ShownMessage(host);
+  EXPECT_EQ(host.scene->uiManager->remaningTime, 0.0f);
+  ASSERT_EQ(host.log.lines.size(), 2u);
+  EXPECT_TRUE(Contains(host.log.lines.back(), "second green base")) << host.log.lines.back();
+
+  // Mended: the level plays at once, the message gone and the water running.
+  WriteFile(file, Level({base, sand, boat}));
+  ASSERT_TRUE(driver.Click("TryAgain"));
+  driver.Seconds(2);
+  EXPECT_EQ(driver.CurrentScreen(), 1);
+  EXPECT_TRUE(ShownMessage(host).empty()) << ShownMessage(host);
+  EXPECT_TRUE(host.scene->gameManager->levelLoadError.empty());
+  EXPECT_EQ(host.scene->hexagonController->createdHexagons.size(), 3u);
+  EXPECT_GT(host.scene->uiManager->remaningTime, 1.5f) << "the water runs";
+  EXPECT_FALSE(driver.Click("TryAgain")) << "hidden with its message";
+  ASSERT_NE(driver.Ring(0), nullptr);
+  EXPECT_TRUE(driver.Ring(0)->dragDrop->isDragable);
+
+  for (const AnalyticsEvent& e : host.recordedAnalytics->events)
+    EXPECT_FALSE(e.kind == AnalyticsEvent::Kind::Progression && e.status == ProgressionStatus::Fail) << e.name;
+  EXPECT_EQ(host.settings->GetInt("LevelDataCount"), 6);
+  EXPECT_EQ(host.settings->GetInt("ShowingLevelDataCount"), 11);
+  EXPECT_EQ(host.settings->GetInt("CoinCount"), 250);
+}
+
+// On a first run the tutorial waits for its level: once the refused file is gone (the built-in level
+// serves again), Try again starts the level with the tutorial's hand.
+TEST(BadLevelFile, TryAgainOnAFirstRunStartsTheTutorialOnceTheLevelBuilds) {
+  TempDir folder;
+  const fs::path file = folder / "LevelData_1.json";
+  WriteFile(file, "{\"ListOfHexagonProperties\": [");
+  GameHostOptions o;
+  o.levelsDir = folder.path();
+  GameHost host(o);
+  GameDriver driver(host);
+  driver.Start();
+  ASSERT_TRUE(host.scene->gameManager->isTutorialActive);
+  ASSERT_TRUE(driver.Click("Play"));
+  driver.Seconds(1);
+  EXPECT_FALSE(host.scene->uiManager->TutorialHand->object->shown());
+
+  fs::remove(file);
+  ASSERT_TRUE(driver.Click("TryAgain"));
+  driver.Seconds(0.5);
+  EXPECT_TRUE(ShownMessage(host).empty()) << ShownMessage(host);
+  EXPECT_TRUE(host.scene->gameManager->isTutorialActive);
+  EXPECT_TRUE(host.scene->uiManager->TutorialHand->object->shownInTree()) << "the tutorial's hand shows the throw";
 }

@@ -7,8 +7,8 @@
 
 #include "platform/core/Callback.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Template.h"
-#include "platform/core/World.h"
+#include "platform/world/Template.h"
+#include "platform/world/World.h"
 #include "test_support/Near.h"
 
 using namespace hh;

@@ -12,7 +12,7 @@
 
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "presentation/UIManager.h"
 #include "scene/GameHost.h"
 #include "test_support/FrameCap.h"

@@ -12,7 +12,7 @@
 #include "platform/core/Random.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
-#include "platform/services/MemorySettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
 #include "presentation/CameraController.h"
 #include "presentation/UIFrameController.h"
 #include "rings/DragDrop.h"

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/Services.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/Services.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "test_support/Autoplay.h"
 #include "test_support/TempDir.h"
 

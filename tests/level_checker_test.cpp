@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,9 +19,13 @@
 #include "scene/GameHost.h"
 #include "scene/GameScene.h"
 #include "tools/checker/DesignRules.h"
+#include "tools/checker/Generator.h"
 #include "tools/checker/LevelChecker.h"
 #include "tools/checker/LevelGame.h"
+#include "tools/checker/LevelText.h"
+#include "tools/checker/Rating.h"
 #include "tools/checker/Solver.h"
+#include "tools/checker/WinningThrows.h"
 
 using namespace hh;
 using namespace hh::levels;
@@ -439,9 +444,159 @@ TEST(Solver, GivesUpWithinItsBudgetAndSaysSo) {
   for (int i = 0; i < 12; ++i) p.rings.push_back(1 + i % 4);
   for (int t = 0; t < 30; ++t) p.tiles.push_back({t, 12, 1u});
   p.boats = {25};
-  const Solution s = Solve(p, 1000);
+  const Solution s = Solve(p, {.nodeBudget = 1000});
   EXPECT_FALSE(s.complete);
   EXPECT_LE(s.nodes, 1001);
+}
+
+// The tests' winning throws come from the same search as the checker's layout.
+TEST(Solver, WinningThrowsAreTheCheckersLayout) {
+  const LevelSource source = Source("LevelData_8.json", SoundLevel());
+  const LevelReport checked = CheckLevel(source);
+  ASSERT_TRUE(checked.ok()) << Problems(checked);
+  auto game = StartGame(source, false);
+  ASSERT_TRUE(game->error.empty()) << game->error;
+  const auto throws = FindWinningThrows(game->scene());
+  ASSERT_TRUE(throws.has_value());
+  std::vector<int> tiles;
+  for (const RingThrow& t : *throws) tiles.push_back(t.tile);
+  EXPECT_EQ(tiles, checked.solution.layout);
+  // A red boat of 2, which no ring gives: nothing wins, and no throws are offered.
+  LevelSpec broken = SoundLevel();
+  broken.tiles[3][3] = 2;
+  auto other = StartGame(Source("LevelData_8.json", broken), false);
+  EXPECT_FALSE(FindWinningThrows(other->scene()).has_value());
+}
+
+// Of equal rings the lower index goes off the paths: the layouts the tests and the checker play
+// stay what they were when the two searches were separate.
+TEST(Solver, EqualRingsGoOffThePathsByIndex) {
+  // Rings 4, 4, 2: green 6 on tiles 1 (wood, 4) and 2 (sand); tile 3 is off the path.
+  const Solution s = Solve(Puzzle{{4, 4, 2}, {{1, 4, 1}, {2, 8, 1}, {3, 8, 0}}, {6}, {}});
+  ASSERT_EQ(s.layouts, 2);  // the 4 on the wood tile or on the sand tile
+  ASSERT_EQ(s.layout.size(), 3u);
+  EXPECT_EQ(s.layout[0], 3);  // off the path
+  EXPECT_EQ(s.layout[1] + s.layout[2], 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rating: hand-made puzzles whose reasoning is plain to see
+
+struct RatingCase {
+  const char* what;
+  Puzzle puzzle;
+  double score;
+  Tier hardest;
+  size_t steps;
+  long long ambiguity;
+  long long nearMisses;
+};
+void PrintTo(const RatingCase& c, std::ostream* os) { *os << c.what; }
+
+class RatingOf : public testing::TestWithParam<RatingCase> {};
+
+TEST_P(RatingOf, HandMadePuzzles) {
+  const RatingCase& c = GetParam();
+  const Rating r = RatePuzzle(c.puzzle);
+  std::string steps;
+  for (const RatingStep& s : r.steps) steps += "\n  " + Fixed(s.cost, 2) + " " + s.what;
+  EXPECT_TRUE(r.solved) << steps;
+  EXPECT_DOUBLE_EQ(r.score, c.score) << steps;
+  EXPECT_EQ(r.hardest, c.hardest) << steps;
+  EXPECT_EQ(r.steps.size(), c.steps) << steps;
+  EXPECT_EQ(r.ambiguity, c.ambiguity);
+  EXPECT_EQ(r.nearMisses, c.nearMisses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RatingOf,
+    testing::Values(
+        // One boat, one tile: the tile takes what the boat needs, one step of the easiest tier.
+        RatingCase{"OneBoatOneTile", Puzzle{{4}, {{1, 8, 1}}, {4}, {}}, 1.0, Tier::Remainder, 1, 1, 0},
+        // The 5 is a decoy; putting it on the path instead of the 4 misses by one.
+        RatingCase{"ADecoyOneOff", Puzzle{{4, 5}, {{1, 8, 1}, {2, 8, 0}}, {4}, {}}, 1.0, Tier::Remainder, 1, 1, 1},
+        // Green 9 from a 6 and a 3 over a wood tile (4 at most) and a sand tile: one filling.
+        RatingCase{"WoodPinsTheOrder", Puzzle{{6, 3}, {{1, 4, 1}, {2, 8, 1}}, {9}, {}}, 2.0, Tier::OneBoat, 1, 1, 0},
+        // Tile 3 is on both paths. Each boat alone has two fillings (2 each, weight 3); together
+        // only one (weight 5): 3 + 3 + 5.
+        RatingCase{"TwoBoatsShareATile", Puzzle{{1, 7, 1, 3}, {{1, 8, 2}, {2, 8, 1}, {3, 8, 3}, {10, 4, 0}}, {8, 8}, {}},
+                   11.0, Tier::TwoBoats, 3, 4, 2},
+        // After each boat alone, a 6 with 1 on the shared tile fits both sums, but the 5 then has no
+        // room off the paths: only trying it shows that. 3 + 3, a trial of two (12 x 1.5, plus the
+        // one step that runs into the contradiction), then the last tile.
+        RatingCase{"NeedsATrial", Puzzle{{5, 1, 6}, {{1, 8, 2}, {2, 8, 1}, {3, 8, 3}, {10, 3, 0}}, {6, 7}, {}}, 26.0,
+                   Tier::Trial, 4, 6, 1}),
+    [](const testing::TestParamInfo<RatingCase>& p) { return std::string(p.param.what); });
+
+// The shipped levels are all reached by reasoning, and the rating is part of check and table.
+TEST(RatingOf, ShippedLevelsAreReachedByReasoning) {
+  for (const LevelSource& s : ShippedSources()) {
+    const LevelReport r = CheckLevel(s);
+    ASSERT_TRUE(r.rated) << s.name;
+    EXPECT_TRUE(r.rating.solved) << s.name;
+    if (s.number > 1) {
+      EXPECT_GT(r.rating.score, 0.0) << s.name;
+    }
+    EXPECT_NE(DescribeCheck(r).find("rating " + RatingText(r.rating)), std::string::npos) << s.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The generator
+
+// On the sound level's island: a level with exactly one layout, rated near the target without a
+// trial, that passes every check; the same seed gives the same level, another seed another one.
+TEST(Generator, MakesAProvenLevelAndTheSameSeedTheSameLevel) {
+  const LevelSource island = Source("LevelData_8.json", SoundLevel());
+  GenerateOptions o;
+  o.targetRating = 5;
+  o.seed = 7;
+  const GeneratedLevel a = GenerateLevel(island, o);
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_TRUE(a.report.ok()) << Problems(a.report);
+  EXPECT_EQ(a.report.solution.layouts, 1);
+  ASSERT_TRUE(a.report.rated);
+  EXPECT_NEAR(a.report.rating.score, 5.0, 5.0 * o.tolerance);
+  EXPECT_NE(a.report.rating.hardest, Tier::Trial);
+  EXPECT_EQ(a.report.water, FittedWaterSeconds(static_cast<int>(a.report.rings.size()), a.report.rating.score));
+  // Checked again from its text alone, and played: every boat sails.
+  const LevelSource made = SourceFromText("LevelData_8.json", 8, a.text);
+  const LevelReport again = CheckLevel(made);
+  EXPECT_TRUE(again.ok()) << Problems(again);
+  EXPECT_TRUE(PlayLevel(made, again).ok());
+  // The island stays: the same tiles, bases, boats and ring places.
+  const nlohmann::json before = nlohmann::json::parse(SoundLevel().Json()), after = nlohmann::json::parse(a.text);
+  ASSERT_EQ(after["ListOfHexagonProperties"].size(), before["ListOfHexagonProperties"].size());
+  for (size_t i = 0; i < before["ListOfHexagonProperties"].size(); ++i) {
+    const auto& x = before["ListOfHexagonProperties"][i];
+    const auto& y = after["ListOfHexagonProperties"][i];
+    EXPECT_EQ(x["Row"], y["Row"]);
+    EXPECT_EQ(x["Column"], y["Column"]);
+    EXPECT_EQ(x["HexagonType"].get<int>() >= 3, y["HexagonType"].get<int>() >= 3) << i;
+    if (x["HexagonType"].get<int>() >= 3) {
+      EXPECT_EQ(x["HexagonType"], y["HexagonType"]) << i;
+    }
+  }
+  EXPECT_EQ(GenerateLevel(island, o).text, a.text);
+  o.seed = 8;
+  const GeneratedLevel b = GenerateLevel(island, o);
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_NE(b.text, a.text);
+}
+
+TEST(Generator, SaysWhyWhenNothingFits) {
+  GenerateOptions o;
+  o.targetRating = 500;  // far beyond what two short paths can ask
+  o.maxTries = 2000;
+  const GeneratedLevel g = GenerateLevel(Source("LevelData_8.json", SoundLevel()), o);
+  EXPECT_FALSE(g.ok);
+  EXPECT_NE(g.error.find("no level of rating 500.0 within 5%"), std::string::npos) << g.error;
+  // An island whose path crosses water is refused as it stands.
+  LevelSpec broken = SoundLevel();
+  broken.tiles.erase(broken.tiles.begin() + 10);
+  const GeneratedLevel h = GenerateLevel(Source("LevelData_8.json", broken), GenerateOptions{});
+  EXPECT_FALSE(h.ok);
+  EXPECT_NE(h.error.find("path: the green path"), std::string::npos) << h.error;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -541,14 +696,49 @@ TEST(ShippedLevels, EveryLevelPassesTheChecks) {
   for (const LevelSource& s : sources) {
     const LevelReport r = CheckLevel(s);
     EXPECT_TRUE(r.ok()) << s.name << Problems(r);
-    EXPECT_GE(r.solution.layouts, 1) << s.name;
+    EXPECT_EQ(r.solution.layouts, 1) << s.name;
   }
+}
+
+// One ring of level 4 changed from 9 to 5 gives a second winning layout: the level fails, and the
+// message shows both ways of filling the paths.
+TEST(ShippedLevels, ASecondWinningLayoutFailsTheCheck) {
+  const auto sources = ShippedSources();
+  ASSERT_GE(sources.size(), 4u);
+  nlohmann::json level = nlohmann::json::parse(*sources[3].text);
+  ASSERT_EQ(level["ListOfSimitProperties"][0]["NumberOfShellCharactersInSimit"], 9);
+  level["ListOfSimitProperties"][0]["NumberOfShellCharactersInSimit"] = 5;
+  const LevelReport r = CheckLevel(SourceFromText("LevelData_4.json", 4, level.dump()));
+  EXPECT_EQ(r.solution.layouts, 2);
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(HasProblem(r, "solution", "2 layouts of the rings win (tile ")) << Problems(r);
+  EXPECT_TRUE(HasProblem(r, "solution", "a level has exactly one")) << Problems(r);
+  ASSERT_FALSE(r.solution.otherLayout.empty());
+  EXPECT_NE(r.solution.layout, r.solution.otherLayout);
 }
 
 TEST(ShippedLevels, ThreeColoursByTheSecondHalf) {
   for (const LevelSource& s : ShippedSources()) {
     if (s.number < 13) continue;
     EXPECT_EQ(CheckLevel(s).colours.size(), 3u) << s.name;
+  }
+}
+
+// The README and docs/LEVELS.md carry the output of `hexharbor-levels table` between two marks.
+TEST(ShippedLevels, TheDocsTablesAreTheCheckersTable) {
+  std::vector<LevelReport> reports;
+  for (const LevelSource& s : ShippedSources()) reports.push_back(CheckLevel(s));
+  const std::string table = LevelsTable(reports);
+  for (const char* doc : {"README.md", "docs/LEVELS.md"}) {
+    std::ifstream in(std::filesystem::path(HH_SOURCE_DIR) / doc);
+    ASSERT_TRUE(in) << doc;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "<!-- levels table: hexharbor-levels table -->\n", close = "<!-- end of levels table -->";
+    const size_t from = text.find(open), to = text.find(close);
+    ASSERT_NE(from, std::string::npos) << doc;
+    ASSERT_NE(to, std::string::npos) << doc;
+    EXPECT_EQ(text.substr(from + open.size(), to - from - open.size()), table)
+        << doc << " is out of date: put the output of `hexharbor-levels table` between its marks";
   }
 }
 

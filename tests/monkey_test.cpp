@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/World.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/world/World.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #include "test_support/Autoplay.h"
 #include "test_support/GameInvariants.h"
 

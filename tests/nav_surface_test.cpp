@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Random.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Input.h"
 #include "platform/physics/Physics.h"

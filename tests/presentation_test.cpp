@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "board/HexagonScript.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
-#include "platform/services/MemorySettingsStore.h"
-#include "platform/services/RecordingAnalytics.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/outside/MemorySettingsStore.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #include "presentation/CameraController.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/MemorySettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
 #include "presentation/PathAssist.h"
 #include "presentation/RuleHints.h"
 #include "presentation/UIFrameController.h"

@@ -17,8 +17,8 @@
 #include "driver/ObservedAdsNetwork.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
-#include "platform/services/OfflineAds.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/OfflineAds.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "test_support/GameFixture.h"
 
 using namespace hh;

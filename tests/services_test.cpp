@@ -1,4 +1,4 @@
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/AnalyticsEvents.h"
-#include "platform/services/EmbeddedResources.h"
-#include "platform/services/JsonLinesFile.h"
-#include "platform/services/LocalAnalytics.h"
-#include "platform/services/LocalPublisherSdk.h"
-#include "platform/services/RecordingAnalytics.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/outside/AnalyticsEvents.h"
+#include "platform/outside/EmbeddedResources.h"
+#include "platform/outside/JsonLinesFile.h"
+#include "platform/outside/LocalAnalytics.h"
+#include "platform/outside/LocalPublisherSdk.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #include "test_support/TempDir.h"
 
 using namespace hh;

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/MemorySettingsStore.h"
-#include "platform/services/Services.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/MemorySettingsStore.h"
+#include "platform/outside/Services.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "test_support/TempDir.h"
 
 using namespace hh;

@@ -38,11 +38,11 @@ const NO_GZIP = new Set(['.png', '.ico']);
 // Compressed bodies by file, kept while the file's size and time stay the same.
 const gzipCache = new Map();
 
-async function gzipped(file, stat) {
-  const key = `${file}:${stat.size}:${stat.mtimeMs}`;
+async function gzipped(handle, stat) {
+  const key = `${stat.dev}:${stat.ino}:${stat.size}:${stat.mtimeMs}`;
   let body = gzipCache.get(key);
   if (!body) {
-    body = zlib.gzipSync(await fs.readFile(file), { level: 9 });
+    body = zlib.gzipSync(await handle.readFile(), { level: 9 });
     gzipCache.set(key, body);
   }
   return body;
@@ -96,46 +96,115 @@ async function handle(root, req, res) {
     send(res, 404, 'not found: ' + url.pathname);
     return 404;
   }
-  // A symbolic link may point out of the folder: judge where it really is.
-  const real = await fs.realpath(file);
+  // A symbolic link may point out of the folder: judge where it really is. From here on the file
+  // may be gone or unreadable (a deploy under way): that fails this request alone, with a status.
+  let real;
+  try {
+    real = await fs.realpath(file);
+  } catch (e) {
+    return fileError(res, url.pathname, e);
+  }
   const realRoot = await fs.realpath(root);
   const relReal = path.relative(realRoot, real);
   if (relReal.startsWith('..') || path.isAbsolute(relReal)) {
     send(res, 403, 'outside the served folder');
     return 403;
   }
+  // Opened before anything is sent, and read through that handle only, so what is sent is one file.
+  let handle;
+  try {
+    handle = await fs.open(real, 'r');
+  } catch (e) {
+    return fileError(res, url.pathname, e);
+  }
+  return sendFile(req, res, url.pathname, handle, path.extname(file).toLowerCase());
+}
 
-  const ext = path.extname(file).toLowerCase();
-  const gzip = !NO_GZIP.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
-  // The compressed and the plain body are different representations: different tags.
-  const tag = createHash('sha1').update(`${stat.size}:${stat.mtimeMs}`).digest('hex').slice(0, 16);
-  const etag = `"${tag}${gzip ? '-gz' : ''}"`;
-  const headers = {
-    'Content-Type': MIME[ext] || 'application/octet-stream',
-    ETag: etag,
-    // Revalidate every time: a rebuilt module must never mix with an old page.
-    'Cache-Control': 'no-cache',
-    'X-Content-Type-Options': 'nosniff',
-  };
-  if (req.headers['if-none-match'] === etag) {
-    res.writeHead(304, headers);
-    res.end();
-    return 304;
-  }
-  headers.Vary = 'Accept-Encoding';
-  if (gzip) {
-    const body = await gzipped(file, stat);
-    headers['Content-Encoding'] = 'gzip';
-    headers['Content-Length'] = body.length;
-    res.writeHead(200, headers);
-    res.end(req.method === 'HEAD' ? undefined : body);
-  } else {
+function fileError(res, pathname, e) {
+  const gone = e && (e.code === 'ENOENT' || e.code === 'ENOTDIR');
+  const refused = e && (e.code === 'EACCES' || e.code === 'EPERM');
+  const status = gone ? 404 : refused ? 403 : 500;
+  if (!gone) console.error(`serve: ${pathname}: ${e && e.message}`);
+  send(res, status, (gone ? 'not found: ' : refused ? 'not readable: ' : 'cannot read: ') + pathname);
+  return status;
+}
+
+// Sends the open file and closes it, whatever happens.
+async function sendFile(req, res, pathname, handle, ext) {
+  let streaming = false;
+  try {
+    const stat = await handle.stat();
+    const gzip = !NO_GZIP.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    // The compressed and the plain body are different representations: different tags.
+    const tag = createHash('sha1').update(`${stat.size}:${stat.mtimeMs}`).digest('hex').slice(0, 16);
+    const etag = `"${tag}${gzip ? '-gz' : ''}"`;
+    const headers = {
+      'Content-Type': MIME[ext] || 'application/octet-stream',
+      ETag: etag,
+      // Revalidate every time: a rebuilt module must never mix with an old page.
+      'Cache-Control': 'no-cache',
+      'X-Content-Type-Options': 'nosniff',
+    };
+    if (req.headers['if-none-match'] === etag) {
+      res.writeHead(304, headers);
+      res.end();
+      return 304;
+    }
+    headers.Vary = 'Accept-Encoding';
+    if (gzip) {
+      const body = await gzipped(handle, stat);
+      headers['Content-Encoding'] = 'gzip';
+      headers['Content-Length'] = body.length;
+      res.writeHead(200, headers);
+      res.end(req.method === 'HEAD' ? undefined : body);
+      return 200;
+    }
     headers['Content-Length'] = stat.size;
+    if (req.method === 'HEAD') {
+      res.writeHead(200, headers);
+      res.end();
+      return 200;
+    }
+    // The first bytes are read before the status goes out, so a file that cannot be read at all
+    // still gets an error status; a failure after them cuts the answer short (its length tells
+    // the browser it is not whole), and nothing else.
+    const first = Buffer.alloc(Math.min(stat.size, 64 * 1024));
+    const { bytesRead } = await handle.read(first, 0, first.length, 0);
     res.writeHead(200, headers);
-    if (req.method === 'HEAD') res.end();
-    else createReadStream(file).pipe(res);
+    if (bytesRead >= stat.size) {
+      res.end(first.subarray(0, bytesRead));
+      return 200;
+    }
+    res.write(first.subarray(0, bytesRead));
+    streaming = true;
+    // No more than the length sent; a file cut short meanwhile ends the connection, so the
+    // browser sees the answer is not whole instead of waiting for the rest.
+    let sent = bytesRead;
+    const stream = handle.createReadStream({ start: bytesRead, end: stat.size - 1, autoClose: true });
+    stream.on('data', (chunk) => {
+      sent += chunk.length;
+    });
+    stream.on('error', (e) => {
+      console.error(`serve: ${pathname}: ${e.message}`);
+      res.destroy(e);
+    });
+    stream.on('end', () => {
+      if (sent === stat.size) res.end();
+      else res.destroy(new Error(`${pathname} was cut short while it was sent`));
+    });
+    res.on('close', () => stream.destroy());
+    stream.pipe(res, { end: false });
+    return 200;
+  } catch (e) {
+    if (res.headersSent) {
+      res.destroy(e);
+      console.error(`serve: ${pathname}: ${e.message}`);
+      return 500;
+    }
+    return fileError(res, pathname, e);
+  } finally {
+    if (!streaming) await handle.close().catch(() => {});
   }
-  return 200;
 }
 
 export async function startServer({ root = 'build/web/site', host = '127.0.0.1', port = 8080, quiet = true } = {}) {

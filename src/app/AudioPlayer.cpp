@@ -7,7 +7,7 @@
 #include <malloc.h>
 #endif
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 
 namespace hh::app {
@@ -54,6 +54,15 @@ bool AudioPlayer::Open(std::string& error) {
   effectsPending_ = effectsToMake_.size();
   worker_ = std::thread([this] { Work(); });
   return true;
+}
+
+std::string AudioPlayer::Describe() const {
+  if (!open_) return "none";
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, " + (driver ? driver : "?");
 }
 
 // One clip at a time, the music asked for before the effects: the player hears the track first and

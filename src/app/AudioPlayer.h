@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/SoundSynth.h"
+#include "frontend/SoundSynth.h"
 
 struct Mix_Chunk;
 
@@ -44,6 +44,8 @@ class AudioPlayer {
   // Pauses or resumes every channel (the window was minimised or lost focus).
   void SetPaused(bool paused);
   bool open() const { return open_; }
+  // What the device plays, for the log: "48000 Hz, 2 channels, pulseaudio".
+  std::string Describe() const;
   // Nothing asked for is still being made.
   bool ready() const { return effectsMade_ && !musicAsked_; }
   // The mixer channel of a followed source is sounding.

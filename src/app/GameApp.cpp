@@ -15,16 +15,16 @@
 #include <stb/stb_image_write.h>
 
 #include "app/DataFolder.h"
-#include "render/FrameStats.h"
+#include "frontend/FrameStats.h"
 #include "app/QueuedSettingsStore.h"
 #include "app/StopSignal.h"
 #include "driver/GameDriver.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
-#include "platform/services/OfflineAds.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/OfflineAds.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #include "presentation/ScreenButtons.h"
 #include "presentation/UIManager.h"
 #include "scene/GameHost.h"
@@ -125,7 +125,6 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   int w = options_.width, h = options_.height;
   int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  std::optional<WindowRect> saved;
   const bool placed = !offscreen && !options_.sizeGiven;
   if (offscreen) {
     flags |= SDL_WINDOW_HIDDEN;
@@ -135,9 +134,9 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   if (placed) {
-    // Shown once the frame the window system puts around it is known, and the whole fits.
-    if (dataFolder_) saved = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
-    const WindowRect r = ChooseWindowPlace(saved, UsableAreas(), FrameBorders{});
+    // Fitted again once the frame the window system puts around it is known.
+    if (dataFolder_) savedPlace_ = LoadWindowPlace(*dataFolder_ / kWindowPlaceFile);
+    const WindowRect r = ChooseWindowPlace(savedPlace_, UsableAreas(), FrameBorders{});
     x = r.x;
     y = r.y;
     w = r.width;
@@ -173,7 +172,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
     }
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  if (placed) ShowPlacedWindow(saved);
+  if (placed) ShowPlacedWindow();
   else if (!offscreen) SDL_ShowWindow(window_);
   if (!offscreen) {
     const Image& icon = view_.pictures().Get(PictureBook::IconKey(Icon::LifeRing));
@@ -205,6 +204,8 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
     if (!logFile_->Open(*dataFolder_, why)) {
       std::fprintf(stderr, "hexharbor: %s\n", why.c_str());
       logFile_.reset();
+    } else {
+      logFile_->Write(StartLine());
     }
   }
   // No frame waits for the disk or for another program's lock: writes go through a worker.
@@ -221,6 +222,8 @@ bool GameApp::StartGame(bool offscreen, std::string& error) {
     for (const std::string& line : host_->log.lines) logFile_->Write(line);
     host_->log.Line.Add([file = logFile_.get()](const std::string& line) { file->Write(line); });
   }
+  // On the terminal and in the log file alike.
+  if (!audioProblem_.empty()) host_->log.Write(audioProblem_ + "; playing without sound");
   if (!host_->world || !host_->scene) {
     error = "the game could not be built";
     return false;
@@ -381,12 +384,38 @@ int GameApp::RunBenchmark() {
 
 // ---- The game window -----------------------------------------------------------------------------
 
-void GameApp::ShowPlacedWindow(const std::optional<WindowRect>& saved) {
-  SDL_ShowWindow(window_);
-  // The frame is known once the window is shown; with it the window may need to shrink or move.
+namespace {
+
+// What the window system says of the frame; nothing while it has put none round the window yet.
+FrameBorders FrameOf(SDL_Window* window) {
   FrameBorders frame;
-  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
-  const WindowRect want = ChooseWindowPlace(saved, UsableAreas(), frame);
+  if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  return frame;
+}
+
+bool Framed(const FrameBorders& f) { return f.top != 0 || f.left != 0 || f.bottom != 0 || f.right != 0; }
+
+// How long after showing the window a frame may still come; a window manager frames a new window
+// within a few frames, and later the player may be moving the window by hand.
+constexpr std::chrono::seconds kFrameWait{2};
+
+}  // namespace
+
+void GameApp::ShowPlacedWindow() {
+  SDL_ShowWindow(window_);
+  // A window manager frames the window while mapping it; its word on the frame is among the events
+  // waiting now (they stay queued for the loop).
+  SDL_PumpEvents();
+  FitPlacedWindow();
+  framePending_ = !Framed(fittedFrame_);
+  frameWaitEnd_ = std::chrono::steady_clock::now() + kFrameWait;
+}
+
+void GameApp::FitPlacedWindow() {
+  const FrameBorders frame = FrameOf(window_);
+  // Positions are the client area's, as the window system reports them once the frame is known; so
+  // the saved place is where the client area was, and a restart puts it back there.
+  const WindowRect want = ChooseWindowPlace(savedPlace_, UsableAreas(), frame);
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
@@ -394,8 +423,24 @@ void GameApp::ShowPlacedWindow(const std::optional<WindowRect>& saved) {
     if (w != want.width || h != want.height) SDL_SetWindowSize(window_, want.width, want.height);
     if (x != want.x || y != want.y) SDL_SetWindowPosition(window_, want.x, want.y);
   }
+  fittedFrame_ = frame;
   place_ = want;
   placeKnown_ = true;
+}
+
+void GameApp::FitWhenFramed() {
+  if (!framePending_) return;
+  if (std::chrono::steady_clock::now() > frameWaitEnd_) {
+    framePending_ = false;  // no window manager: the window stands as placed
+    return;
+  }
+  if (!Framed(FrameOf(window_))) return;
+  framePending_ = false;
+  FitPlacedWindow();
+  if (host_) {
+    host_->log.Note("window fitted to its frame: " + std::to_string(place_.width) + "x" + std::to_string(place_.height) +
+                    " at " + std::to_string(place_.x) + "," + std::to_string(place_.y));
+  }
 }
 
 void GameApp::NoteWindowPlace() {
@@ -407,6 +452,29 @@ void GameApp::NoteWindowPlace() {
   SDL_GetWindowSize(window_, &r.width, &r.height);
   place_ = r;
   placeKnown_ = true;
+}
+
+std::string GameApp::StartLine() const {
+  std::string line = std::string("hexharbor ") + HH_VERSION + " started; data folder " +
+                     (dataFolder_ ? dataFolder_->string() : std::string("none"));
+  if (window_) {
+    int x = 0, y = 0, w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    const FrameBorders frame = FrameOf(window_);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    line += "; window " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
+            std::to_string(y) + " (" + std::to_string(pw) + "x" + std::to_string(ph) + " pixels)" +
+            ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 ? " full screen" : "") +
+            ", frame top " + std::to_string(frame.top) + " left " + std::to_string(frame.left) + " bottom " +
+            std::to_string(frame.bottom) + " right " + std::to_string(frame.right) + ", " + (driver ? driver : "?") +
+            ", " + (renderer ? renderer : "?") + ", " +
+            (samples_ > 0 ? std::to_string(samples_) + "x multisampling" : "no multisampling");
+  }
+  line += "; audio " + (audio_ ? audio_->Describe() : "none (" + audioProblem_ + ")");
+  return line;
 }
 
 Vec2 GameApp::ToReference(float windowX, float windowY) const {
@@ -450,6 +518,7 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           NoteWindowPlace();
+          FitWhenFramed();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           LoseFocus();
@@ -510,6 +579,7 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
 }
 
 void GameApp::DrawFrame() {
+  FitWhenFramed();
   int pw = 1, ph = 1;
   SDL_GL_GetDrawableSize(window_, &pw, &ph);
   Render(pw, ph);
@@ -541,11 +611,7 @@ bool GameApp::Open(std::string& error) {
   minFrame_ = 1.0 / refresh;
 
   audio_ = std::make_unique<AudioPlayer>();
-  if (!audio_->Open(error)) {
-    std::fprintf(stderr, "hexharbor: %s; playing without sound\n", error.c_str());
-    error.clear();
-    audio_.reset();
-  }
+  if (!audio_->Open(audioProblem_)) audio_.reset();
   if (!StartGame(false, error)) return false;
   if (audio_) audio_->Follow(*host_->world);
   return true;

@@ -20,7 +20,7 @@
 #include "app/WindowPlacement.h"
 #include "render/GameView.h"
 #include "render/Gl.h"
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
 
 namespace hh {
 class GameHost;
@@ -66,8 +66,15 @@ class GameApp {
   Vec2 ToReference(float windowX, float windowY) const;
   // The data folder, looked up once; false only when a folder was asked for and cannot be used.
   bool FindDataFolder(std::string& error);
-  void ShowPlacedWindow(const std::optional<WindowRect>& saved);
+  void ShowPlacedWindow();
+  // Sizes and moves the window so that it fits with the frame the window system has put round it.
+  void FitPlacedWindow();
+  // A window manager may frame the window only after it is shown: once the frame is known, the
+  // window is fitted again with it.
+  void FitWhenFramed();
   void NoteWindowPlace();
+  // The log file's first line: the version, the data folder, the window and the sound.
+  std::string StartLine() const;
   void DrawFrame();
   void LoseFocus();
   void PointerDown(Vec2 point, PointerKind kind);
@@ -92,12 +99,17 @@ class GameApp {
   bool dataFolderLooked_ = false;
   WindowRect place_;  // the window's last place when neither full screen nor maximised
   bool placeKnown_ = false;
+  std::optional<WindowRect> savedPlace_;  // where the player left the window last time
+  FrameBorders fittedFrame_;              // the frame the window was last fitted with
+  bool framePending_ = false;             // shown without a frame; one may still come
+  std::chrono::steady_clock::time_point frameWaitEnd_;
   bool vsync_ = false;
   double minFrame_ = 1.0 / 60.0;
 
   // Declared before the game so that they outlive the world that calls into them.
   std::unique_ptr<LogFile> logFile_;
   std::unique_ptr<AudioPlayer> audio_;
+  std::string audioProblem_;  // why the game plays without sound, said once the log is there
   std::unique_ptr<OfflineAdsNetwork> ads_;
   std::unique_ptr<GameHost> host_;
   QueuedSettingsStore* settings_ = nullptr;  // the host's store; its landed writes are reported each frame

@@ -5,7 +5,7 @@
 
 #include "model/LevelData.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace hh {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
 
 namespace hh {
@@ -39,15 +40,15 @@ void HexagonScript::SetHexagonProperties(HexagonTypeEnum kind, int boatMaximumCa
   };
   switch (kind) {
     case HexagonTypeEnum::Sand:
-      plain(SandMat, 8);
+      plain(SandMat, kSandCapacity);
       break;
     case HexagonTypeEnum::Wood:
       Show(HexagonRenderer, false);
       Show(WoodHexagonRenderer, true);
-      ThisHexagonMaximumShellCharacterCapacity = 4;
+      ThisHexagonMaximumShellCharacterCapacity = kWoodCapacity;
       break;
     case HexagonTypeEnum::Stone:
-      plain(StoneMat, 12);
+      plain(StoneMat, kStoneCapacity);
       break;
     case HexagonTypeEnum::Black:
       model(BlackModelRenderer, nullptr);

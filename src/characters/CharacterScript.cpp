@@ -5,7 +5,7 @@
 
 #include "board/HexagonScript.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
 
 namespace hh {

@@ -10,7 +10,7 @@
 #include "platform/core/Callback.h"
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
-#include "platform/core/Template.h"
+#include "platform/world/Template.h"
 #include "platform/media/Render.h"
 
 namespace hh {

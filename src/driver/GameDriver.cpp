@@ -4,8 +4,8 @@
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
-#include "platform/core/StateDigest.h"
-#include "platform/core/World.h"
+#include "platform/world/StateDigest.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "presentation/ScreenButtons.h"

@@ -65,7 +65,7 @@ class GameDriver {
   bool InTutorialFlight(int ring) const;
   // Runs frames until the tutorial's ring has landed (at most `seconds`); false if it has not.
   bool WaitTutorialFlight(int ring, double seconds);
-  // The world's state digest now (platform/core/StateDigest.h): equal runs give equal values frame
+  // The world's state digest now (platform/world/StateDigest.h): equal runs give equal values frame
   // by frame.
   uint64_t Digest() const;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Callback.h"
-#include "platform/services/Ads.h"
+#include "platform/outside/Ads.h"
 
 namespace hh {
 

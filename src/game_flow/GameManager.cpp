@@ -11,7 +11,7 @@
 #include "characters/CharactersController.h"
 #include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/UI.h"
 #include "presentation/CameraController.h"
@@ -59,6 +59,7 @@ void GameManager::WakeUp() {
   SimitController->AllSimitsUsed.Add(this, &GameManager::StartTheGame);
   SimitController->TutorialHandDeactivatorAction.Add(this, &GameManager::TutorialHandDeactivator);
   UIManager->ButtonClickedAction.Add(this, &GameManager::ButtonCliced);
+  UIManager->TryAgainAction.Add(this, &GameManager::TryLevelAgain);
   UIManager->MusicEnable.Add(SoundManager, &hh::SoundManager::MusicEnabledControl);
   UIManager->SfxEnable.Add(this, &GameManager::SFXEnableControl);
   CameraController->IslandSankAction.Add(this, &GameManager::IslandSank);
@@ -430,6 +431,17 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       world().timeScale = 1.0f;
       break;
   }
+}
+
+void GameManager::TryLevelAgain() {
+  // Only a level file that was refused is read again; a level in play restarts from the settings.
+  if (jsonProperties) return;
+  // Not a lost level: no fail is reported. The tutorial of a first run waits for the level it
+  // teaches on.
+  const bool tutorial = isTutorialActive;
+  ResetGame();
+  isTutorialActive = tutorial;
+  if (isTutorialActive && jsonProperties) TutorialActivator();
 }
 
 void GameManager::ResetGame() {

@@ -94,6 +94,9 @@ class GameManager : public Component {
   void PlayButtonClicked();
   void ButtonCliced(ButtonEnum whichButtonWasClicked);
   void ResetGame();
+  // Reads a refused level file again: a level that builds now plays at once, as after a restart;
+  // one still refused shows its message again.
+  void TryLevelAgain();
   void SFXEnableControl(bool SFXEnable);
   Sequence FrameChangDelay(int whichFrameSwichTo, float frameChangeDelay);
   Sequence SinkingWarning(float sinkingWarningDelay);

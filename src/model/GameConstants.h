@@ -10,6 +10,10 @@ constexpr int kBoardPositions = 70;
 constexpr int kTutorialTile = 31;
 // Figures on a ring: as many as the largest tile capacity (stone), so any count can be shown.
 constexpr int kRingFigures = 12;
+// The largest ring each ground kind takes.
+constexpr int kSandCapacity = 8;
+constexpr int kWoodCapacity = 4;
+constexpr int kStoneCapacity = 12;
 // Standing places on one tile, for main and shell characters alike.
 constexpr int kSpawnPlaces = 12;
 

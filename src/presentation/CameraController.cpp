@@ -1,7 +1,7 @@
 #include "presentation/CameraController.h"
 
 #include "platform/core/Placement.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace hh {
 

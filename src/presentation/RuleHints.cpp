@@ -1,6 +1,6 @@
 #include "presentation/RuleHints.h"
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh {
 

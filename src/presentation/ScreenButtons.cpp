@@ -26,6 +26,7 @@ Button* FindScreenButton(const UIManager& ui, const std::string& name) {
       {2, "Resume", &UIFrameController::Button4},   {2, "Restart", &UIFrameController::Button5},
       {2, "Assist", &UIFrameController::AssistToggle},
       {3, "NextLevel", &UIFrameController::Button1}, {4, "Restart", &UIFrameController::Button1},
+      {1, "TryAgain", &UIFrameController::TryAgainButton},
   };
   const int screen = CurrentScreenIndex(ui);
   for (const Slot& s : kSlots)

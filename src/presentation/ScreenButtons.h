@@ -11,7 +11,7 @@ class UIManager;
 // Index of the screen now shown (0 start, 1 play, 2 settings, 3 win, 4 fail), or -1.
 int CurrentScreenIndex(const UIManager& ui);
 // The current screen's button called `name` (Play, Settings, Resume, Restart, NextLevel, Music,
-// Haptic, Sound, Assist); nullptr when the current screen has none.
+// Haptic, Sound, Assist, TryAgain); nullptr when the current screen has none.
 Button* FindScreenButton(const UIManager& ui, const std::string& name);
 // What Esc presses: Settings where the screen has it, otherwise Resume; nullptr on other screens.
 Button* EscapeButton(const UIManager& ui);

@@ -24,10 +24,12 @@ class UIFrameController : public Component {
   std::vector<ScreenText*> MessageLines;
 
   // Our own additions, after the fields above: the play screen's rule lines, the fail screen's
-  // reason, and the settings screen's assist toggle (below the three sound and haptics toggles).
+  // reason, the settings screen's assist toggle (below the three sound and haptics toggles), and
+  // the play screen's way out of a level that could not be built (on the message panel).
   std::vector<ScreenText*> RuleTexts;
   ScreenText* ReasonText = nullptr;
   Button* AssistToggle = nullptr;
+  Button* TryAgainButton = nullptr;
 
   // The five button slots in order, absent ones included.
   Button* ButtonAt(int slot) const;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "board/HexagonScript.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "presentation/RuleHints.h"
 #include "presentation/UIFrameController.h"
@@ -59,6 +59,7 @@ void UIManager::ReleaseButtons(UIFrameController* screen) {
   for (int slot = 1; slot <= 5; ++slot)
     if (Button* b = screen->ButtonAt(slot)) b->ClearClickHandlers();
   if (screen->AssistToggle) screen->AssistToggle->ClearClickHandlers();
+  if (screen->TryAgainButton) screen->TryAgainButton->ClearClickHandlers();
 }
 
 void UIManager::FrameChanger(int frameIndex) {
@@ -91,6 +92,7 @@ void UIManager::FrameChanger(int frameIndex) {
       Bind(screen->Button1, &UIManager::SettingsButtonClicked);
       setLevelAndCoins();
       ShowMessageOn(screen);
+      Bind(screen->TryAgainButton, &UIManager::TryAgainButtonClicked);
       // The value is left alone: coming back from the settings screen continues the fill.
       if (screen->RemaningTimeProgressBar) screen->RemaningTimeProgressBar->maxValue = RemaningTimeJson;
       CalculateRemaningTimeProgressBarCountDown = LevelMessage.empty();
@@ -245,6 +247,7 @@ void UIManager::SettingsButtonClicked() { ButtonClickedAction(ButtonEnum::Settin
 void UIManager::ResumeButtonClicked() { ButtonClickedAction(ButtonEnum::ResumeButton); }
 void UIManager::RestartButtonClicked() { ButtonClickedAction(ButtonEnum::RestartButton); }
 void UIManager::NextLevelButtonClicked() { ButtonClickedAction(ButtonEnum::NextLevelButton); }
+void UIManager::TryAgainButtonClicked() { TryAgainAction(); }
 
 void UIManager::MusicEnableButtonClicked() {
   musicEnabled = !musicEnabled;

@@ -61,6 +61,8 @@ class UIManager : public Component {
   Callback<ButtonEnum> ButtonClickedAction;
   Callback<bool> MusicEnable;
   Callback<bool> SfxEnable;
+  // Try again, under the message of a level that could not be built: read the level file again.
+  Callback<> TryAgainAction;
 
   // Screen-pixel offsets from the projected point.
   static constexpr float kTutorialHandOffsetY = -125.0f;
@@ -89,6 +91,7 @@ class UIManager : public Component {
   void HapticEnableButtonClicked();
   void SoundButtonEnableClicked();
   void AssistEnableButtonClicked();
+  void TryAgainButtonClicked();
   void ChangeEnableButtonImage(ScreenPicture* image, bool isEnable);
 
  private:

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "render/Jobs.h"
 
 namespace hh::render {
@@ -42,6 +42,10 @@ double DrawingPixelRatio(const std::string& renderer, double deviceRatio) {
 void GameView::StartPreparing() {
   pictures_ = std::make_unique<PictureBook>();
   pictures_->Prepare();
+  StartFont();
+}
+
+void GameView::StartFont() {
   fontJob_ = StartJob([] {
     auto font = std::make_unique<FontAtlas>();
     std::string error;
@@ -70,6 +74,13 @@ bool GameView::InitGraphics(std::string& error) {
   ui_ = std::make_unique<UiRenderer>();
   if (!ui_->Init(*programs_, font, fontTexture_.get(), nullptr, nullptr, pictures_.get(), error)) return false;
   return true;
+}
+
+bool GameView::RebuildGraphics(std::string& error) {
+  ReleaseGraphics();
+  // The font's image went into its texture when it was first uploaded.
+  StartFont();
+  return InitGraphics(error);
 }
 
 void GameView::BuildRemainingPrograms() {

@@ -63,8 +63,14 @@ class GameView {
   const UiRenderer& ui() const { return *ui_; }
   // Lets go of the GL objects while the context still lives.
   void ReleaseGraphics();
+  // After the context was lost and given back: everything the GPU held is gone, so the font's
+  // texture, the meshes and the programs are made again (the font read again, the pictures drawn
+  // again as they are asked for). Call ReleaseGraphics when the loss is reported.
+  bool RebuildGraphics(std::string& error);
 
  private:
+  void StartFont();
+
   std::future<std::unique_ptr<FontAtlas>> fontJob_;
   std::unique_ptr<FontAtlas> font_;
   std::unique_ptr<Texture> fontTexture_;

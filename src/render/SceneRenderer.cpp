@@ -11,7 +11,7 @@
 #include "render/Shaders.h"
 #include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
 #include "platform/media/UI.h"

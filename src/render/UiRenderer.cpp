@@ -9,7 +9,7 @@
 
 #include "render/Shaders.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/UI.h"
 
 namespace hh::render {

@@ -3,7 +3,7 @@
 #include "board/BoardLayout.h"
 #include "board/HexagonScript.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 
 namespace hh {

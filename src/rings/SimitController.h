@@ -9,7 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Sequence.h"
-#include "platform/core/Template.h"
+#include "platform/world/Template.h"
 #include "rings/SimitScript.h"
 
 namespace hh {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "board/BoardLayout.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
 #include "scene/TileDrawnShape.h"
 

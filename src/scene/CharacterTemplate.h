@@ -2,7 +2,7 @@
 // The character template: a small figure with a trigger box standing on the walkable top, a
 // navigation agent, a coloured body and the "Run"/"Win" animation flags. Stored hidden.
 #include "characters/CharacterScript.h"
-#include "platform/core/Template.h"
+#include "platform/world/Template.h"
 #include "scene/SceneAssets.h"
 
 namespace hh {

@@ -3,20 +3,20 @@
 #include <map>
 
 #include "board/BoardLayout.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
-#include "platform/services/AdUnitIds.h"
-#include "platform/services/EmbeddedResources.h"
-#include "platform/services/JsonLinesFile.h"
-#include "platform/services/LocalAnalytics.h"
-#include "platform/services/LocalPublisherSdk.h"
-#include "platform/services/MemorySettingsStore.h"
-#include "platform/services/RecordingAds.h"
-#include "platform/services/RecordingAnalytics.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/outside/AdUnitIds.h"
+#include "platform/outside/EmbeddedResources.h"
+#include "platform/outside/JsonLinesFile.h"
+#include "platform/outside/LocalAnalytics.h"
+#include "platform/outside/LocalPublisherSdk.h"
+#include "platform/outside/MemorySettingsStore.h"
+#include "platform/outside/RecordingAds.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #if HH_NATIVE_SERVICES
 #include "platform/navigation/DetourNavSurface.h"
-#include "platform/services/SqliteSettingsStore.h"
+#include "platform/outside/SqliteSettingsStore.h"
 #endif
 
 namespace hh {

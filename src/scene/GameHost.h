@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 #include "scene/GameScene.h"
 
 namespace hh {

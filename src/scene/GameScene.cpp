@@ -3,7 +3,7 @@
 #include "board/BoardLayout.h"
 #include "characters/CharactersController.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #if HH_NATIVE_SERVICES
 #include "platform/navigation/DetourNavSurface.h"

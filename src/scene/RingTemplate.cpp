@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Render.h"
 #include "platform/physics/Physics.h"
 #include "rings/DragDrop.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The life ring template: a pressable ring with its count label and twelve figures.
 #include "model/GameConstants.h"
-#include "platform/core/Template.h"
+#include "platform/world/Template.h"
 #include "rings/SimitScript.h"
 
 namespace hh {

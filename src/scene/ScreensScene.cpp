@@ -3,11 +3,11 @@
 #include <string>
 
 #include "model/Enums.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/media/UI.h"
-#include "platform/services/Ads.h"
-#include "platform/services/AdUnitIds.h"
+#include "platform/outside/Ads.h"
+#include "platform/outside/AdUnitIds.h"
 #include "presentation/PathAssist.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
@@ -75,19 +75,31 @@ struct Layout {
     return screen;
   }
   // Why a level file could not be built, over the empty sea in the middle of the screen; the
-  // screen manager fills the lines and shows the panel only with a message.
-  void MessagePanel(UIFrameController* screen, Placement* parent) {
+  // screen manager fills the lines and shows the panel only with a message. With `tryAgain` the
+  // panel ends in a button that reads the level file again (the play screen's way out).
+  void MessagePanel(UIFrameController* screen, Placement* parent, bool tryAgain) {
     constexpr int kLines = 6;
     constexpr float kLineHeight = 64;
+    constexpr float kTextHeight = kLines * kLineHeight + 60;
+    const Vec2 kButtonSize(480, 140);
+    const float kButtonRow = kButtonSize.y + 50;  // the button and the margin under it
+    const float height = kTextHeight + (tryAgain ? kButtonRow : 0.0f);
     const Vec2 centre(kScreenWidth / 2, 980);
-    SceneObject* g = Rect("LevelMessagePanel", parent, centre, {1000, kLines * kLineHeight + 60});
+    const float top = centre.y + height / 2;
+    const float textCentre = top - kTextHeight / 2;
+    SceneObject* g = Rect("LevelMessagePanel", parent, centre, {1000, height});
     auto* image = g->Add<ScreenPicture>();
     image->sprite = panel;
     image->color = kDim;
     for (int i = 0; i < kLines; ++i) {
-      const float y = centre.y + (static_cast<float>(kLines - 1) / 2 - static_cast<float>(i)) * kLineHeight;
+      const float y = textCentre + (static_cast<float>(kLines - 1) / 2 - static_cast<float>(i)) * kLineHeight;
       screen->MessageLines.push_back(
           Text("LevelMessageLine" + std::to_string(i + 1), &g->placement, {centre.x, y}, {960, kLineHeight}, "", 40));
+    }
+    if (tryAgain) {
+      screen->TryAgainButton = MakeButton("TryAgainButton", &g->placement,
+                                          {centre.x, top - kTextHeight - kButtonSize.y / 2}, kButtonSize, "Try again",
+                                          kButtonGreen);
     }
     g->SetShown(false);
     screen->MessagePanel = g;
@@ -129,7 +141,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
                               "Play", kButtonGreen);
     s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, kGearButtonSize, "Settings", kButtonBlue);
-    l.MessagePanel(s, t);
+    l.MessagePanel(s, t, /*tryAgain=*/false);
     ui->UIFrameControllers.push_back(s);
   }
   // 1: play.
@@ -145,7 +157,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     barImage->color = {0.30f, 0.75f, 0.95f, 1};
     s->RemaningTimeProgressBar = bar->Add<Slider>();
     s->RemaningTimeProgressBar->maxValue = 0;
-    l.MessagePanel(s, t);  // after a restart the game goes straight to this screen
+    l.MessagePanel(s, t, /*tryAgain=*/true);  // after a restart the game goes straight to this screen
     // The rule reminders, below the waiting rings; each line shows only while its hint does.
     for (int i = 0; i < 2; ++i) {
       ScreenText* line = l.Text("RuleText" + std::to_string(i + 1), t, {kScreenWidth * 0.5f, kRuleLineY[i]},

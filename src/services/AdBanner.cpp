@@ -1,6 +1,6 @@
 #include "services/AdBanner.h"
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 
 namespace hh {

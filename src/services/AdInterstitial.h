@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/services/Ads.h"
+#include "platform/outside/Ads.h"
 
 namespace hh {
 

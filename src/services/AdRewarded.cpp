@@ -1,6 +1,6 @@
 #include "services/AdRewarded.h"
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace hh {
 

@@ -6,7 +6,7 @@
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"

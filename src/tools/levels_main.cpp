@@ -1,10 +1,14 @@
 // The level checker: checks, solves and plays level files through the headless game.
 #include <chrono>
 #include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tools/checker/Generator.h"
 #include "tools/checker/LevelChecker.h"
 #include "tools/checker/TouchSizes.h"
 
@@ -20,13 +24,109 @@ void Usage(FILE* to) {
       "  solve   one winning layout (ring -> tile) and each colour's path tiles\n"
       "  play    check, then play a winning layout through the headless game with pointer input and\n"
       "          real walking; it passes when every boat sails and the win screen comes\n"
+      "  rate    how hard each level is for a person: the rating, and the reasoning step by step\n"
       "  table   the levels table (Markdown) of docs/LEVELS.md\n"
       "  sizes   the tiles' drawn sizes under a finger on two phones (Markdown, docs/LEVELS.md)\n"
+      "  generate  a new level on the island of each FILE (its tiles, bases, boats, black tiles and\n"
+      "          ring places): ground kinds, rings and boat capacities with exactly one winning layout,\n"
+      "          a rating within --tolerance of --rating and no trial needed, checked and played;\n"
+      "          the same seed gives the same level\n"
+      "    --rating R      the target rating (default 10)\n"
+      "    --seed S        the seed (default 1)\n"
+      "    --tolerance T   how far off the target, as a share of it (default 0.05)\n"
+      "    --out DIR       write each level to DIR under its island's file name (default: standard\n"
+      "                    output, for one FILE)\n"
       "Without FILES or DIR the levels built into the game are used; a folder (or the built-in set)\n"
       "must hold LevelData_1 to LevelData_25.\n"
       "--json    one JSON document on standard output instead of text\n"
       "Exit status: 0 when every level passes, 1 when a level fails, 2 on a usage error.\n",
       to);
+}
+
+bool ParseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end && end != text && *end == '\0' && std::isfinite(out);
+}
+
+int Generate(int argc, char** argv) {
+  GenerateOptions options;
+  std::string outDir;
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool valued = a == "--rating" || a == "--seed" || a == "--tolerance" || a == "--out";
+    if (valued && i + 1 >= argc) {
+      std::fprintf(stderr, "%s needs a value\n", a.c_str());
+      return 2;
+    }
+    double v = 0;
+    if (a == "--out") outDir = argv[++i];
+    else if (valued && !ParseNumber(argv[i + 1], v)) {
+      std::fprintf(stderr, "%s: \"%s\" is not a number\n", a.c_str(), argv[i + 1]);
+      return 2;
+    } else if (a == "--rating" && v > 0) options.targetRating = v, ++i;
+    else if (a == "--tolerance" && v > 0 && v < 1) options.tolerance = v, ++i;
+    else if (a == "--seed" && v >= 0 && v == std::floor(v) && v < 9.0e15) options.seed = static_cast<uint64_t>(v), ++i;
+    else if (valued) {
+      std::fprintf(stderr, "%s: %s is out of range\n", a.c_str(), argv[i + 1]);
+      return 2;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "unknown option: %s\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    } else files.push_back(a);
+  }
+  if (files.empty() || (files.size() > 1 && outDir.empty())) {
+    std::fputs(files.empty() ? "generate needs an island FILE\n" : "more than one FILE needs --out DIR\n", stderr);
+    return 2;
+  }
+  bool ok = true;
+  const auto began = std::chrono::steady_clock::now();
+  for (const std::string& f : files) {
+    const auto started = std::chrono::steady_clock::now();
+    const LevelSource island = SourceFromFile(f);
+    if (!island.text) {
+      std::fprintf(stderr, "%s: %s\n", f.c_str(), island.readError.c_str());
+      ok = false;
+      continue;
+    }
+    const GeneratedLevel g = GenerateLevel(island, options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!g.ok) {
+      std::fprintf(stderr, "%s: %s (%.2f s)\n", f.c_str(), g.error.c_str(), seconds);
+      ok = false;
+      continue;
+    }
+    const LevelSource made = SourceFromText(island.name, island.number, g.text);
+    const PlayReport played = PlayLevel(made, g.report);
+    std::fprintf(stderr, "%s: rating %s (target %.1f), hardest %s, %lld layout, water %d s, %ld tries, %.2f s; play: %s\n",
+                 f.c_str(), RatingText(g.report.rating).c_str(), options.targetRating,
+                 TierName(g.report.rating.hardest), g.report.solution.layouts, g.report.water, g.tries, seconds,
+                 played.ok() ? "every boat sails" : "FAILED");
+    if (!played.ok()) {
+      std::fputs(DescribePlay(played).c_str(), stderr);
+      ok = false;
+      continue;
+    }
+    if (outDir.empty()) {
+      std::fputs(g.text.c_str(), stdout);
+    } else {
+      std::error_code ec;
+      fs::create_directories(outDir, ec);
+      const fs::path to = fs::path(outDir) / fs::path(f).filename();
+      std::ofstream out(to, std::ios::binary);
+      out << g.text;
+      if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", to.string().c_str());
+        ok = false;
+      }
+    }
+  }
+  if (files.size() > 1)
+    std::fprintf(stderr, "%zu islands, %s (%.2f s)\n", files.size(), ok ? "all generated" : "FAILED",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -41,7 +141,8 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
-  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table" && verb != "sizes") {
+  if (verb == "generate") return Generate(argc, argv);
+  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table" && verb != "rate" && verb != "sizes") {
     std::fprintf(stderr, "unknown verb: %s\n", verb.c_str());
     Usage(stderr);
     return 2;
@@ -111,6 +212,12 @@ int main(int argc, char** argv) {
       if (json) out.push_back(ToJson(r));
       else {
         std::fputs(DescribeSolution(r).c_str(), stdout);
+        if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
+      }
+    } else if (verb == "rate") {
+      if (json) out.push_back(ToJson(r));
+      else {
+        std::fputs(DescribeRating(r).c_str(), stdout);
         if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
       }
     } else if (verb == "check") {

@@ -6,7 +6,7 @@
 #include "driver/ObservedAdsNetwork.h"
 #include "driver/ScriptFile.h"
 #include "driver/ScriptRunner.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "scene/GameHost.h"
 
 using namespace hh;

@@ -4,9 +4,9 @@
 #include <AL/alc.h>
 #include <emscripten.h>
 
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
-#include "render/SoundSynth.h"
+#include "frontend/SoundSynth.h"
 
 namespace hh::web {
 

@@ -15,11 +15,11 @@
 #include "model/GameConstants.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/WebNavSurface.h"
-#include "platform/services/AnalyticsEvents.h"
-#include "platform/services/RecordingAnalytics.h"
-#include "platform/services/RecordingPublisherSdk.h"
+#include "platform/outside/AnalyticsEvents.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/RecordingPublisherSdk.h"
 #include "presentation/UIManager.h"
 #include "rings/DragDrop.h"
 #include "rings/SimitController.h"
@@ -64,6 +64,21 @@ EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps, int f
   hook.ready = true;
   window.hexHarbor = hook;
   if (Module['canvas']) Module['canvas'].style.visibility = 'visible';  // the page hides it until now
+});
+
+// Tells the page why the game stopped (index.html shows it): calls Module.onGameStopped(what).
+EM_JS(void, hh_tell_page_stopped, (const char* what), {
+  var f = Module['onGameStopped'];
+  if (typeof f === 'function') f(UTF8ToString(what));
+});
+
+// Another tab's writes to the stored settings (the storage event reaches every other tab of the
+// origin, never the one that wrote); a clear of the whole storage has no key.
+EM_JS(void, hh_listen_for_storage, (const char* recordKey), {
+  var key = UTF8ToString(recordKey);
+  window.addEventListener('storage', function(e) {
+    if (e.key === null || e.key === key) Module['_hh_storage_changed']();
+  });
 });
 
 // Where the canvas lies on the page, for points in page CSS pixels.
@@ -128,8 +143,10 @@ bool WebGame::Start(std::string& error) {
 
   GameHostOptions options;
   options.echoLog = true;  // problems reach the console
-  options.openStore = [](Log& log) {
-    return std::unique_ptr<SettingsStore>(std::make_unique<LocalStorageSettingsStore>(BrowserStorage(), log));
+  options.openStore = [this](Log& log) {
+    auto store = std::make_unique<LocalStorageSettingsStore>(BrowserStorage(), log);
+    store_ = store.get();
+    return std::unique_ptr<SettingsStore>(std::move(store));
   };
   options.navSurface = [](Log* log) { return MakeWebNavSurface(log); };
   options.ads = &ads_;
@@ -149,6 +166,7 @@ bool WebGame::Start(std::string& error) {
   driver_ = std::make_unique<GameDriver>(*host_);
   controls_ = std::make_unique<render::PlayerControls>(*host_, &ads_);
   audio_.Follow(*host_->world);
+  hh_listen_for_storage(LocalStorageSettingsStore::kRecordKey);
   Mark("game");
   lastNow_ = emscripten_get_now();
   return true;
@@ -179,7 +197,13 @@ void WebGame::Frame() {
   } timed{*this, now};
   const float dt = std::clamp(static_cast<float>((now - lastNow_) / 1000.0), 0.0f, kMaxFrame);
   lastNow_ = now;
-  if (hidden_) return;  // nothing runs while the page is away
+  // Whatever this frame stored lands at its end, in one write.
+  struct Flushed {
+    WebGame& game;
+    ~Flushed() { game.FlushSettings(); }
+  } flushed{*this};
+  // Nothing runs while the page is away, while there is nothing to draw with, or once stopped.
+  if (hidden_ || contextLost_ || stopped_) return;
   FitCanvas();
   host_->world->RunRealTime(dt > 0 ? dt : kFixedFrame);
   if (!firstDrawn_) Mark("firstStep");
@@ -201,23 +225,83 @@ void WebGame::Frame() {
   }
 }
 
+void WebGame::FlushSettings() {
+  if (!host_) return;
+  if (store_) store_->Flush();
+  CheckOutdated();
+}
+
+void WebGame::CheckOutdated() {
+  if (store_ && store_->Outdated()) Stop("outdated");
+}
+
+void WebGame::Stop(const char* what) {
+  if (stopped_) return;
+  stopped_ = true;
+  audio_.SetPaused(true);
+  if (controls_) controls_->Cancel();
+  touchDown = false;
+  hh_tell_page_stopped(what);
+}
+
+void WebGame::StorageChanged() {
+  if (!store_ || stopped_) return;
+  store_->CheckStored();
+  CheckOutdated();
+}
+
+void WebGame::ContextLost() {
+  if (contextLost_) return;
+  contextLost_ = true;
+  // Deleting GL objects of a lost context does nothing and is no error: the handles go now, so
+  // nothing of the old context is used once it comes back.
+  view_.ReleaseGraphics();
+  audio_.SetPaused(true);
+  if (controls_) controls_->Cancel();
+  touchDown = false;
+  FlushSettings();  // the page may offer a reload
+  emscripten_log(EM_LOG_CONSOLE | EM_LOG_WARN, "hexharbor: the drawing context was lost; waiting for it to come back");
+}
+
+void WebGame::ContextRestored() {
+  if (!contextLost_) return;
+  contextLost_ = false;
+  emscripten_webgl_make_context_current(contextHandle_);
+  std::string error;
+  if (!view_.RebuildGraphics(error)) {
+    emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR, "hexharbor: the drawing could not be made again: %s", error.c_str());
+    Stop("graphics");
+    return;
+  }
+  preparedAll_ = false;
+  lastNow_ = emscripten_get_now();  // the time without a picture is not game time
+  if (!hidden_ && !stopped_) audio_.SetPaused(false);
+  emscripten_log(EM_LOG_CONSOLE, "hexharbor: the drawing context is back; the game goes on");
+}
+
 void WebGame::PointerDown(float x, float y, PointerKind kind) {
+  if (contextLost_ || stopped_) return;
   controls_->Down(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)),
                   kind);
 }
 
 void WebGame::PointerMove(float x, float y) {
+  if (contextLost_ || stopped_) return;
   controls_->Move(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)));
 }
 
 void WebGame::PointerUp(float x, float y) {
+  if (contextLost_ || stopped_) return;
   controls_->Up(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)),
                 view_.fit());
 }
 
 void WebGame::PointerCancel() { controls_->Cancel(); }
 
-void WebGame::Escape() { controls_->Escape(); }
+void WebGame::Escape() {
+  if (contextLost_ || stopped_) return;
+  controls_->Escape();
+}
 
 void WebGame::Gesture() { audio_.Unlock(); }
 
@@ -234,8 +318,10 @@ void WebGame::SetCovered(bool covered) {
 void WebGame::SetAway(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
-  audio_.SetPaused(hidden);
+  if (!contextLost_ && !stopped_) audio_.SetPaused(hidden);
   if (hidden) {
+    // A hidden page may be closed or discarded without another frame.
+    FlushSettings();
     touchDown = false;
     // As the desktop game on losing focus: while placing, decided or sunk the settings screen opens;
     // the start and result screens and an ad stay as they are, only the sound stops.

@@ -2,7 +2,9 @@
 // The browser front end: a WebGL2 canvas at the device pixel ratio (one on a software rasteriser),
 // the frame loop the browser drives, touch (one finger) and mouse through the shared pointer rules, Esc, sound from the first
 // touch, settings in localStorage, pausing while the page is hidden, the analytics outbox on the
-// console and the offline ads network, as the desktop game has them.
+// console and the offline ads network, as the desktop game has them. Also what a page in a browser
+// meets and a desktop window does not: the drawing context taken away and given back, and a second
+// tab of the game storing progress.
 #include <array>
 #include <memory>
 #include <string>
@@ -10,9 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/media/Input.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "render/GameView.h"
-#include "render/PlayerControls.h"
+#include "frontend/PlayerControls.h"
+#include "web/LocalStorageSettingsStore.h"
 #include "web/WebAudio.h"
 
 namespace hh {
@@ -45,6 +48,14 @@ class WebGame {
   // The page shows its own screen over the game (a phone held sideways): the game waits as when
   // the page is hidden.
   void SetCovered(bool covered);
+  // The browser took the drawing context away (memory pressure, the app in the background): the game
+  // stands still until it is given back, then everything the GPU held is made again.
+  void ContextLost();
+  void ContextRestored();
+  // Another tab of the game changed the stored settings.
+  void StorageChanged();
+  // Lands what was set and not yet written (the end of a frame, the page going away).
+  void FlushSettings();
 
   // The test hook's answers, as JSON.
   std::string TilePoint(int index) const;
@@ -61,6 +72,10 @@ class WebGame {
  private:
   void FitCanvas();
   void SetAway(bool away);
+  // The game stops and the page says why (`what`: "outdated" when another tab stored progress since,
+  // "graphics" when the drawing could not be made again).
+  void Stop(const char* what);
+  void CheckOutdated();
   void Mark(const char* step);
   std::string PointJson(Vec2 reference, bool shown) const;
   // A point of the world as drawn, in page CSS pixels.
@@ -82,6 +97,9 @@ class WebGame {
   bool hidden_ = false;  // hidden or covered: the game waits
   bool pageHidden_ = false;
   bool covered_ = false;
+  bool contextLost_ = false;
+  bool stopped_ = false;  // the page shows a message over the game: nothing runs
+  LocalStorageSettingsStore* store_ = nullptr;  // the host's settings, when they are the browser's
   bool firstDrawn_ = false;
   std::array<double, 600> frameWork_{};
   size_t frameWorkCount_ = 0;

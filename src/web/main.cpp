@@ -11,7 +11,7 @@
 #include "driver/ObservedAdsNetwork.h"
 #include "driver/ScriptRunner.h"
 #include "platform/navigation/WebNavSurface.h"
-#include "platform/services/OfflineAds.h"
+#include "platform/outside/OfflineAds.h"
 #include "scene/GameHost.h"
 #include "web/WebGame.h"
 
@@ -90,9 +90,25 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   return EM_FALSE;
 }
 
+// The canvas's drawing context: true asks the browser to give it back.
+EM_BOOL OnContextLost(int, const void*, void*) {
+  if (game) game->ContextLost();
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+  if (game) game->ContextRestored();
+  return EM_TRUE;
+}
+
 }  // namespace
 
 extern "C" {
+
+// The page's storage listener: another tab changed the stored settings.
+EMSCRIPTEN_KEEPALIVE void hh_storage_changed() {
+  if (game) game->StorageChanged();
+}
 
 // The read-only test hook (window.hexHarbor); each returns JSON made with malloc.
 EMSCRIPTEN_KEEPALIVE char* hh_hook_tile(int index) { return NewText(game ? game->TilePoint(index) : "null"); }
@@ -154,6 +170,8 @@ int main() {
   emscripten_set_mouseup_callback(canvas, nullptr, false, OnMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnKey);
   emscripten_set_visibilitychange_callback(nullptr, false, OnVisibility);
+  emscripten_set_webglcontextlost_callback(canvas, nullptr, false, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, nullptr, false, OnContextRestored);
   // The browser calls the frame at its display rate; the game keeps running after main returns.
   emscripten_set_main_loop(RunFrame, 0, false);
   return 0;

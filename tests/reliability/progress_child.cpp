@@ -30,7 +30,7 @@
 #include <string>
 
 #include "driver/GameDriver.h"
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 #include "reliability/CountingVfs.h"
 #include "scene/GameHost.h"
 #include "test_support/Autoplay.h"

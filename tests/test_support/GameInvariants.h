@@ -14,7 +14,7 @@
 #include "characters/CharacterScript.h"
 #include "characters/CharactersController.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Audio.h"
 #include "platform/media/UI.h"
 #include "platform/navigation/Navigation.h"

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/World.h"
-#include "platform/services/MemorySettingsStore.h"
-#include "platform/services/RecordingAnalytics.h"
-#include "platform/services/RecordingPublisherSdk.h"
-#include "platform/services/Services.h"
+#include "platform/world/World.h"
+#include "platform/outside/MemorySettingsStore.h"
+#include "platform/outside/RecordingAnalytics.h"
+#include "platform/outside/RecordingPublisherSdk.h"
+#include "platform/outside/Services.h"
 
 namespace hh::test {
 

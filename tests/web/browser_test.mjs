@@ -16,6 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { decodePng } from './browser_png.mjs';
+import { reliabilitySteps } from './browser_reliability.mjs';
 import { SCREEN, StepFailure, check, dragRing, frames, gameState, launchBrowser, point, screenOf, settle, solveLevel, touchButton,
          waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
 
@@ -424,6 +425,13 @@ async function main() {
     check(/could not start/i.test(text), `the message says: ${text}`);
     await ctx.close();
   });
+
+  // Two tabs, storage faults, a lost drawing context and the offline copy under a build being
+  // copied up (tests/web/browser_reliability.mjs), each on pages and storage of its own.
+  const { writeSiteFileList } = await import(path.join(repo, 'web/list_site_files.mjs'));
+  for (const [name, seconds, fn] of reliabilitySteps({ browser, site, phone, screens, startServer, writeSiteFileList,
+                                                        checkIslandDrawn, levels }))
+    await step(name, seconds, fn);
 
   await step('offline after the first visit: the server stopped, the network off, the game starts', 90, async () => {
     await page.bringToFront();

@@ -37,7 +37,7 @@ g++ -std=c++20 -O2 "${defs[@]}" -Isrc tests/web/nav_walk.cpp \
   "$native/libhh_nav_detour.a" "$native/libhh_platform.a" -lDetourCrowd -lDetour -o "$out/nav_walk_native"
 
 web_sources=(tests/web/nav_walk.cpp src/platform/navigation/WebNavSurface.cpp
-             src/platform/navigation/NavHexMesh.cpp src/platform/services/Services.cpp)
+             src/platform/navigation/NavHexMesh.cpp src/platform/outside/Services.cpp)
 stamp="$out/nav_walk_web.js"
 if [ ! -f "$stamp" ] || [ -n "$(find "${web_sources[@]}" web/nav/navbridge.js src/platform/navigation \
      src/board/BoardLayout.h -newer "$stamp" 2>/dev/null | head -1)" ]; then

@@ -11,7 +11,7 @@
 
 #include "board/BoardLayout.h"
 #include "platform/navigation/NavSurface.h"
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/navigation/WebNavSurface.h"

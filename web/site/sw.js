@@ -1,45 +1,56 @@
-// The offline copy of the game: the page, the module, the navigation files and the icons, served
-// from one cache so the game starts without a network after the first visit.
+// The offline copy of the game: every file of one build, served from one cache so the game starts
+// without a network after the first visit.
 //
-// The cache is named after a hash of every file it holds, so a new build gets a new cache. This
-// file does not change between builds, so the browser would never install it again: instead the
-// page, once its first frame is drawn, sends the list of files it loaded, and the worker fetches
-// them all again through the HTTP cache (unchanged files come back as cheap 304s). When the hash
-// differs, the new files go into a new cache, which is used from the next start on, and the old
-// cache is deleted. Until then every request of a page is answered from one and the same cache,
-// never half from an old build and half from a new one.
+// The build lists its files with their sizes and SHA-256 hashes (site-files.json, made at build
+// time). A copy is made only of a whole, matching build: every listed file is fetched and checked
+// against the list, and one that differs (a file cut short or half copied while a new build goes
+// up, an old file beside a new list) stops the copy; the copy there is stays, and the next start
+// tries again. The cache is named after the build, so a new build gets a new cache.
+//
+// This file does not change between builds, so the browser would never install it again: instead
+// the page, once its first frame is drawn, asks for a refresh, which fetches the list again (with
+// the HTTP cache revalidating it). When it names another build, its files go into a new cache, which
+// is used from the next start on, and the old cache is deleted. Until then every request of a page
+// is answered from one and the same cache, never half from an old build and half from a new one.
+//
+// A page that could not start tells the worker so: its copy is no longer trusted, requests go to
+// the network first (the copy answers only when the network does not), and the next refresh
+// replaces the copy even when the build is the same.
 const PREFIX = 'hexharbor-';
-// Holds one entry: the name of the cache in use.
+// Holds the name of the cache in use ("in-use") and whether it failed a start ("suspect").
 const POINTER = 'hexharbor-in-use';
-// What the page needs before it can report anything itself.
-const CORE = [
-  './', 'index.html', 'manifest.webmanifest', 'hexharbor.js', 'hexharbor.wasm', 'nav/loader.js',
-  'nav/recast-navigation-core.mjs', 'nav/recast-navigation.wasm.js', 'nav/recast-navigation.wasm.wasm',
-  'icons/icon-192.png', 'icons/icon-512.png', 'icons/favicon-32.png',
-];
+const LIST = 'site-files.json';
+// How long a request waits for the network before the copy answers, while the copy is suspect.
+const NETWORK_WAIT_MS = 10000;
 // Headers that describe the body as it came over the wire, not as it is stored.
 const WIRE_HEADERS = ['content-encoding', 'content-length', 'transfer-encoding', 'connection', 'keep-alive'];
 
-let inUse = null;
+let inUse;  // undefined: not read yet
+let suspect;
 
-async function cacheInUse() {
-  if (inUse) return inUse;
-  const r = await (await caches.open(POINTER)).match('in-use');
+async function readPointer() {
+  if (inUse !== undefined) return;
+  const pointer = await caches.open(POINTER);
+  const r = await pointer.match('in-use');
   inUse = r ? await r.text() : null;
-  return inUse;
+  suspect = !!(await pointer.match('suspect'));
 }
 
 async function setCacheInUse(name) {
-  await (await caches.open(POINTER)).put('in-use', new Response(name));
+  const pointer = await caches.open(POINTER);
+  await pointer.put('in-use', new Response(name));
+  await pointer.delete('suspect');
   inUse = name;
+  suspect = false;
 }
 
-function inScope(url) {
-  const u = new URL(url, self.registration.scope);
-  return u.origin === self.location.origin && u.href.startsWith(self.registration.scope) && !u.search;
+async function setSuspect() {
+  await readPointer();
+  await (await caches.open(POINTER)).put('suspect', new Response('1'));
+  suspect = true;
 }
 
-// One refresh at a time: the install and a page's report may come together.
+// One refresh at a time: the install and a page's request may come together.
 let queue = Promise.resolve();
 function oneAtATime(job) {
   const run = queue.then(job, job);
@@ -47,55 +58,65 @@ function oneAtATime(job) {
   return run;
 }
 
-async function refresh(reported) {
-  const before = await cacheInUse();
-  const urls = new Set(CORE.map((u) => new URL(u, self.registration.scope).href));
-  for (const u of reported) if (inScope(u)) urls.add(new URL(u).href);
-  if (before) for (const req of await (await caches.open(before)).keys()) urls.add(req.url);
+function hex(buffer) {
+  return [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+async function refresh() {
+  await readPointer();
+  const scope = self.registration.scope;
+  let listResponse;
+  try {
+    listResponse = await fetch(new URL(LIST, scope).href, { cache: 'no-cache', credentials: 'same-origin' });
+  } catch (e) {
+    // Offline: keep what we have.
+    if (inUse) return { ok: true, cache: inUse, files: 0, changed: false, note: 'no network: the copy there is stays' };
+    throw e;
+  }
+  if (!listResponse.ok) throw new Error(`the site has no file list (${LIST}: ${listResponse.status})`);
+  let list;
+  try {
+    list = await listResponse.json();
+  } catch {
+    throw new Error(`${LIST} is not a file list (cut short?)`);
+  }
+  if (!list || typeof list.build !== 'string' || !/^[0-9a-f]{8,64}$/.test(list.build) || typeof list.files !== 'object' ||
+      !list.files['hexharbor.wasm'] || !list.files['index.html'])
+    throw new Error(`${LIST} is not a file list of the game`);
+  const name = PREFIX + list.build;
+  if (name === inUse && !suspect) return { ok: true, cache: name, files: 0, changed: false };
 
   const files = [];
-  for (const url of [...urls].sort()) {
-    // A network error stops the refresh (offline: keep what we have); a file the server no
-    // longer has is left out of the new cache.
-    let r;
-    try {
-      r = await fetch(url, { cache: 'no-cache', credentials: 'same-origin' });
-    } catch (e) {
-      if (before) return { ok: true, cache: before, files: 0, changed: false, note: 'no network: the copy there is stays' };
-      throw e;
-    }
-    if (!r.ok) continue;
+  for (const [file, want] of Object.entries(list.files).sort(([a], [b]) => (a < b ? -1 : 1))) {
+    const url = new URL(file, scope);
+    if (url.origin !== self.location.origin || !url.href.startsWith(scope)) throw new Error(`${LIST} names ${file}, outside the site`);
+    const r = await fetch(url.href, { cache: 'no-cache', credentials: 'same-origin' });
+    if (!r.ok) throw new Error(`${file} could not be fetched (${r.status}); the copy there is stays`);
+    const body = await r.arrayBuffer();
+    const sha256 = hex(await crypto.subtle.digest('SHA-256', body));
+    if (body.byteLength !== want.size || sha256 !== want.sha256)
+      throw new Error(`${file} does not match the build's file list (${body.byteLength} bytes, ${want.size} listed): ` +
+                      'a build being copied? The copy there is stays');
     const headers = new Headers(r.headers);
     for (const h of WIRE_HEADERS) headers.delete(h);
-    files.push({ url, headers, body: await r.arrayBuffer() });
+    files.push({ url: url.href, headers, body });
+    // The page itself is also asked for by the folder's address.
+    if (file === 'index.html') files.push({ url: scope, headers, body });
   }
-  if (!files.some((f) => f.url.endsWith('/hexharbor.wasm'))) throw new Error('the server has no hexharbor.wasm');
 
-  const enc = new TextEncoder();
-  const parts = [];
-  for (const f of files) parts.push(enc.encode(f.url + '\n' + f.body.byteLength + '\n'), new Uint8Array(f.body));
-  const all = new Uint8Array(parts.reduce((n, p) => n + p.byteLength, 0));
-  let at = 0;
-  for (const p of parts) {
-    all.set(p, at);
-    at += p.byteLength;
-  }
-  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', all));
-  const name = PREFIX + [...digest.slice(0, 8)].map((b) => b.toString(16).padStart(2, '0')).join('');
-
-  if (name !== before) {
-    const cache = await caches.open(name);
-    await Promise.all(files.map((f) => cache.put(f.url, new Response(f.body, { status: 200, headers: f.headers }))));
-    await setCacheInUse(name);
-    for (const key of await caches.keys())
-      if (key.startsWith(PREFIX) && key !== name && key !== POINTER) await caches.delete(key);
-  }
-  return { ok: true, cache: name, files: files.length, changed: name !== before };
+  // Built beside the one in use, which serves until the pointer moves.
+  await caches.delete(name);
+  const cache = await caches.open(name);
+  await Promise.all(files.map((f) => cache.put(f.url, new Response(f.body, { status: 200, headers: f.headers }))));
+  await setCacheInUse(name);
+  for (const key of await caches.keys())
+    if (key.startsWith(PREFIX) && key !== name && key !== POINTER) await caches.delete(key);
+  return { ok: true, cache: name, files: files.length, changed: true };
 }
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
-    oneAtATime(() => refresh([]))
+    oneAtATime(refresh)
       .catch((e) => console.warn('Hex Harbor offline copy: ' + e.message))
       .then(() => self.skipWaiting()),
   );
@@ -107,23 +128,56 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('message', (event) => {
   const port = event.ports[0];
-  if (!port || !event.data || event.data.kind !== 'files') return;
-  event.waitUntil(
-    oneAtATime(() => refresh(Array.isArray(event.data.files) ? event.data.files : [])).then(
-      (answer) => port.postMessage(answer),
-      (e) => port.postMessage({ ok: false, error: e.message }),
-    ),
-  );
+  const kind = event.data && event.data.kind;
+  if (!port) return;
+  // "files": what pages of earlier builds send for the same.
+  if (kind === 'refresh' || kind === 'files') {
+    event.waitUntil(
+      oneAtATime(refresh).then(
+        (answer) => port.postMessage(answer),
+        (e) => port.postMessage({ ok: false, error: e.message }),
+      ),
+    );
+  } else if (kind === 'broken') {
+    event.waitUntil(
+      oneAtATime(setSuspect).then(
+        () => port.postMessage({ ok: true }),
+        (e) => port.postMessage({ ok: false, error: e.message }),
+      ),
+    );
+  }
 });
+
+async function fromNetworkFirst(req, cache) {
+  let timer;
+  const copy = () => (cache ? cache.match(req, { ignoreSearch: req.mode === 'navigate', ignoreVary: true }) : null);
+  try {
+    const r = await Promise.race([
+      fetch(req),
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error('the network is slow')), NETWORK_WAIT_MS);
+      }),
+    ]);
+    if (r.ok) return r;
+    return (await copy()) || r;
+  } catch (e) {
+    const hit = await copy();
+    if (hit) return hit;
+    throw e;
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 self.addEventListener('fetch', (event) => {
   const req = event.request;
   if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
   event.respondWith(
     (async () => {
-      const name = await cacheInUse();
-      if (name) {
-        const cache = await caches.open(name);
+      await readPointer();
+      const cache = inUse ? await caches.open(inUse) : null;
+      if (suspect) return fromNetworkFirst(req, cache);
+      if (cache) {
         // A page opened with a query (?script=...) is still the page.
         const hit = await cache.match(req, { ignoreSearch: req.mode === 'navigate', ignoreVary: true });
         if (hit) return hit;

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "platform/core/Component.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace hh {
 

@@ -1,7 +1,7 @@
 #include "platform/media/Input.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/physics/Physics.h"
 

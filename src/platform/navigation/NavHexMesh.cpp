@@ -9,7 +9,7 @@
 
 #include "platform/navigation/NavSurface.h"
 #include "platform/navigation/NavTuning.h"
-#include "platform/services/Services.h"
+#include "platform/outside/Services.h"
 
 namespace hh::navmesh {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 
 namespace hh {
 

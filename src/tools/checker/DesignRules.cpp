@@ -142,6 +142,37 @@ void CheckPuzzle(LevelReport& r, int number, const Add& add) {
     add("solution", "no layout of the rings wins (rings " + Counts(counts) + needs + ")");
     return;
   }
+  if (s.layouts > 1) {
+    // Where the second layout differs from the first on the paths, so the designer sees the choice.
+    std::vector<std::string> onPaths[2];
+    const std::vector<int>* layouts[2] = {&s.layout, &s.otherLayout};
+    std::vector<int> pathTiles;
+    for (const ColourInfo& c : r.colours) pathTiles.insert(pathTiles.end(), c.path.begin(), c.path.end());
+    for (const TileInfo& t : r.tiles) {
+      if (!IsGround(t.kind) || !std::count(pathTiles.begin(), pathTiles.end(), t.index)) continue;
+      int held[2] = {0, 0};
+      for (int k = 0; k < 2; ++k)
+        for (size_t ring = 0; ring < layouts[k]->size(); ++ring)
+          if ((*layouts[k])[ring] == t.index) held[k] = r.rings[ring].count;
+      if (held[0] == held[1]) continue;
+      for (int k = 0; k < 2; ++k)
+        onPaths[k].push_back("tile " + std::to_string(t.index) + " " +
+                             (held[k] ? "holding " + std::to_string(held[k]) : std::string("empty")));
+    }
+    auto join = [](const std::vector<std::string>& v) {
+      std::string out;
+      for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i];
+      return out;
+    };
+    add("solution", std::to_string(s.layouts) + " layouts of the rings win (" + join(onPaths[0]) + "; or " +
+                        join(onPaths[1]) + "); a level has exactly one, so that reasoning and not luck finds it");
+  }
+  if (s.layouts == 1) {
+    Puzzle puzzle = MakePuzzle(r);
+    if (number == 1 && !r.rings.empty()) puzzle.pinned = {{0, kTutorialTile}};
+    r.rating = RatePuzzle(puzzle);
+    r.rated = true;
+  }
   if (number != 1 && s.allPlacements > 0) {
     const double chance = static_cast<double>(s.winningPlacements / s.allPlacements);
     if (chance > kMaxRandomWinChance)

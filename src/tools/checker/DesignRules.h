@@ -33,7 +33,7 @@ float WarningHeight(float startHeight, int waterSeconds);
 // until the sinking warning, in every window shape, and no waiting ring covers the island
 // (Framing.cpp).
 void CheckFraming(Game& g, LevelReport& r, const Add& add);
-// Solves the puzzle into `r.solution`: some layout must win, and not by chance after level 1.
+// Solves the puzzle into `r.solution`: exactly one layout must win, and not by chance after level 1.
 void CheckPuzzle(LevelReport& r, int number, const Add& add);
 void CheckTutorial(LevelReport& r, const Add& add);
 void CheckKinds(LevelReport& r, int number, const Add& add);

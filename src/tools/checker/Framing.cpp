@@ -13,7 +13,7 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "model/GameConstants.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
 #include "presentation/CameraController.h"

@@ -12,6 +12,7 @@
 
 #include "model/Enums.h"
 #include "model/GameConstants.h"
+#include "tools/checker/Rating.h"
 #include "tools/checker/Solver.h"
 
 namespace hh::levels {
@@ -92,6 +93,8 @@ struct LevelReport {
   std::vector<ColourInfo> colours;
   bool solved = false;  // the solver ran
   Solution solution;
+  bool rated = false;  // the puzzle has its one layout and the rating ran
+  Rating rating;
   std::vector<Problem> problems;
   bool ok() const { return problems.empty(); }
   const TileInfo* Tile(int index) const;
@@ -141,6 +144,8 @@ std::string TileName(int index, const LevelReport* report = nullptr);
 std::string DescribeCheck(const LevelReport& report);
 std::string DescribeSolution(const LevelReport& report);
 std::string DescribePlay(const PlayReport& report);
+// The rating and the reasoning behind it, step by step.
+std::string DescribeRating(const LevelReport& report);
 // The levels table of docs/LEVELS.md.
 std::string LevelsTable(const std::vector<LevelReport>& reports);
 

@@ -9,6 +9,7 @@
 
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
+#include "scene/GameScene.h"
 
 namespace hh::levels {
 
@@ -56,18 +57,20 @@ std::unique_ptr<Game> StartGame(const LevelSource& source, bool firstRun) {
   return g;
 }
 
-HexagonScript* BaseOf(HexagonController& hc, int colour) {
-  HexagonScript* bases[3] = {hc.GreenBase, hc.RedBase, hc.PurpleBase};
+HexagonScript* BaseOf(const HexagonController& hc, int colour) {
+  HexagonScript* const bases[3] = {hc.GreenBase, hc.RedBase, hc.PurpleBase};
   return bases[colour];
 }
-HexagonScript* BoatOf(HexagonController& hc, int colour) {
-  HexagonScript* boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
+HexagonScript* BoatOf(const HexagonController& hc, int colour) {
+  HexagonScript* const boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
   return boats[colour];
 }
 
+void ReadGame(Game& g, LevelReport& r) { ReadBoard(g.scene(), r); }
+
 // What the game built: tiles, colours and the path lists of its own analysis.
-void ReadGame(Game& g, LevelReport& r) {
-  HexagonController& hc = *g.scene().hexagonController;
+void ReadBoard(const GameScene& scene, LevelReport& r) {
+  const HexagonController& hc = *scene.hexagonController;
   std::map<const HexagonScript*, int> indexOf;
   for (size_t i = 0; i < hc.Hexagons.size(); ++i) indexOf[hc.Hexagons[i]] = static_cast<int>(i);
   std::set<int> seen;

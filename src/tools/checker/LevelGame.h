@@ -40,10 +40,11 @@ struct Game {
 std::unique_ptr<Game> StartGame(const LevelSource& source, bool firstRun);
 
 // Colour 0 green, 1 red, 2 purple; null when the level does not use the colour.
-HexagonScript* BaseOf(HexagonController& hc, int colour);
-HexagonScript* BoatOf(HexagonController& hc, int colour);
+HexagonScript* BaseOf(const HexagonController& hc, int colour);
+HexagonScript* BoatOf(const HexagonController& hc, int colour);
 
 // What the game built: tiles, colours and the path lists of its own analysis.
 void ReadGame(Game& g, LevelReport& r);
+void ReadBoard(const GameScene& scene, LevelReport& r);
 
 }  // namespace hh::levels

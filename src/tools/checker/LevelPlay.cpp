@@ -7,7 +7,7 @@
 #include "board/HexagonScript.h"
 #include "characters/CharactersController.h"
 #include "game_flow/GameManager.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "presentation/UIManager.h"
 #include "tools/checker/DesignRules.h"
 #include "tools/checker/LevelGame.h"

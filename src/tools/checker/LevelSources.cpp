@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/services/EmbeddedResources.h"
+#include "platform/outside/EmbeddedResources.h"
 
 namespace hh::levels {
 

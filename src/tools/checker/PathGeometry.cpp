@@ -7,7 +7,7 @@
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "scene/CharacterTemplate.h"

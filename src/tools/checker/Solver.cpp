@@ -1,7 +1,9 @@
 #include "tools/checker/Solver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <tuple>
 
 namespace hh::levels {
 
@@ -18,7 +20,7 @@ int HighestBit(unsigned mask) {
 // Off-path tiles are not searched; at a leaf the rings left over only have to fit them.
 struct Search {
   Solution& out;
-  long long budget = 0;
+  SolveOptions options;
   std::vector<int> values;  // distinct free ring counts, largest first
   std::vector<int> left;    // free rings of each count
   std::vector<int> total;
@@ -27,8 +29,7 @@ struct Search {
   std::vector<int> offCaps;                 // capacities of the free off-path tiles, largest first
   std::vector<int> need;
   std::vector<int> choice;
-  std::vector<int> firstChoice;
-  bool found = false;
+  std::vector<std::vector<int>> found;  // the first two winning layouts: value index per path tile
   bool stopped = false;
 
   // Ways to put the leftover rings, told apart, onto distinct off-path tiles that take them. Taken
@@ -50,7 +51,7 @@ struct Search {
 
   bool CanStillReach(size_t pos) const {
     for (size_t c = 0; c < need.size(); ++c) {
-      if (need[c] <= 0) continue;
+      if (need[c] <= options.nearMissSlack) continue;
       int slots = slotsFrom[pos][c];
       int best = 0;
       for (size_t j = 0; j < values.size() && slots > 0; ++j) {
@@ -58,27 +59,35 @@ struct Search {
         best += take * values[j];
         slots -= take;
       }
-      if (best < need[c]) return false;
+      if (best < need[c] - options.nearMissSlack) return false;
     }
     return true;
   }
 
   void Leaf() {
-    for (int n : need)
-      if (n != 0) return;
-    const long double off = OffWays();
-    if (off == 0) return;
+    int off = 0;
+    for (int n : need) {
+      if (n == 0) continue;
+      if (std::abs(n) > options.nearMissSlack || ++off > 1) return;
+    }
+    const long double ways = OffWays();
+    if (ways == 0) return;
+    if (off == 1) {
+      ++out.nearMisses;
+      return;
+    }
     long double pick = 1;  // which of the equal rings lie on the path tiles
     for (size_t j = 0; j < values.size(); ++j)
       for (int k = 0; k < total[j] - left[j]; ++k) pick *= total[j] - k;
     ++out.layouts;
-    out.winningPlacements += pick * off;
-    if (!found) firstChoice = choice, found = true;
+    out.winningPlacements += pick * ways;
+    if (found.size() < 2) found.push_back(choice);
+    if (options.stopAfter > 0 && out.layouts >= options.stopAfter) stopped = true;
   }
 
   void Dfs(size_t pos) {
     if (stopped) return;
-    if (++out.nodes > budget) {
+    if (++out.nodes > options.nodeBudget) {
       stopped = true;
       out.complete = false;
       return;
@@ -95,7 +104,7 @@ struct Search {
       if (left[j] == 0 || values[j] > t.capacity) continue;
       bool fits = true;
       for (size_t c = 0; c < need.size(); ++c)
-        if ((t.paths >> c & 1u) && need[c] < values[j]) fits = false;
+        if ((t.paths >> c & 1u) && need[c] - values[j] < -options.nearMissSlack) fits = false;
       if (!fits) continue;
       for (size_t c = 0; c < need.size(); ++c)
         if (t.paths >> c & 1u) need[c] -= values[j];
@@ -112,12 +121,13 @@ struct Search {
 
 }  // namespace
 
-Solution Solve(const Puzzle& p, long long nodeBudget) {
+Solution Solve(const Puzzle& p, const SolveOptions& options) {
   Solution s;
   const size_t colours = p.boats.size();
+  const unsigned used = colours >= 32 ? ~0u : (1u << colours) - 1u;
   std::vector<int> need = p.boats;
   std::vector<bool> ringTaken(p.rings.size(), false), tileTaken(p.tiles.size(), false);
-  std::vector<int> layout(p.rings.size(), -1);
+  std::vector<int> pinnedAt(p.rings.size(), -1);
 
   for (const auto& [ring, tile] : p.pinned) {
     if (ring < 0 || ring >= static_cast<int>(p.rings.size()) || ringTaken[static_cast<size_t>(ring)]) return s;
@@ -126,7 +136,7 @@ Solution Solve(const Puzzle& p, long long nodeBudget) {
     if (t == p.tiles.size() || p.rings[static_cast<size_t>(ring)] > p.tiles[t].capacity) return s;
     ringTaken[static_cast<size_t>(ring)] = true;
     tileTaken[t] = true;
-    layout[static_cast<size_t>(ring)] = tile;
+    pinnedAt[static_cast<size_t>(ring)] = tile;
     for (size_t c = 0; c < colours; ++c)
       if (p.tiles[t].paths >> c & 1u) need[c] -= p.rings[static_cast<size_t>(ring)];
   }
@@ -147,10 +157,9 @@ Solution Solve(const Puzzle& p, long long nodeBudget) {
     s.allPlacements *= free > 0 ? free : 0;
   }
   for (int n : need)
-    if (n < 0) return s;
+    if (n < -options.nearMissSlack) return s;
 
-  Search search{s};
-  search.budget = nodeBudget;
+  Search search{s, options};
   for (int v : freeRings) {
     if (search.values.empty() || search.values.back() != v) {
       search.values.push_back(v);
@@ -161,7 +170,7 @@ Solution Solve(const Puzzle& p, long long nodeBudget) {
   search.total = search.left;
   for (size_t t = 0; t < p.tiles.size(); ++t) {
     if (tileTaken[t]) continue;
-    if (p.tiles[t].paths & ((1u << colours) - 1u)) search.pathTiles.push_back(&p.tiles[t]);
+    if (p.tiles[t].paths & used) search.pathTiles.push_back(&p.tiles[t]);
     else search.offCaps.push_back(p.tiles[t].capacity);
   }
   std::sort(search.offCaps.begin(), search.offCaps.end(), std::greater<int>());
@@ -179,39 +188,45 @@ Solution Solve(const Puzzle& p, long long nodeBudget) {
   search.choice.assign(search.pathTiles.size(), -1);
   search.Dfs(0);
 
-  if (!search.found) return s;
-  // Turn the first layout found into ring indexes: path tiles first, then the leftover rings onto the
-  // smallest off-path tiles that take them, largest ring first.
-  std::vector<std::vector<int>> ringsOfValue(search.values.size());
-  for (size_t r = p.rings.size(); r-- > 0;) {
-    if (ringTaken[r]) continue;
-    const auto it = std::find(search.values.begin(), search.values.end(), p.rings[r]);
-    ringsOfValue[static_cast<size_t>(it - search.values.begin())].push_back(static_cast<int>(r));
-  }
-  std::vector<bool> used(p.tiles.size(), false);
-  for (size_t pos = 0; pos < search.pathTiles.size(); ++pos) {
-    const int j = search.firstChoice[pos];
-    if (j < 0) continue;
-    const int ring = ringsOfValue[static_cast<size_t>(j)].back();
-    ringsOfValue[static_cast<size_t>(j)].pop_back();
-    layout[static_cast<size_t>(ring)] = search.pathTiles[pos]->tile;
-  }
-  std::vector<size_t> offTiles;
-  for (size_t t = 0; t < p.tiles.size(); ++t)
-    if (!tileTaken[t] && !(p.tiles[t].paths & ((1u << colours) - 1u))) offTiles.push_back(t);
-  std::stable_sort(offTiles.begin(), offTiles.end(),
-                   [&](size_t a, size_t b) { return p.tiles[a].capacity < p.tiles[b].capacity; });
-  for (size_t j = 0; j < search.values.size(); ++j) {
-    for (int ring : ringsOfValue[j]) {
-      for (size_t t : offTiles) {
-        if (used[t] || p.tiles[t].capacity < search.values[j]) continue;
-        used[t] = true;
-        layout[static_cast<size_t>(ring)] = p.tiles[t].tile;
-        break;
+  // A layout as ring indexes. For each count the rings, by index, go to that count's places in a
+  // fixed order: the off-path tiles first, then the path tiles by their colours, capacity and index.
+  const auto ringLayout = [&](const std::vector<int>& choice) {
+    std::vector<int> layout = pinnedAt;
+    std::vector<int> leftover = search.total;
+    std::vector<std::vector<const PuzzleTile*>> places(search.values.size());
+    for (size_t pos = 0; pos < search.pathTiles.size(); ++pos)
+      if (choice[pos] >= 0) {
+        places[static_cast<size_t>(choice[pos])].push_back(search.pathTiles[pos]);
+        --leftover[static_cast<size_t>(choice[pos])];
       }
+    for (auto& list : places)
+      std::sort(list.begin(), list.end(), [](const PuzzleTile* a, const PuzzleTile* b) {
+        return std::tie(a->paths, a->capacity, a->tile) < std::tie(b->paths, b->capacity, b->tile);
+      });
+    std::vector<const PuzzleTile*> offTiles;
+    for (size_t t = 0; t < p.tiles.size(); ++t)
+      if (!tileTaken[t] && !(p.tiles[t].paths & used)) offTiles.push_back(&p.tiles[t]);
+    std::stable_sort(offTiles.begin(), offTiles.end(),
+                     [](const PuzzleTile* a, const PuzzleTile* b) { return a->capacity < b->capacity; });
+    std::vector<bool> offUsed(offTiles.size(), false);
+    for (size_t j = 0; j < search.values.size(); ++j) {
+      std::vector<const PuzzleTile*> to;
+      for (int k = 0; k < leftover[j]; ++k)
+        for (size_t t = 0; t < offTiles.size(); ++t)
+          if (!offUsed[t] && offTiles[t]->capacity >= search.values[j]) {
+            offUsed[t] = true;
+            to.push_back(offTiles[t]);
+            break;
+          }
+      to.insert(to.end(), places[j].begin(), places[j].end());
+      size_t next = 0;
+      for (size_t r = 0; r < p.rings.size() && next < to.size(); ++r)
+        if (!ringTaken[r] && p.rings[r] == search.values[j]) layout[r] = to[next++]->tile;
     }
-  }
-  s.layout = layout;
+    return layout;
+  };
+  if (!search.found.empty()) s.layout = ringLayout(search.found[0]);
+  if (search.found.size() > 1) s.otherLayout = ringLayout(search.found[1]);
   return s;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Finds ring placements that win the level now built in a scene, from the board's own path lists and
 // tile capacities (so it agrees with the game's decision by construction of its inputs, not of its
-// rule). Used by the benchmarks and the reliability tests to finish levels quickly.
+// rule), with the level checker's solver. Used by the benchmarks and the reliability tests to finish
+// levels quickly.
 #include <optional>
 #include <vector>
 

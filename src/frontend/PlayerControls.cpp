@@ -1,0 +1,59 @@
+#include "frontend/PlayerControls.h"
+
+#include <cmath>
+
+#include "platform/outside/OfflineAds.h"
+#include "presentation/ScreenButtons.h"
+#include "presentation/UIManager.h"
+#include "render/UiRenderer.h"
+#include "scene/GameHost.h"
+
+namespace hh::render {
+
+bool PlayerControls::FullScreenAdShowing() const {
+  return ads_ && ads_->ShowingFullScreenAd() != OfflineAdsNetwork::FullScreen::None;
+}
+
+void PlayerControls::Down(Vec2 point, PointerKind kind) {
+  if (FullScreenAdShowing()) return;
+  router_.Down(*host_.world, point, kind);
+}
+
+void PlayerControls::Move(Vec2 point) {
+  if (FullScreenAdShowing()) return;
+  router_.Move(*host_.world, point);
+}
+
+void PlayerControls::Up(Vec2 point, const ScreenFit& fit) {
+  if (FullScreenAdShowing()) {
+    const glm::vec4 c = UiRenderer::AdCloseButton(fit);
+    if (std::abs(point.x - c.x) <= c.z * 0.5f && std::abs(point.y - c.y) <= c.w * 0.5f) ads_->CloseFullScreenAd();
+    return;
+  }
+  router_.Up(*host_.world, point);
+}
+
+void PlayerControls::Cancel() { router_.Cancel(*host_.world); }
+
+void PlayerControls::Escape() {
+  if (FullScreenAdShowing()) {
+    ads_->CloseFullScreenAd();
+    return;
+  }
+  // Esc first lets go of what the pointer holds: a dragged ring goes back to wait.
+  if (router_.holding()) {
+    router_.Cancel(*host_.world);
+    return;
+  }
+  if (Button* b = EscapeButton(*host_.scene->uiManager)) b->Click();
+}
+
+void PlayerControls::Away(bool fromStartScreen) {
+  router_.Cancel(*host_.world);
+  // The player comes back to the settings screen of a paused game and resumes on purpose.
+  if (FullScreenAdShowing()) return;
+  if (!fromStartScreen && CurrentScreenIndex(*host_.scene->uiManager) == 0) return;
+  if (Button* settings = FindScreenButton(*host_.scene->uiManager, "Settings")) settings->Click();
+}
+
+}  // namespace hh::render
