@@ -8,7 +8,7 @@
 #include "characters/CharacterScript.h"
 #include "model/GameConstants.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
 

@@ -8,7 +8,7 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "model/Enums.h"
-#include "platform/core/World.h"
+#include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "scene/GameScene.h"
 #include "scene/TileDrawnShape.h"
