@@ -25,6 +25,7 @@
 #include "rings/SimitScript.h"
 #include "scene/RingTemplate.h"
 #include "scene/SceneAssets.h"
+#include "scene/TileDrawnShape.h"
 #include "test_support/Near.h"
 #include "test_support/TestServices.h"
 
@@ -52,6 +53,9 @@ struct ThrowReport {
   SimitScript* ring;
   int count;
 };
+
+// The island's top, where tiles are drawn and rings are seen over.
+constexpr float kTop = 0.25f;
 
 // The scene plus a stand-in for the game flow: it records what the ring controller reports and
 // answers throws like the board (capacity check, one ring per tile, refused rings given back).
@@ -128,6 +132,7 @@ struct RingScene {
     box->size = {1.0f, 1.1f, 0.866f};
     auto* tile = go->Add<HexagonScript>();
     tile->HexagonCollider = box;
+    box->drawnShape = go->Add<TileDrawnShape>(tile);  // as the game's tiles: met where drawn
     return tile;
   }
 
@@ -148,18 +153,17 @@ struct RingScene {
     return {s.x, s.y};
   }
 
-  // The pointer position that brings a held ring over (x, z): the point at the press distance along
-  // the pointer's ray must have x and z + height + 0.25 matching.
+  // The point of the island's top that a point is seen over from the camera.
+  Vec3 SeenOver(Vec3 p) const {
+    const Vec3 eye = camera->object->placement.position();
+    return glm::mix(eye, p, (eye.y - kTop) / (eye.y - p.y));
+  }
+
+  // The pointer position that has a held ring seen over (x, z) of the island's top: that point
+  // itself under a mouse, a finger's lift nearer the camera under a finger.
   Vec2 PointerForRingAt(const SimitScript* ring, float x, float z) const {
-    const float d = ring->dragDrop->distance;
-    const Vec3 c = kCameraPos;
-    const float u = z - 0.25f - c.z;
-    const float r2 = d * d - (x - c.x) * (x - c.x);
-    const float b = c.y + u;
-    const float disc = b * b - 2.0f * (c.y * c.y + u * u - r2);
-    EXPECT_GE(disc, 0);
-    const float y = (b - std::sqrt(disc)) / 2.0f;
-    return ScreenOf({x, y, z - 0.25f - y});
+    const bool finger = ring->dragDrop->pointerKind == PointerKind::Touch;
+    return ScreenOf({x, kTop, z - (finger ? DragDrop::kFingerLift : 0.0f)});
   }
 
   void Press(SimitScript* ring) {
@@ -260,7 +264,7 @@ TEST(RingPress, LockedRingIgnoresPressAndRelease) {
   EXPECT_TRUE(s.hits.empty());
 }
 
-TEST(RingPress, PressFollowsPointerAtHoldHeightWithDepthShift) {
+TEST(RingPress, TheHeldRingIsSeenOverThePointItDropsOn) {
   RingScene s;
   SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
   s.Press(ring);
@@ -268,11 +272,23 @@ TEST(RingPress, PressFollowsPointerAtHoldHeightWithDepthShift) {
   EXPECT_EQ(s.controller->dragingSimit, ring);
   const float d = glm::distance(Vec3(kWaitMiddle.x, -0.6f, kWaitMiddle.z), kCameraPos);
   EXPECT_NEAR(ring->dragDrop->distance, d, 1e-4f);
-  // The point under the finger is where the ring was: height 1, pushed back by its height + 0.25.
-  ExpectNear(ring->placement().position(), {kWaitMiddle.x, 1.0f, kWaitMiddle.z + (-0.6f + 0.25f)}, 1e-3f);
+  // At the hold height, on the line of sight through the point a finger's lift beyond the finger.
+  const Ray finger = s.camera->RayThrough(s.world.input().pointerPosition());
+  const Vec3 under = finger.GetPoint((kTop - finger.origin.y) / finger.direction.y);
+  EXPECT_NEAR(ring->placement().position().y, DragDrop::kHoldHeight, 1e-4f);
+  ExpectNear(s.SeenOver(ring->placement().position()), under + Vec3(0, 0, DragDrop::kFingerLift), 1e-3f);
 
+  // Steered over tile C, it is drawn over the middle of C's top and its probe finds C, though
+  // straight below it lies tile A.
   s.MoveHeldTo(ring, s.Pos(s.tileC));
-  ExpectNear(ring->placement().position(), {s.Pos(s.tileC).x, 1.0f, s.Pos(s.tileC).z}, 1e-3f);
+  const Vec3 at = ring->placement().position();
+  ExpectNear(s.SeenOver(at), s.Pos(s.tileC) + Vec3(0, kTop, 0), 1e-3f);
+  const Vec2 drawn = s.ScreenOf(at), top = s.ScreenOf(s.Pos(s.tileC) + Vec3(0, kTop, 0));
+  EXPECT_NEAR(drawn.x, top.x, 0.5f);
+  EXPECT_NEAR(drawn.y, top.y, 0.5f);
+  EXPECT_LT(std::fabs(at.x - s.Pos(s.tileA).x), 0.5f);
+  EXPECT_LT(std::fabs(at.z - s.Pos(s.tileA).z), 0.433f);
+  EXPECT_EQ(ring->dragDrop->lastHit.object(), s.tileC->object);
 }
 
 TEST(RingRelease, OnlyRealReleasesOutsideTheTutorialAndScriptedOnesInsideCount) {
@@ -452,8 +468,9 @@ TEST(RingRelease, TheTutorialFlightIsNotCancelled) {
 
 // ---- Pointer kinds ----
 
-// A finger would hide the ring, so it floats beyond the finger (by the point's height plus a
-// quarter); a mouse cursor hides nothing, so the ring sits under it and lands where it is aimed.
+// A finger would hide the ring, so it is seen a finger's lift beyond it: the ring and the whole
+// tile it is over are drawn above the touch point. A mouse cursor hides nothing, so the ring is
+// drawn under it. Either way the ring lands on the tile it is seen over.
 TEST(RingPointer, TouchHoldsTheRingBeyondTheFingerAndTheMouseUnderTheCursor) {
   for (const PointerKind kind : {PointerKind::Touch, PointerKind::Mouse}) {
     const bool mouse = kind == PointerKind::Mouse;
@@ -465,51 +482,123 @@ TEST(RingPointer, TouchHoldsTheRingBeyondTheFingerAndTheMouseUnderTheCursor) {
     ASSERT_TRUE(ring->dragDrop->Dragging);
     EXPECT_EQ(ring->dragDrop->pointerKind, kind);
 
-    // Aim at tile C's centre at the hold height, as the player sees the ring there.
-    const Vec3 aim(s.Pos(s.tileC).x, DragDrop::kHoldHeight, s.Pos(s.tileC).z);
-    const Vec2 cursor = s.ScreenOf(aim);
+    // The mouse on the middle of tile A's top; the finger a lift nearer than tile C's middle.
+    const Vec2 cursor = s.ScreenOf(mouse ? s.Pos(s.tileA) + Vec3(0, kTop, 0)
+                                         : s.Pos(s.tileC) + Vec3(0, kTop, -DragDrop::kFingerLift));
     s.world.input().PointerMove(cursor);
     s.world.RunFrames(2);
     const Vec3 at = ring->placement().position();
     const Vec3 onScreen = s.camera->ToScreen(at);
     EXPECT_NEAR(at.y, DragDrop::kHoldHeight, 1e-4f);
+    HexagonScript* expected = mouse ? s.tileA : s.tileC;
     if (mouse) {
       EXPECT_NEAR(onScreen.x, cursor.x, 0.5f);
       EXPECT_NEAR(onScreen.y, cursor.y, 0.5f);
     } else {
-      const Vec3 p = s.camera->RayThrough(cursor).GetPoint(ring->dragDrop->distance);
-      ExpectNear(at, {p.x, DragDrop::kHoldHeight, p.z + p.y + 0.25f}, 1e-3f);
-      EXPECT_GT(onScreen.y, cursor.y + 10.0f) << "drawn beyond the finger";
+      // Screen y grows upwards: every corner of the lit tile's top lies above the touch point.
+      const Vec3 c = s.Pos(s.tileC);
+      for (int k = 0; k < 6; ++k) {
+        const float a = (90.0f + 60.0f * k) * kDegToRad;
+        const Vec3 corner(c.x + TileDrawnShape::TopCircumradius() * std::cos(a), kTop,
+                          c.z + TileDrawnShape::TopCircumradius() * std::sin(a));
+        EXPECT_GT(s.camera->ToScreen(corner).y, cursor.y) << "corner " << k;
+      }
+      EXPECT_GT(onScreen.y, cursor.y + 40.0f) << "drawn beyond the finger";
     }
+    EXPECT_EQ(ring->dragDrop->lastHit.object(), expected->object);
     s.Release();
-    ASSERT_EQ(s.throws.empty(), !mouse);
-    if (mouse) {
-      EXPECT_EQ(s.throws[0].tile, s.tileC) << "lands on the tile aimed at";
+    ASSERT_EQ(s.throws.size(), 1u);
+    EXPECT_EQ(s.throws[0].tile, expected) << "lands on the tile it is seen over";
+  }
+}
+
+// The camera sinks while the finger stays: the ring stays seen over the same point, and the tile it
+// will land on does not change.
+TEST(RingPointer, AStillFingerKeepsItsTileAsTheCameraSinks) {
+  RingScene s;
+  SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+  s.Press(ring);
+  // Near the back edge of tile A, where a drift of the sight would reach tile C.
+  const Vec3 aim = s.Pos(s.tileA) + Vec3(-0.2f, kTop, 0.3f);
+  s.MoveHeldTo(ring, aim);
+  ASSERT_EQ(ring->dragDrop->lastHit.object(), s.tileA->object);
+  const size_t hitsBefore = s.hits.size();
+  Placement& cam = s.camera->object->placement;
+  for (int i = 0; i < 120; ++i) {
+    cam.offset.y -= 0.04f;  // down to 6.2 from 11
+    s.world.RunFrame();
+  }
+  ExpectNear(s.SeenOver(ring->placement().position()), aim, 1e-3f);
+  EXPECT_EQ(ring->dragDrop->lastHit.object(), s.tileA->object);
+  EXPECT_EQ(s.hits.size(), hitsBefore);
+  // The finger moves on: the ring follows it again.
+  s.MoveHeldTo(ring, s.Pos(s.tileB));
+  s.world.RunFrame();
+  EXPECT_EQ(ring->dragDrop->lastHit.object(), s.tileB->object);
+}
+
+// Let go of without a release (a cancel, a lock, a put-back on failure): the tile the ring was over
+// hears that nothing is over it any more, so its light goes out, and the next drag over it reports
+// it again.
+TEST(RingPointer, LettingGoOfAHeldRingLeavesNothingUnderIt) {
+  enum class Way { Cancel, Lock, PutBack };
+  for (const Way way : {Way::Cancel, Way::Lock, Way::PutBack}) {
+    SCOPED_TRACE(way == Way::Cancel ? "cancel" : way == Way::Lock ? "lock" : "put back");
+    RingScene s;
+    SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
+    s.Press(ring);
+    s.MoveHeldTo(ring, s.Pos(s.tileA));
+    s.world.RunFrame();
+    ASSERT_EQ(s.hits.back().now, s.tileA->object);
+    if (way == Way::Cancel) {
+      s.world.input().PointerCancel();
+      s.world.RunFrame();
+    } else if (way == Way::Lock) {
+      s.controller->Dragable(false);
+      s.controller->Dragable(true);
+    } else {
+      s.controller->CannotBePlaced();
     }
+    ASSERT_FALSE(ring->dragDrop->Dragging);
+    EXPECT_EQ(s.hits.back().now, nullptr);
+    EXPECT_EQ(s.hits.back().before, s.tileA);
+    EXPECT_EQ(ring->dragDrop->lastHit.object(), nullptr);
+    s.Release();
+    s.world.RunFrames(2);
+    EXPECT_TRUE(s.throws.empty());
+
+    s.hits.clear();
+    s.Press(ring);
+    s.MoveHeldTo(ring, s.Pos(s.tileA));
+    s.world.RunFrame();
+    ASSERT_FALSE(s.hits.empty());
+    EXPECT_EQ(s.hits.back().now, s.tileA->object);
   }
 }
 
 // ---- Drag probe ----
 
-TEST(DragProbe, RaysGoTowardHeightZeroUpToThreeUnitsOnTilesAndWater) {
+// The probe follows the line of sight through the ring and meets tiles where their tops are drawn.
+TEST(DragProbe, RaysFollowTheLineOfSightOntoTheDrawnTops) {
+  RingScene s;
+  SceneObject* crate = s.world.CreateObject("Crate");
+  crate->layer = 9;
+  crate->placement.offset = {2, 0, -1.5f};
+  crate->Add<CollisionBox>()->size = {1, 1, 1};
+  const auto over = [&](Vec3 ground) { return DragDrop::HoldPointOver(s.world, ground); };
   struct Case {
     const char* name;
     Vec3 at;
     const char* expected;  // name of the object hit, or "" for none
   } cases[] = {
-      {"above a tile, down onto its top", {0, 1.0f, 0}, "Hexagon A"},
-      {"below a tile, up into its bottom", {0, -0.6f, 0}, "Hexagon A"},
-      {"below height 0 over open water looks up at nothing", {0, -0.6f, -1.5f}, ""},
-      {"exactly at height 0 has no direction", {0, 0.0f, -1.5f}, ""},
-      {"water within reach", {0, 2.2f, -1.5f}, "Water"},
-      {"water out of reach", {0, 2.3f, -1.5f}, ""},
-      {"other layers are not seen", {5, 1.0f, -1.5f}, "Water"},
+      {"seen over tile A's top", over({0, kTop, 0}), "Hexagon A"},
+      {"seen over tile C, straight above tile A", over({0.5f, kTop, 0.866f}), "Hexagon C"},
+      {"seen over the far corner of B's top", over({1.0f, kTop, 0.55f}), "Hexagon B"},
+      {"seen over the water beside the tiles", over({-1.6f, kTop, 0}), "Water"},
+      {"below the tops, as the tutorial's flight starts", {0, -0.6f, -1.5f}, "Water"},
+      {"above the camera, looking up at nothing", {0, 12.0f, 0}, ""},
+      {"other layers are not seen", over({2, kTop, -1.5f}), "Water"},
   };
-  RingScene s;
-  SceneObject* crate = s.world.CreateObject("Crate");
-  crate->layer = 9;
-  crate->placement.offset = {5, 0, -1.5f};
-  crate->Add<CollisionBox>()->size = {1, 1, 1};
   SimitScript* ring = s.Level({{3, kWaitMiddle}})[0];
 
   for (const Case& c : cases) {
@@ -520,7 +609,7 @@ TEST(DragProbe, RaysGoTowardHeightZeroUpToThreeUnitsOnTilesAndWater) {
     ring->dragDrop->Dragging = true;
     ring->placement().SetPosition(c.at);
     s.world.RunFrame();
-    ExpectNear(ring->dragDrop->direction, {0, -c.at.y, 0});
+    ExpectNear(glm::normalize(ring->dragDrop->direction), glm::normalize(c.at - kCameraPos), 1e-4f);
     EXPECT_EQ(ring->dragDrop->frameDelayCounter, 1);
     const SceneObject* hit = ring->dragDrop->hit.object();
     EXPECT_EQ(hit ? hit->name : std::string(), c.expected);
@@ -594,7 +683,7 @@ TEST(DragProbe, EveryHundredAndFirstHeldFrameIsSkippedCountingFromReset) {
   s.MoveHeldTo(ring, s.Pos(s.tileB));       // held frame 101: moved, not probed
   EXPECT_EQ(s.hits.size(), 2u);
   EXPECT_EQ(ring->dragDrop->frameDelayCounter, 0);
-  ExpectNear(ring->placement().position(), {1, 1, 0}, 1e-3f);
+  ExpectNear(s.SeenOver(ring->placement().position()), s.Pos(s.tileB) + Vec3(0, kTop, 0), 1e-3f);
 
   s.world.RunFrame();                       // held frame 102: probed again
   ASSERT_EQ(s.hits.size(), 3u);
@@ -647,7 +736,9 @@ TEST(TutorialFlight, FliesOntoTheTileInTwoSecondsAndReleasesThere) {
 
   s.world.RunSeconds(1.0 + 2 * kFrame);
   EXPECT_FALSE(ring->object->shown());
-  ExpectNear(ring->placement().position(), {0, 1, 0}, 1e-4f);
+  // It ends seen over the middle of the tile's top.
+  ExpectNear(s.SeenOver(ring->placement().position()), s.Pos(s.tileA) + Vec3(0, kTop, 0), 1e-3f);
+  EXPECT_NEAR(ring->placement().position().y, DragDrop::kHoldHeight, 1e-4f);
   ASSERT_EQ(s.throws.size(), 1u);
   EXPECT_EQ(s.throws[0].tile, s.tileA);
   EXPECT_EQ(s.throws[0].count, 4);

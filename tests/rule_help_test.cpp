@@ -16,7 +16,7 @@
 namespace hh::test {
 namespace {
 
-constexpr const char* kFillBoats = "Fill each boat exactly: add the rings on its arrows' tiles";
+constexpr const char* kFillBoats = "Fill each boat exactly: the rings between its base and it add up to its number";
 constexpr const char* kEveryRing = "Every ring must be placed";
 
 std::vector<std::string> Texts(const std::vector<const RuleHint*>& hints) {
@@ -91,7 +91,9 @@ class RuleHelpTest : public GameFixture {
   }
 };
 
-TEST_F(RuleHelpTest, TheFirstRuleShowsOnLevelOneUntilItIsWon) {
+// Level 1 is played by the tutorial: its win is not the player's, so the first rule stays until the
+// player wins level 2 by hand.
+TEST_F(RuleHelpTest, TheFirstRuleStaysUntilALevelThePlayerWon) {
   Boot();
   ASSERT_TRUE(driver->Click("Play"));
   driver->Frames(2);
@@ -99,11 +101,21 @@ TEST_F(RuleHelpTest, TheFirstRuleShowsOnLevelOneUntilItIsWon) {
   Seconds(10);
   ASSERT_EQ(Screen(), 3);
   EXPECT_EQ(Current()->LevelText->text, "Level 1");
-  EXPECT_EQ(store().GetInt("RuleHintFillBoatsLearned", 0), 1);
+  EXPECT_FALSE(store().HasKey("RuleHintFillBoatsLearned")) << "the tutorial's win teaches the player nothing";
   ASSERT_TRUE(driver->Click("NextLevel"));
   driver->Frames(2);
   ASSERT_EQ(Screen(), 1);
-  EXPECT_TRUE(ShownRuleLines().empty()) << "level 2 has no new rule";
+  EXPECT_EQ(ShownRuleLines(), std::vector<std::string>{kFillBoats}) << "on the first level played by hand";
+  // Level 2 won by the player: ring 0 (6) on sand 31 and ring 1 (3) on wood 30 fill the boat's 9.
+  ASSERT_TRUE(driver->Throw(0, 31));
+  driver->Frames(5);
+  ASSERT_TRUE(driver->Throw(1, 30));
+  Seconds(12);
+  ASSERT_EQ(Screen(), 3);
+  EXPECT_EQ(store().GetInt("RuleHintFillBoatsLearned", 0), 1);
+  ASSERT_TRUE(driver->Click("NextLevel"));
+  driver->Frames(2);
+  EXPECT_EQ(ShownRuleLines(), std::vector<std::string>{kEveryRing}) << "level 3 brings only its own rule";
 }
 
 TEST_F(RuleHelpTest, TheDecoyRuleShowsOnLevelThreeAndSurvivesARestart) {

@@ -66,20 +66,30 @@ bool GameDriver::Press(int index) {
   return true;
 }
 
+Vec3 GameDriver::SeenOver(Vec3 p) const {
+  const Vec3 eye = world.mainCamera()->object->placement.position();
+  if (eye.y - p.y < 1e-4f) return p;
+  return glm::mix(eye, p, (eye.y - board::kWalkableHeight) / (eye.y - p.y));
+}
+
+Vec3 GameDriver::DrawnTop(int tile) {
+  const Vec3 c = board::TileCentre(tile);
+  return {c.x, board::kWalkableHeight, c.z};
+}
+
 bool GameDriver::Drag(int tile) {
   if (!held_ || tile < 0 || tile >= board::kTileCount) return false;
-  const Vec3 c = board::TileCentre(tile);
-  const Vec3 target(c.x, 1.0f, c.z);
+  const Vec3 target = DrawnTop(tile);
   bool arrived = false;
-  // Feedback on the ring's real position: the pointer moves by the screen distance that is left.
+  // Feedback on where the ring is seen: the pointer moves by the screen distance left between the
+  // ring as drawn and the middle of the tile's drawn top.
   for (int i = 0; i < 120 && !arrived; ++i) {
     const Vec3 at = held_->placement().position();
-    const Vec3 flatAt(at.x, 1.0f, at.z);
-    if (i > 0 && glm::distance(flatAt, target) < 0.03f) {
+    if (i > 0 && glm::distance(SeenOver(at), target) < 0.03f) {
       arrived = true;
       break;
     }
-    const Vec2 step = ScreenPoint(target) - ScreenPoint(flatAt);
+    const Vec2 step = ScreenPoint(target) - ScreenPoint(at);
     pointer_ += (i == 0 ? ScreenPoint(target) - pointer_ : step);
     world.input().PointerMove(pointer_);
     Step();
@@ -114,8 +124,12 @@ bool GameDriver::Throw(int ring, int tile) {
 }
 
 void GameDriver::Tap(int tile) {
-  const Vec3 c = board::TileCentre(tile);
-  pointer_ = ScreenPoint({c.x, 0.6f, c.z});
+  // The middle of the tile's top as drawn, where a player's finger goes.
+  TapAt(ScreenPoint(DrawnTop(tile)));
+}
+
+void GameDriver::TapAt(Vec2 screen) {
+  pointer_ = screen;
   world.input().PointerDown(pointer_);
   world.input().PointerUp(pointer_);
   Step();

@@ -40,17 +40,24 @@ class GameDriver {
   int CurrentScreen() const;
 
   Vec2 ScreenPoint(Vec3 worldPoint) const;
+  // The point of the island's top that a point above it is seen over from the camera now.
+  Vec3 SeenOver(Vec3 worldPoint) const;
+  // The middle of tile `tile`'s top as drawn.
+  static Vec3 DrawnTop(int tile);
   SimitScript* Ring(int index) const;
   // Pointer down on ring `index` of the level and one frame; false when there is no such ring.
   bool Press(int index);
-  // Moves the held pointer until the held ring floats over tile `tile`'s centre, then 3 more frames.
+  // Moves the held pointer until the held ring is seen over the middle of tile `tile`'s top, then 3
+  // more frames.
   // False if it could not get there.
   bool Drag(int tile);
   // Pointer up where the pointer is, and one frame.
   void Release();
   bool Throw(int ring, int tile);
-  // Pointer down and up on a tile, and one frame.
+  // Pointer down and up on the middle of a tile's drawn top, and one frame.
   void Tap(int tile);
+  // Pointer down and up on a screen point, and one frame.
+  void TapAt(Vec2 screen);
   // The ring pressed and not yet released, or nullptr.
   SimitScript* held() const { return held_; }
   // On a first run the tutorial takes ring 0 from Play on and flies it to its tile by itself; the

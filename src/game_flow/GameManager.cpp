@@ -394,6 +394,7 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
     // What the win stores (the rule hints it taught, the coins, the next level's numbers) lands
     // together or not at all: never coins without the level they were won on.
     WritesTogether together(world());
+    UIManager->WinMadeByThePlayer = !isTutorialActive;
     if (sideLevel) {
       // A side level keeps no progress here: it says what its result screen shows and what a win
       // pays, and nothing is written for a win that pays none.

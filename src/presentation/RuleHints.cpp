@@ -6,7 +6,9 @@ namespace hh {
 
 const std::vector<RuleHint>& RuleHintList() {
   static const std::vector<RuleHint> hints = {
-      {"RuleHintFillBoatsLearned", 1, "Fill each boat exactly: add the rings on its arrows' tiles"},
+      // The boat's number and its colour's symbol are always on show (the path arrows only now
+      // and then).
+      {"RuleHintFillBoatsLearned", 1, "Fill each boat exactly: the rings between its base and it add up to its number"},
       // Level 3 brings the first ring that belongs on no path.
       {"RuleHintEveryRingLearned", 3, "Every ring must be placed"},
   };

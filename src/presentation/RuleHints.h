@@ -1,6 +1,7 @@
 #pragma once
 // The one-line rule reminders of the play screen. Each comes in at its level and stays until the
-// player wins a level while it is shown; the store remembers that under the hint's key.
+// player wins a level while it is shown (the tutorial's win is not the player's); the store
+// remembers that under the hint's key.
 #include <string>
 #include <vector>
 

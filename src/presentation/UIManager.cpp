@@ -147,7 +147,7 @@ void UIManager::FrameChanger(int frameIndex) {
         // The coins of this win, if it pays any, replace it.
         if (screen->CoinText) screen->CoinText->text = "0";
       } else {
-        LearnRuleHints(LevelDataCount, world().settings());
+        if (WinMadeByThePlayer) LearnRuleHints(LevelDataCount, world().settings());
       }
       break;
     case 4:

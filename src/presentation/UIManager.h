@@ -64,6 +64,9 @@ class UIManager : public Component {
   // game flow says why a level failed before the fail screen shows.
   bool assistEnabled = false;
   std::string FailReason;
+  // False when the coming win is the tutorial's (it placed the ring): a rule line is learned only
+  // by a win the player made.
+  bool WinMadeByThePlayer = true;
   static constexpr const char* kAssistKey = "IsAssistEnabled";
 
   // A level played beside the progression (the daily puzzle) names itself here ("Day 214") in

@@ -181,6 +181,20 @@ MeshData HexPlate(float apothem, float y, glm::vec4 colour) {
   return m;
 }
 
+MeshData LightWalls(float apothem, float y, float height, glm::vec4 colour) {
+  MeshData m;
+  const float r = apothem / std::cos(kPi / 6.0f);
+  for (int k = 0; k < 6; ++k) {
+    const glm::vec2 c0 = HexCorner(k, r), c1 = HexCorner((k + 1) % 6, r);
+    const float mid = (60.0f + 60.0f * static_cast<float>(k)) * kPi / 180.0f;
+    const glm::vec3 side(std::cos(mid), 0, std::sin(mid));
+    const MeshVertex a = V({c0.x, y, c0.y}, side, colour), b = V({c1.x, y, c1.y}, side, colour);
+    const MeshVertex c = V({c1.x, y + height, c1.y}, side, colour), d = V({c0.x, y + height, c0.y}, side, colour);
+    m.Quad(a, b, c, d, side);  // drawn with both faces, as every see-through part
+  }
+  return m;
+}
+
 MeshData Box(glm::vec3 centre, glm::vec3 size, glm::vec4 colour) {
   MeshData m;
   const glm::vec3 h = size * 0.5f;
@@ -411,6 +425,7 @@ ModelMeshes BuildModelMeshes() {
   mm.boat = BoatHull();
   mm.boat.Append(BoatDeck());
   mm.highlight = HexPlate(apothem * 1.02f, kTileTop + 0.012f, tint);
+  mm.highlight.Append(LightWalls(apothem * 1.02f, kTileTop + 0.012f, kTileLightHeight, tint));
   mm.ring = Torus(0.34f, 0.1f, 48, 14, glm::vec4(1, 1, 1, 1), glm::vec4(0.9f, 0.16f, 0.14f, 0), 8);
   mm.unitBox = Box({0, 0.15f, 0}, glm::vec3(0.3f), tint);
 

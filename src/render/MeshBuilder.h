@@ -45,6 +45,11 @@ glm::vec2 HexCorner(int k, float circumradius);
 
 // A bevelled hexagonal prism: top face at `top`, sides down to `bottom`.
 MeshData HexPrism(float apothem, float top, float bottom, float bevel, glm::vec4 topColour, glm::vec4 sideColour);
+// The light of a tile that a held ring is over rises this high above its top, so that it shows
+// around the ring, which covers the top itself.
+constexpr float kTileLightHeight = 0.5f;
+// The walls of a hexagon from height y up by `height`, facing out.
+MeshData LightWalls(float apothem, float y, float height, glm::vec4 colour);
 // A flat hexagon (facing up) at height y.
 MeshData HexPlate(float apothem, float y, glm::vec4 colour);
 MeshData Box(glm::vec3 centre, glm::vec3 size, glm::vec4 colour);

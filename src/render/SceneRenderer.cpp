@@ -444,22 +444,29 @@ void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, 
 }
 
 void SceneRenderer::DrawShadows(World& world) {
-  // A held or waiting ring throws its shadow on whatever lies below it.
+  // A waiting ring throws its shadow on whatever lies below it; a ring held over the island throws
+  // it on what it is seen over, where it will land (straight below would be a tile nearer the camera).
   for (const auto& owned : world.objects()) {
     const SceneObject& o = *owned;
     const auto* mesh = o.Find<ModelLook>();
     if (!mesh || !mesh->enabled || mesh->mesh != "ring" || !o.shownInTree()) continue;
     const glm::vec3 p = o.placement.position();
-    Ray down;
-    down.origin = p + glm::vec3(0, 0.05f, 0);
-    down.direction = {0, -1, 0};
-    auto hit = world.physics().FirstHit(down, 6.0f, LayerBit(kTileLayer) | LayerBit(kSurfaceLayer), false);
+    const bool aloft = p.y > kTileTop + 0.2f && cameraPos_.y > p.y;
+    Ray ray;
+    ray.origin = p + glm::vec3(0, 0.05f, 0);
+    ray.direction = aloft ? p - cameraPos_ : glm::vec3(0, -1, 0);
+    auto hit = world.physics().FirstSeenHit(ray, 20.0f, LayerBit(kTileLayer) | LayerBit(kSurfaceLayer),
+                                            DrawnShape::Part::Ground, false);
     float y = -0.62f;
     if (hit) {
       const SceneObject* g = hit->object();
       y = g->layer == kTileLayer ? g->placement.position().y + kTileTop + 0.012f : g->placement.position().y + 0.04f;
     }
-    if (y < p.y) shadows_.push_back({p.x, y, p.z, 0.5f});
+    if (y >= p.y) continue;
+    // Where the ray meets that height.
+    const glm::vec3 d = glm::normalize(ray.direction);
+    const glm::vec3 at = std::fabs(d.y) > 1e-4f ? ray.origin + d * ((y - ray.origin.y) / d.y) : p;
+    shadows_.push_back({at.x, y, at.z, 0.5f});
   }
   if (shadows_.empty()) return;
   std::vector<QuadVertex> v;

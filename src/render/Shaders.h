@@ -276,7 +276,8 @@ void main() {
 )";
 
 // The hover light on a tile's top: a glowing rim, a bright wash and a tick or a cross, so fits and
-// misfits differ by shape as well as by colour. Light of its own: not shaded by the sun.
+// misfits differ by shape as well as by colour, and walls of light rising from its edges, which
+// show around the held ring. Light of its own: not shaded by the sun.
 inline constexpr const char* kHoverFragment = R"(
 in vec3 vLocal;
 in vec3 vLocalNormal;
@@ -285,11 +286,17 @@ uniform int uSymbol;
 uniform float uTime;
 out vec4 fragColour;
 void main() {
-  if (vLocalNormal.y <= 0.9) discard;
+  float pulse = 0.9 + 0.1 * sin(uTime * 6.0);
+  if (vLocalNormal.y <= 0.9) {
+    // The walls of light: brightest at the top of the tile, fading upwards.
+    float up = clamp((vLocal.y - 0.262) / 0.5, 0.0, 1.0);
+    float wall = 1.0 - up * up;
+    fragColour = vec4(mix(uTint.rgb, vec3(1.0), 0.1 * wall), clamp(uTint.a + 0.4, 0.0, 1.0) * wall * pulse);
+    return;
+  }
   vec2 p = vLocal.xz;
   float edge = -sdHex(p, 0.47);
   float glow = 1.0 - smoothstep(0.0, 0.1, edge);
-  float pulse = 0.9 + 0.1 * sin(uTime * 6.0);
   float alpha = clamp(uTint.a + 0.25, 0.0, 1.0) * (0.7 + 0.3 * glow) * pulse;
   vec3 base = mix(uTint.rgb * 1.1, vec3(1.0), glow * 0.4);
   float s = sdSymbol(uSymbol, p, 0.2);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/BoardLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/world/World.h"
 #include "platform/media/Render.h"
@@ -29,9 +30,11 @@ void SimitScript::CreateSimit(int numberOfShellCharacterInSimit) {
 void SimitScript::TutorialActivateChecker(Vec3 hexagonPos) {
   // The probe runs during the flight so the release knows the tile under the ring.
   dragDrop->Dragging = true;
+  // It ends where it is seen over the tile's top, as a ring the player holds would be.
+  const Vec3 over = DragDrop::HoldPointOver(world(), Vec3(hexagonPos.x, board::kWalkableHeight, hexagonPos.z));
   world()
       .tweens()
-      .Move(&placement(), Vec3(hexagonPos.x, DragDrop::kHoldHeight, hexagonPos.z), 2.0f)
+      .Move(&placement(), over, 2.0f)
       ->WhenDone([this] {
         dragDrop->PointerReleased(nullptr);
         dragDrop->Dragging = false;
@@ -48,6 +51,8 @@ void SimitScript::BackToStart() {
 
 void SimitScript::ReplaceSimit() {
   BackToStart();
+  // Put back while held: not let go on the tile it was over, which must not stay lit.
+  if (dragDrop->Dragging) dragDrop->LeaveWhatIsUnder();
   dragDrop->Dragging = false;
   object->SetShown(true);
 }

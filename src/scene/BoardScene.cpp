@@ -5,6 +5,7 @@
 #include "board/BoardLayout.h"
 #include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
+#include "scene/TileDrawnShape.h"
 
 namespace hh {
 
@@ -60,6 +61,8 @@ HexagonController* BuildBoard(World& world, SceneAssets& a) {
     box->center = {0, 0.05f, 0};
     box->size = {1.0f, 1.1f, board::kRowSpacing};
     box->enabled = false;
+    // The box serves the rules; a finger and a held ring meet the tile where it is drawn.
+    box->drawnShape = tile->Add<TileDrawnShape>(h);
     h->HexagonCollider = box;
     h->navigationObstacle = tile->Add<NavObstacle>();
 

@@ -140,7 +140,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     s->CoinText = l.CoinCounter(t, {900, top});
     s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
                               "Play", kButtonGreen);
-    s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, kGearButtonSize, "Settings", kButtonBlue);
     // The daily puzzle, in the top bar between the settings and the coins, and its streak just
     // above the Play button.
     s->Button3 = l.MakeButton("DailyButton", t, {kDailyButtonX, top}, {kDailyButtonWidth, 110}, "Daily", kButtonOrange);
@@ -154,7 +154,7 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     Placement* t = &s->placement();
     s->LevelText = l.Text("LevelText", t, {540, top}, {420, 100}, "Level 1", 64);
     s->CoinText = l.CoinCounter(t, {900, top});
-    s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, {220, 110}, "Settings", kButtonBlue);
+    s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, kGearButtonSize, "Settings", kButtonBlue);
     SceneObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, kWaterBarCentre}, {900, kWaterBarHeight});
     auto* barImage = bar->Add<ScreenPicture>();
     barImage->sprite = l.timeBar;

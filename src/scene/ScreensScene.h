@@ -23,6 +23,9 @@ constexpr float kTopBarRow = kScreenHeight - 110.0f;
 constexpr float kWaterBarCentre = kTopBarRow - 120.0f;
 constexpr float kWaterBarHeight = 36.0f;
 constexpr float kTopBarBottom = kWaterBarCentre - kWaterBarHeight * 0.5f;
+// The gear (settings) button at the left of the top bar: 44 CSS px tall for a fingertip on a 360 x 640
+// phone, where a screen pixel is a third of a CSS pixel.
+constexpr Vec2 kGearButtonSize{220.0f, 140.0f};
 // The start screen's Play button, below the waiting rings.
 constexpr float kPlayButtonX = kScreenWidth * 0.5f, kPlayButtonY = 300.0f;
 constexpr float kPlayButtonWidth = 560.0f, kPlayButtonHeight = 180.0f;

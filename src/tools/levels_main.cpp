@@ -11,6 +11,7 @@
 #include "tools/checker/DailyLevels.h"
 #include "tools/checker/Generator.h"
 #include "tools/checker/LevelChecker.h"
+#include "tools/checker/TouchSizes.h"
 
 using namespace hh::levels;
 namespace fs = std::filesystem;
@@ -26,6 +27,7 @@ void Usage(FILE* to) {
       "          real walking; it passes when every boat sails and the win screen comes\n"
       "  rate    how hard each level is for a person: the rating, and the reasoning step by step\n"
       "  table   the levels table (Markdown) of docs/LEVELS.md\n"
+      "  sizes   the tiles' drawn sizes under a finger on two phones (Markdown, docs/LEVELS.md)\n"
       "  generate  a new level on the island of each FILE (its tiles, bases, boats, black tiles and\n"
       "          ring places): ground kinds, rings and boat capacities with exactly one winning layout,\n"
       "          a rating within --tolerance of --rating and no trial needed, checked and played;\n"
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
   }
   if (verb == "generate") return Generate(argc, argv);
   if (verb == "daily") return RunDailyCommand(argc, argv);
-  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table" && verb != "rate") {
+  if (verb != "check" && verb != "solve" && verb != "play" && verb != "table" && verb != "rate" && verb != "sizes") {
     std::fprintf(stderr, "unknown verb: %s\n", verb.c_str());
     Usage(stderr);
     return 2;
@@ -187,6 +189,13 @@ int main(int argc, char** argv) {
     } else {
       sources.push_back(SourceFromFile(a));
     }
+  }
+
+  if (verb == "sizes") {
+    std::vector<TouchSizes> sizes;
+    for (const LevelSource& s : sources) sizes.push_back(MeasureTouchSizes(s));
+    std::fputs(TouchSizesTable(sizes).c_str(), stdout);
+    return 0;
   }
 
   const auto started = std::chrono::steady_clock::now();

@@ -13,6 +13,7 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "daily/DailyPuzzle.h"
+#include "model/GameConstants.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
 #include "platform/world/World.h"
@@ -26,6 +27,7 @@
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
+#include "scene/TileDrawnShape.h"
 #include "web/LocalStorageSettingsStore.h"
 
 namespace hh::web {
@@ -309,6 +311,16 @@ void WebGame::Escape() {
 void WebGame::Gesture() { audio_.Unlock(); }
 
 void WebGame::SetHidden(bool hidden) {
+  pageHidden_ = hidden;
+  SetAway(pageHidden_ || covered_);
+}
+
+void WebGame::SetCovered(bool covered) {
+  covered_ = covered;
+  SetAway(pageHidden_ || covered_);
+}
+
+void WebGame::SetAway(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   if (!contextLost_ && !stopped_) audio_.SetPaused(hidden);
@@ -331,23 +343,58 @@ std::string WebGame::PointJson(Vec2 reference, bool shown) const {
   return nlohmann::json{{"x", x}, {"y", y}, {"shown", shown && inside}}.dump();
 }
 
+nlohmann::json WebGame::PagePoint(Vec3 world) const {
+  const Vec2 p = view_.fit().ReferenceToWindow(driver_->ScreenPoint(world), static_cast<int>(cssWidth_),
+                                               static_cast<int>(cssHeight_));
+  return {{"x", p.x + hh_canvas_left()}, {"y", p.y + hh_canvas_top()}};
+}
+
 std::string WebGame::TilePoint(int index) const {
   if (index < 0 || index >= board::kTileCount) return PointJson({0, 0}, false);
   const auto& tiles = host_->scene->hexagonController->Hexagons;
-  const bool shown = static_cast<size_t>(index) < tiles.size() && tiles[static_cast<size_t>(index)]->object->shownInTree();
-  return PointJson(driver_->ScreenPoint(board::TileCentre(index)), shown);
+  if (static_cast<size_t>(index) >= tiles.size()) return PointJson({0, 0}, false);
+  const HexagonScript* tile = tiles[static_cast<size_t>(index)];
+  // The middle of the tile's top as drawn, the corners of that top, and whether it is lit (a held
+  // ring is over it) and holds a ring.
+  const Vec3 top = tile->placement().position() + Vec3(0, TileDrawnShape::TopHeight(), 0);
+  auto point = nlohmann::json::parse(PointJson(driver_->ScreenPoint(top), tile->Hexagon && tile->Hexagon->shownInTree()));
+  nlohmann::json corners = nlohmann::json::array();
+  for (int k = 0; k < 6; ++k) {
+    const float a = (90.0f + 60.0f * static_cast<float>(k)) * kDegToRad;
+    const float r = TileDrawnShape::TopCircumradius();
+    corners.push_back(PagePoint(top + Vec3(r * std::cos(a), 0, r * std::sin(a))));
+  }
+  point["corners"] = corners;
+  point["lit"] = tile->HighlightRenderer && tile->HighlightRenderer->object->shownInTree();
+  int ring = -1;
+  const auto& rings = host_->scene->simitController->createdSimits;
+  for (size_t i = 0; i < rings.size(); ++i)
+    if (rings[i] == tile->ThrownSimit && !tile->ShellCharactersThatTheHexagonHas.empty()) ring = static_cast<int>(i);
+  point["ring"] = ring;
+  return point.dump();
 }
 
 std::string WebGame::RingPoint(int index) const {
   SimitScript* ring = driver_->Ring(index);
   if (!ring) return PointJson({0, 0}, false);
-  Vec3 at = ring->placement().position();
+  const Vec3 at = ring->placement().position();
   const DragDrop& drag = *ring->dragDrop;
   const bool taken = ring == host_->scene->simitController->dragingSimit;
-  // A held ring is given by where it would drop: the point on the tiles' top under it, so that a
-  // ring steered onto a tile's point lands on that tile.
-  if (taken) at.y = board::TileCentre(0).y;
+  // Where the ring is drawn: a held ring is seen over the point it would drop on.
   auto point = nlohmann::json::parse(PointJson(driver_->ScreenPoint(at), ring->object->shownInTree()));
+  // The box around the ring as drawn, its figures included, in page CSS pixels.
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  for (int k = 0; k < 16; ++k) {
+    const float a = static_cast<float>(k) * (360.0f / 16.0f) * kDegToRad;
+    for (const float h : {kRingLookBottom, kRingLookTop}) {
+      const nlohmann::json p = PagePoint(at + Vec3(kRingLookRadius * std::cos(a), h, kRingLookRadius * std::sin(a)));
+      left = std::min(left, p["x"].get<float>());
+      right = std::max(right, p["x"].get<float>());
+      top = std::min(top, p["y"].get<float>());
+      bottom = std::max(bottom, p["y"].get<float>());
+    }
+  }
+  point["box"] = {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}};
   // Whether the finger carries it, and the tile it would be let go on now (what its probe found
   // last, as the release takes it), -1 over water or when it is not carried.
   point["held"] = taken && drag.Dragging && !drag.IsTutorialActive;

@@ -45,6 +45,9 @@ class WebGame {
   void Escape();
   void Gesture();  // a touch, click or key: the browser lets sound start now
   void SetHidden(bool hidden);
+  // The page shows its own screen over the game (a phone held sideways): the game waits as when
+  // the page is hidden.
+  void SetCovered(bool covered);
   // The browser took the drawing context away (memory pressure, the app in the background): the game
   // stands still until it is given back, then everything the GPU held is made again.
   void ContextLost();
@@ -68,12 +71,15 @@ class WebGame {
 
  private:
   void FitCanvas();
+  void SetAway(bool away);
   // The game stops and the page says why (`what`: "outdated" when another tab stored progress since,
   // "graphics" when the drawing could not be made again).
   void Stop(const char* what);
   void CheckOutdated();
   void Mark(const char* step);
   std::string PointJson(Vec2 reference, bool shown) const;
+  // A point of the world as drawn, in page CSS pixels.
+  nlohmann::json PagePoint(Vec3 world) const;
 
   render::GameView view_;
   OfflineAdsNetwork ads_;
@@ -88,7 +94,9 @@ class WebGame {
   double lastNow_ = 0;
   double lastRetry_ = 0;
   float realTime_ = 0;
-  bool hidden_ = false;
+  bool hidden_ = false;  // hidden or covered: the game waits
+  bool pageHidden_ = false;
+  bool covered_ = false;
   bool contextLost_ = false;
   bool stopped_ = false;  // the page shows a message over the game: nothing runs
   LocalStorageSettingsStore* store_ = nullptr;  // the host's settings, when they are the browser's

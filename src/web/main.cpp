@@ -121,6 +121,10 @@ EMSCRIPTEN_KEEPALIVE char* hh_hook_button(char* name) {
 EMSCRIPTEN_KEEPALIVE char* hh_hook_state(int) { return NewText(game ? game->State() : "null"); }
 EMSCRIPTEN_KEEPALIVE char* hh_hook_frame_work(int) { return NewText(game ? game->FrameWork() : "null"); }
 EMSCRIPTEN_KEEPALIVE int hh_hook_screen() { return game ? game->Screen() : -1; }
+// The page covers the game (a phone held sideways): it pauses as when the page is hidden.
+EMSCRIPTEN_KEEPALIVE void hh_set_covered(int covered) {
+  if (game) game->SetCovered(covered != 0);
+}
 
 // Plays a scenario script on a headless game of its own, exactly as hexharbor-script does (settings in
 // memory, the offline ads network observed), printing each event line on the console, then

@@ -28,6 +28,7 @@
 #include "app/LogFile.h"
 #include "render/ScreenFit.h"
 #include "app/WindowPlacement.h"
+#include "board/BoardLayout.h"
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "game_flow/GameManager.h"
@@ -192,12 +193,13 @@ class Desktop {
     Vec2 pointer = ScreenOf(ring->placement().position());
     Down(pointer);
     Frames(1);
+    // Steered by where the ring is drawn, until it is seen over the middle of the tile's top.
     const Vec3 c = tile->placement().position();
-    const Vec3 target(c.x, DragDrop::kHoldHeight, c.z);
+    const Vec3 target(c.x, board::kWalkableHeight, c.z);
     for (int i = 0; i < 30; ++i) {
-      const Vec3 at = ring->placement().position();
-      if (glm::distance(Vec3(at.x, DragDrop::kHoldHeight, at.z), target) < 0.03f) break;
-      pointer += ScreenOf(target) - ScreenOf({at.x, DragDrop::kHoldHeight, at.z});
+      const Vec2 left = ScreenOf(target) - ScreenOf(ring->placement().position());
+      if (glm::length(left) < 1.5f) break;
+      pointer += left;
       Move(pointer);
       Frames(1);
     }
@@ -316,8 +318,8 @@ TEST(DesktopKeys, LosingTheFocusShowsTheSettingsAndPutsAHeldRingBack) {
 
 // ---- Mouse and touch -----------------------------------------------------------------------------
 
-// A mouse holds the ring right under the cursor, so it lands on the tile it is aimed at; a finger
-// holds it beyond the fingertip, where the finger does not hide it.
+// A mouse holds the ring right under the cursor, so it lands on the tile drawn under the cursor; a
+// finger holds it beyond the fingertip, where the finger does not hide it.
 TEST(DesktopPointer, TheMouseHoldsTheRingUnderTheCursorAndAFingerBeyondIt) {
   for (const bool finger : {false, true}) {
     SCOPED_TRACE(finger ? "finger" : "mouse");
@@ -332,8 +334,9 @@ TEST(DesktopPointer, TheMouseHoldsTheRingUnderTheCursorAndAFingerBeyondIt) {
       if (IsGround(t->ThisHexagonType) && t->ThisHexagonMaximumShellCharacterCapacity >= ring->NumberOfShellCharacterInSimit)
         tile = t;
     ASSERT_NE(tile, nullptr);
+    // The middle of the tile's top, as drawn.
     const Vec3 c = tile->placement().position();
-    const Vec2 aim = d.ScreenOf({c.x, DragDrop::kHoldHeight, c.z});
+    const Vec2 aim = d.ScreenOf({c.x, board::kWalkableHeight, c.z});
     d.Down(d.ScreenOf(ring->placement().position()));
     d.Frames(1);
     d.Move(aim);

@@ -336,25 +336,29 @@ TEST(Screens, HeldRingLightsItsTileAndTheHudShows) {
   HexagonScript* lit = scene.Tiles()[static_cast<size_t>(tile)];
   ASSERT_TRUE(lit->HighlightRenderer->object->shownInTree()) << "the headless game lights the tile";
 
-  // Points of the tile's top that the floating ring does not hide are blue.
+  // The ring is drawn over the tile it will land on and covers most of its top: the tile's light
+  // rises from its edges, and the points of that light the ring does not hide are blue.
   SimitScript* ring = scene.driver.held();
   ASSERT_NE(ring, nullptr);
   const Vec3 rs = scene.camera().ToScreen(ring->placement().position());
-  const Vec3 edge = scene.camera().ToScreen(ring->placement().position() + Vec3(0.5f, 0, 0));
-  const float ringRadius = std::fabs(edge.x - rs.x) + 10;
+  // The ring as drawn: a flat ring seen from above, an ellipse (with a margin for its figures).
+  const Vec3 side = scene.camera().ToScreen(ring->placement().position() + Vec3(0.5f, 0, 0));
+  const Vec3 back = scene.camera().ToScreen(ring->placement().position() + Vec3(0, 0, 0.5f));
+  const float rx = std::fabs(side.x - rs.x) + 8, ry = std::fabs(back.y - rs.y) + 8;
   int blue = 0, seen = 0;
   for (int k = 0; k < 12; ++k) {
     const float a = static_cast<float>(k) * 3.14159265f / 6;
-    for (float r : {0.2f, 0.33f}) {
-      const Vec3 p = lit->placement().position() + Vec3(r * std::cos(a), 0.26f, r * std::sin(a));
+    for (float up : {0.15f, 0.25f}) {
+      const Vec3 p = lit->placement().position() + Vec3(0.47f * std::cos(a), 0.26f + up, 0.47f * std::sin(a));
       const Vec3 s = scene.camera().ToScreen(p);
-      if (glm::length(Vec2(s.x - rs.x, s.y - rs.y)) < ringRadius) continue;
+      const float ex = (s.x - rs.x) / rx, ey = (s.y - rs.y) / ry;
+      if (ex * ex + ey * ey < 1.0f) continue;
       const Rgb c = pic.Mean(fit.ToPixel({s.x, s.y}), 1);
       ++seen;
       blue += c.b > c.r + 25 && c.b > c.g;
     }
   }
-  ASSERT_GT(seen, 3) << "the ring hides the whole tile";
+  ASSERT_GT(seen, 3) << "the ring hides the whole light";
   EXPECT_GE(blue * 10, seen * 7) << blue << " of " << seen << " points of the lit tile are blue";
 
   const auto* ui = scene.host.scene->uiManager;
@@ -434,7 +438,7 @@ TEST(Screens, RuleLinesShowOnLevelsOneAndThree) {
     std::vector<std::pair<std::string, int>> settings;
     const char* text;
   } cases[] = {
-      {"rule_level1.png", "start\nclick Play\n", {}, "Fill each boat exactly: add the rings on its arrows' tiles"},
+      {"rule_level1.png", "start\nclick Play\n", {}, "Fill each boat exactly: the rings between its base and it add up to its number"},
       {"rule_level3.png",
        "set LevelDataCount 3\nset ShowingLevelDataCount 3\nset RuleHintFillBoatsLearned 1\nstart\nclick Play\n",
        {{"LevelDataCount", 3}, {"ShowingLevelDataCount", 3}, {"RuleHintFillBoatsLearned", 1}},

@@ -33,6 +33,7 @@
 #include "frontend/FrameStats.h"
 #include "render/GameView.h"
 #include "render/MeshBuilder.h"
+#include "board/BoardLayout.h"
 #include "frontend/PointerRouter.h"
 #include "app/QueuedSettingsStore.h"
 #include "render/SceneRenderer.h"
@@ -460,12 +461,12 @@ class RingDrag : public ::testing::Test {
     Vec2 pointer = driver.ScreenPoint(ring->placement().position());
     router.Down(*host.world, pointer, PointerKind::Mouse);
     Step(1);
-    // Steer by the ring's real place (it floats at height 1) until it is over the tile.
+    // Steer by where the ring is drawn until it is seen over the middle of the tile's drawn top.
     const Vec3 c = tile->placement().position();
-    const Vec3 target(c.x, 1.0f, c.z);
+    const Vec3 target(c.x, board::kWalkableHeight, c.z);
     for (int i = 0; i < 40; ++i) {
       const Vec3 at = ring->placement().position();
-      pointer += driver.ScreenPoint(target) - driver.ScreenPoint({at.x, 1.0f, at.z});
+      pointer += driver.ScreenPoint(target) - driver.ScreenPoint(at);
       router.Move(*host.world, pointer);
       Step(1);
     }

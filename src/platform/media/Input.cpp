@@ -11,7 +11,8 @@ SceneObject* Input::Pick(World& world, Vec2 screen) {
   Camera* cam = world.mainCamera();
   if (!cam) return nullptr;
   const Ray ray = cam->RayThrough(screen);
-  auto hit = world.physics().FirstHit(ray, cam->farClip, kPickableLayers, false);
+  // What the player sees under the finger: an object with a drawn shape is met where it is drawn.
+  auto hit = world.physics().FirstSeenHit(ray, cam->farClip, kPickableLayers, DrawnShape::Part::Whole, false);
   return hit ? hit->object() : nullptr;
 }
 

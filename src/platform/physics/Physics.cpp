@@ -128,6 +128,32 @@ std::optional<RayHit> PhysicsWorld::FirstHit(const Ray& ray, float maxDistance, 
   return best;
 }
 
+std::optional<RayHit> PhysicsWorld::FirstSeenHit(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                                   DrawnShape::Part part, bool hitTriggers) const {
+  const float len = glm::length(ray.direction);
+  if (len < 1e-9f) return std::nullopt;
+  const Ray unit{ray.origin, ray.direction / len};
+  std::optional<RayHit> best;
+  RayHit h;
+  const Placement::ReadOnlyScope still;
+  for (CollisionBox* c : colliders_) {
+    if (!Eligible(c, layerMask, hitTriggers)) continue;
+    if (c->drawnShape) {
+      const std::optional<float> d = c->drawnShape->DrawnHit(unit, part);
+      if (!d || *d < 0.0f || *d > maxDistance || (best && *d >= best->distance)) continue;
+      RayHit seen;
+      seen.collider = c;
+      seen.distance = *d;
+      seen.point = unit.GetPoint(*d);
+      seen.normal = -unit.direction;
+      best = seen;
+    } else if (RayBox(unit, maxDistance, *c, h) && (!best || h.distance < best->distance)) {
+      best = h;
+    }
+  }
+  return best;
+}
+
 std::vector<RayHit> PhysicsWorld::AllHits(const Ray& ray, float maxDistance, uint32_t layerMask,
                                                  bool hitTriggers) const {
   std::vector<RayHit> hits;

@@ -54,6 +54,19 @@ struct Ray {
   Vec3 GetPoint(float d) const { return origin + direction * d; }
 };
 
+// Where an object is drawn, for the player's pointer: a press, and the place a held piece is seen
+// over, are judged against it rather than against the object's collision boxes, which go on
+// serving the rules (ray casts, contacts). Part::Ground is the surface a piece is put down on,
+// Part::Whole everything drawn of the object, with what stands on it.
+class DrawnShape {
+ public:
+  enum class Part { Ground, Whole };
+  virtual ~DrawnShape() = default;
+  // Distance along the ray (its direction taken as a unit vector) to where it first meets the
+  // drawn part, or none.
+  virtual std::optional<float> DrawnHit(const Ray& ray, Part part) const = 0;
+};
+
 class CollisionBox : public Component {
  public:
   explicit CollisionBox(SceneObject* owner);
@@ -62,6 +75,8 @@ class CollisionBox : public Component {
   Vec3 size{1};
   bool triggerOnly = false;
   bool enabled = true;
+  // When set, pointer picks see the object as drawn (FirstSeenHit) instead of this box.
+  const DrawnShape* drawnShape = nullptr;
   bool IsLive() const;
   int listenerState = 0;  // 0 unknown, 1 the object listens to contacts, 2 it does not
   std::vector<ContactListener*> listeners;  // the object's listeners, found once
@@ -104,6 +119,10 @@ class PhysicsWorld {
   std::optional<RayHit> FirstHit(const Ray& ray, float maxDistance, uint32_t layerMask = kPickableLayers,
                                     bool hitTriggers = true) const;
   std::vector<RayHit> AllHits(const Ray& ray, float maxDistance, uint32_t layerMask = kPickableLayers,
+                                     bool hitTriggers = true) const;
+  // The first thing the player sees along the ray: live colliders as FirstHit takes them, except
+  // that a collider with a drawn shape is met where that part of its object is drawn.
+  std::optional<RayHit> FirstSeenHit(const Ray& ray, float maxDistance, uint32_t layerMask, DrawnShape::Part part,
                                      bool hitTriggers = true) const;
   // One fixed step of trigger contacts.
   void StepContacts();
