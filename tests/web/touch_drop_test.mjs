@@ -24,7 +24,7 @@ const native = path.resolve(repo, commandOption('--native', 'build/release'));
 const capSeconds = Number(commandOption('--timeout', '300'));
 const screens = path.resolve(repo, commandOption('--screens', 'build/web/screens'));
 
-// Level 3: ten ground tiles over four rows, three rings (the one the player measured).
+// Level 3: ten ground tiles over four rows, three rings.
 const LEVEL = 3;
 // The fingertip: a square of 44 CSS px just below the touch point.
 const FINGER = 44;
