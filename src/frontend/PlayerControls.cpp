@@ -35,6 +35,29 @@ void PlayerControls::Up(Vec2 point, const ScreenFit& fit) {
 
 void PlayerControls::Cancel() { router_.Cancel(*host_.world); }
 
+void PlayerControls::TouchDown(long finger, Vec2 point) {
+  if (fingerHeld_) return;
+  fingerHeld_ = true;
+  finger_ = finger;
+  Down(point, PointerKind::Touch);
+}
+
+void PlayerControls::TouchMove(long finger, Vec2 point) {
+  if (fingerHeld_ && finger == finger_) Move(point);
+}
+
+void PlayerControls::TouchUp(long finger, Vec2 point, const ScreenFit& fit) {
+  if (!fingerHeld_ || finger != finger_) return;
+  fingerHeld_ = false;
+  Up(point, fit);
+}
+
+void PlayerControls::TouchCancel(long finger) {
+  if (!fingerHeld_ || finger != finger_) return;
+  fingerHeld_ = false;
+  Cancel();
+}
+
 void PlayerControls::Escape() {
   if (FullScreenAdShowing()) {
     ads_->CloseFullScreenAd();
@@ -50,6 +73,7 @@ void PlayerControls::Escape() {
 
 void PlayerControls::Away(bool fromStartScreen) {
   router_.Cancel(*host_.world);
+  fingerHeld_ = false;
   // The player comes back to the settings screen of a paused game and resumes on purpose.
   if (FullScreenAdShowing()) return;
   if (!fromStartScreen && CurrentScreenIndex(*host_.scene->uiManager) == 0) return;

@@ -13,6 +13,7 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "driver/GameDriver.h"
+#include "frontend/FrontEnd.h"
 #include "game_flow/GameManager.h"
 #include "platform/world/World.h"
 #include "platform/navigation/WebNavSurface.h"
@@ -30,9 +31,6 @@ namespace hh::web {
 
 namespace {
 
-constexpr float kFixedFrame = 1.0f / 60.0f;
-// Longest frame fed to the game: after a stall the game goes on instead of leaping ahead.
-constexpr float kMaxFrame = 0.1f;
 // How often writes that did not land are tried again, in seconds.
 constexpr double kRetrySeconds = 2.0;
 
@@ -175,13 +173,13 @@ void WebGame::Frame() {
     double start;
     ~Timed() { game.frameWork_[game.frameWorkCount_++ % game.frameWork_.size()] = emscripten_get_now() - start; }
   } timed{*this, now};
-  const float dt = std::clamp(static_cast<float>((now - lastNow_) / 1000.0), 0.0f, kMaxFrame);
+  const float dt = render::GameFrameSeconds(static_cast<float>((now - lastNow_) / 1000.0));
   lastNow_ = now;
   if (hidden_) return;  // nothing runs while the page is away
   FitCanvas();
-  host_->world->RunRealTime(dt > 0 ? dt : kFixedFrame);
+  host_->world->RunRealTime(dt);
   if (!firstDrawn_) Mark("firstStep");
-  realTime_ += dt > 0 ? dt : kFixedFrame;
+  realTime_ += dt;
   audio_.Pump();
   if (!host_->settings->SaveProblem().empty() && now - lastRetry_ > kRetrySeconds * 1000.0) {
     lastRetry_ = now;
@@ -199,21 +197,23 @@ void WebGame::Frame() {
   }
 }
 
-void WebGame::PointerDown(float x, float y, PointerKind kind) {
-  controls_->Down(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)),
-                  kind);
+Vec2 WebGame::ToReference(float x, float y) const {
+  return view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_));
 }
 
-void WebGame::PointerMove(float x, float y) {
-  controls_->Move(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)));
-}
+void WebGame::PointerDown(float x, float y, PointerKind kind) { controls_->Down(ToReference(x, y), kind); }
 
-void WebGame::PointerUp(float x, float y) {
-  controls_->Up(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)),
-                view_.fit());
-}
+void WebGame::PointerMove(float x, float y) { controls_->Move(ToReference(x, y)); }
 
-void WebGame::PointerCancel() { controls_->Cancel(); }
+void WebGame::PointerUp(float x, float y) { controls_->Up(ToReference(x, y), view_.fit()); }
+
+void WebGame::TouchDown(long finger, float x, float y) { controls_->TouchDown(finger, ToReference(x, y)); }
+
+void WebGame::TouchMove(long finger, float x, float y) { controls_->TouchMove(finger, ToReference(x, y)); }
+
+void WebGame::TouchUp(long finger, float x, float y) { controls_->TouchUp(finger, ToReference(x, y), view_.fit()); }
+
+void WebGame::TouchCancel(long finger) { controls_->TouchCancel(finger); }
 
 void WebGame::Escape() { controls_->Escape(); }
 
@@ -224,7 +224,6 @@ void WebGame::SetHidden(bool hidden) {
   hidden_ = hidden;
   audio_.SetPaused(hidden);
   if (hidden) {
-    touchDown = false;
     // As the desktop game on losing focus: while placing, decided or sunk the settings screen opens;
     // the start and result screens and an ad stay as they are, only the sound stops.
     controls_->Away(false);
