@@ -7,6 +7,7 @@
 #include "presentation/UIManager.h"
 #include "render/UiRenderer.h"
 #include "scene/GameHost.h"
+#include "model/Enums.h"
 
 namespace hh::render {
 
@@ -76,7 +77,7 @@ void PlayerControls::Away(bool fromStartScreen) {
   fingerHeld_ = false;
   // The player comes back to the settings screen of a paused game and resumes on purpose.
   if (FullScreenAdShowing()) return;
-  if (!fromStartScreen && CurrentScreenIndex(*host_.scene->uiManager) == 0) return;
+  if (!fromStartScreen && CurrentScreenIndex(*host_.scene->uiManager) == ScreenIndex(ScreenEnum::Start)) return;
   if (Button* settings = FindScreenButton(*host_.scene->uiManager, "Settings")) settings->Click();
 }
 

@@ -148,9 +148,9 @@ void GameManager::LevelCreator() {
     UIManager->NumberOfCoin = std::max(0, world().settings().GetInt("CoinCount"));
   if (isReseted) {
     PlayButtonClicked();
-    UIManager->FrameChanger(1);
+    UIManager->FrameChanger(ScreenEnum::Play);
   } else {
-    UIManager->FrameChanger(0);
+    UIManager->FrameChanger(ScreenEnum::Start);
   }
   world().random().InitState(levelDataCount);
   SoundManager->ChangeBGMMusic(world().random().Range(0, 3));
@@ -254,7 +254,7 @@ void GameManager::StartTheGame() {
   }
   UIManager->FailReason = reason;
   DecisionTaken(allMatch);
-  if (allMatch) StartSequence(FrameChangDelay(3, 5.0f));
+  if (allMatch) StartSequence(FrameChangDelay(ScreenIndex(ScreenEnum::Win), 5.0f));
   else Fail(false);
   if (hc.GreenBoat) NextGroupOfCharactersCanMove();
   startedGame = true;
@@ -337,14 +337,14 @@ void GameManager::Fail(bool doAllTheBoatsSink) {
   if (SimitController->dragingSimit) SimitController->dragingSimit->ReplaceSimit();
   SimitController->Dragable(false);
   highlightEnable = false;
-  StartSequence(FrameChangDelay(4, 5.0f));
+  StartSequence(FrameChangDelay(ScreenIndex(ScreenEnum::Fail), 5.0f));
 }
 
 Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDelay) {
   co_await WaitSeconds{frameChangeDelay};
   UIManager->FrameChanger(whichFrameSwichTo);
   SimitController->CannotBePlaced();
-  if (whichFrameSwichTo == 3) {
+  if (whichFrameSwichTo == ScreenIndex(ScreenEnum::Win)) {
     const auto& cc = *CharactersController;
     const int mains = static_cast<int>(cc.mainCharacters.size());
     const int award = static_cast<int>(cc.greenCharacters.size() + cc.redCharacters.size() +
@@ -356,7 +356,7 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
     world().settings().SetInt("ShowingLevelDataCount", FollowingShownLevel());
     SoundManager->UseSFX(SFXEnum::WinCase);
   }
-  if (whichFrameSwichTo == 4) SoundManager->UseSFX(SFXEnum::FailCase);
+  if (whichFrameSwichTo == ScreenIndex(ScreenEnum::Fail)) SoundManager->UseSFX(SFXEnum::FailCase);
 }
 
 Sequence GameManager::SinkingWarning(float sinkingWarningDelay) {
@@ -395,7 +395,7 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       isPlayButtonClicked = true;
       PlayButtonClicked();
       if (isTutorialActive) TutorialActivator();
-      UIManager->FrameChanger(1);
+      UIManager->FrameChanger(ScreenEnum::Play);
       break;
     case ButtonEnum::RestartButton:
       world().analytics().ProgressionEvent(ProgressionStatus::Fail, LevelName(shown));
@@ -414,17 +414,17 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       break;
     }
     case ButtonEnum::SettingsButton:
-      UIManager->FrameChanger(2);
+      UIManager->FrameChanger(ScreenEnum::Settings);
       SimitController->Dragable(false);
       world().timeScale = 0.0f;
       break;
     case ButtonEnum::ResumeButton:
       if (isReseted || isPlayButtonClicked) {
-        UIManager->FrameChanger(1);
+        UIManager->FrameChanger(ScreenEnum::Play);
         // Once the island has gone under there is nothing left to throw a ring onto.
         if (!islandSankThisLevel) SimitController->Dragable(true);
       } else {
-        UIManager->FrameChanger(0);
+        UIManager->FrameChanger(ScreenEnum::Start);
       }
       world().timeScale = 1.0f;
       break;

@@ -68,7 +68,7 @@ void UIManager::FrameChanger(int frameIndex) {
   }
   CalculateRemaningTimeProgressBarCountDown = false;
 
-  // The scene's screens cover 0 to 4; any other index is a fault of the caller and throws here.
+  // The scene's screens cover ScreenEnum's members; any other index is a fault of the caller and throws here.
   currentUIFrameController = UIFrameControllers.at(static_cast<size_t>(frameIndex));
   UIFrameController* screen = currentUIFrameController;
   screen->object->SetShown(true);
@@ -80,14 +80,14 @@ void UIManager::FrameChanger(int frameIndex) {
     if (screen->LevelText) screen->LevelText->text = "Level " + std::to_string(LevelDataCount);
     if (screen->CoinText) screen->CoinText->text = std::to_string(NumberOfCoin);
   };
-  switch (frameIndex) {
-    case 0:
+  switch (static_cast<ScreenEnum>(frameIndex)) {
+    case ScreenEnum::Start:
       Bind(screen->Button1, &UIManager::PlayButtonClicked);
       Bind(screen->Button2, &UIManager::SettingsButtonClicked);
       setLevelAndCoins();
       ShowMessageOn(screen);
       break;
-    case 1:
+    case ScreenEnum::Play:
       Bind(screen->Button1, &UIManager::SettingsButtonClicked);
       setLevelAndCoins();
       ShowMessageOn(screen);
@@ -96,7 +96,7 @@ void UIManager::FrameChanger(int frameIndex) {
       CalculateRemaningTimeProgressBarCountDown = LevelMessage.empty();
       ShowRuleHints(screen);
       break;
-    case 2:
+    case ScreenEnum::Settings:
       SetToggleImage(screen->Button1, musicEnabled);
       SetToggleImage(screen->Button2, hapticEnabled);
       SetToggleImage(screen->Button3, soundEnabled);
@@ -108,12 +108,12 @@ void UIManager::FrameChanger(int frameIndex) {
       SetToggleImage(screen->AssistToggle, assistEnabled);
       Bind(screen->AssistToggle, &UIManager::AssistEnableButtonClicked);
       break;
-    case 3:
+    case ScreenEnum::Win:
       Bind(screen->Button1, &UIManager::NextLevelButtonClicked);
       setLevel();
       LearnRuleHints(LevelDataCount, world().settings());
       break;
-    case 4:
+    case ScreenEnum::Fail:
       Bind(screen->Button1, &UIManager::RestartButtonClicked);
       setLevel();
       if (screen->ReasonText) screen->ReasonText->text = FailReason;
