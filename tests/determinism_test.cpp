@@ -187,7 +187,7 @@ Recording Play(int level, const Variation& variation = {}) {
   if (variation.toTheEnd) {
     const HexagonController& hc = *host.scene->hexagonController;
     const auto sailed = [&] {
-      for (const HexagonScript* boat : {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat})
+      for (const HexagonScript* boat : hc.Boats())
         if (boat && (!boat->BoatMoveSequence || boat->IsTheBroken)) return false;
       return true;
     };

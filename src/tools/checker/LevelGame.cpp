@@ -56,14 +56,8 @@ std::unique_ptr<Game> StartGame(const LevelSource& source, bool firstRun) {
   return g;
 }
 
-HexagonScript* BaseOf(HexagonController& hc, int colour) {
-  HexagonScript* bases[3] = {hc.GreenBase, hc.RedBase, hc.PurpleBase};
-  return bases[colour];
-}
-HexagonScript* BoatOf(HexagonController& hc, int colour) {
-  HexagonScript* boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
-  return boats[colour];
-}
+HexagonScript* BaseOf(HexagonController& hc, int colour) { return hc.Bases()[static_cast<size_t>(colour)]; }
+HexagonScript* BoatOf(HexagonController& hc, int colour) { return hc.Boats()[static_cast<size_t>(colour)]; }
 
 // What the game built: tiles, colours and the path lists of its own analysis.
 void ReadGame(Game& g, LevelReport& r) {
