@@ -85,8 +85,8 @@ void CheckBoard(const hh::GameHost& host, const hh::Properties& level) {
     if (hh::IsBase(kind)) bases[h.HexagonType - static_cast<int>(hh::HexagonTypeEnum::GreenBase)] = tile;
     if (hh::IsBoat(kind)) boats[h.HexagonType - static_cast<int>(hh::HexagonTypeEnum::GreenBoat)] = tile;
   }
-  const hh::HexagonScript* builtBases[3] = {board.GreenBase, board.RedBase, board.PurpleBase};
-  const hh::HexagonScript* builtBoats[3] = {board.GreenBoat, board.RedBoat, board.PurpleBoat};
+  const auto builtBases = board.Bases();
+  const auto builtBoats = board.Boats();
   for (int c = 0; c < 3; ++c)
     if (builtBases[c] != bases[c] || builtBoats[c] != boats[c]) Fault("the board's bases or boats are not the records'");
   // Every base and boat on the board is the one the game plays its colour with: a second one would

@@ -16,14 +16,13 @@
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "driver/GameDriver.h"
-#include "driver/ObservedAdsNetwork.h"
+#include "driver/ScenarioRun.h"
 #include "driver/ScriptRunner.h"
 #include "model/Enums.h"
 #include "platform/core/SceneObject.h"
 #include "platform/world/StateDigest.h"
 #include "platform/world/World.h"
 #include "platform/physics/Physics.h"
-#include "platform/outside/OfflineAds.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
@@ -160,18 +159,14 @@ struct Variation {
   bool toTheEnd = true;
 };
 
-// The game as hexharbor-script makes it (in-memory settings, recorders, the offline ads network
-// seen through the observer), level file `level`, its winning throws, then frames until the win or
+// The game as hexharbor-script makes it (ScenarioRun: in-memory settings, recorders, the offline ads
+// network seen through the observer), level file `level`, its winning throws, then frames until the win or
 // fail screen and until every boat has sailed.
 Recording Play(int level, const Variation& variation = {}) {
   Recording rec;
-  OfflineAdsNetwork offline;
-  ObservedAdsNetwork ads(offline);
-  GameHostOptions options;
-  options.ads = &ads;
-  options.recordEvents = true;
-  GameHost host(options);
-  ScriptRunner runner(host, [&](const ScriptRunner::Json& j) { rec.events.push_back(j.dump()); }, &ads);
+  ScenarioRun scenario({}, [&](const ScriptRunner::Json& j) { rec.events.push_back(j.dump()); });
+  GameHost& host = scenario.host();
+  ScriptRunner& runner = scenario.runner();
   runner.afterFrame = [&] { rec.digests.push_back(runner.driver().Digest()); };
   int lineNumber = 0;
   const auto run = [&](const std::string& line) { runner.RunLine(++lineNumber, line); };
@@ -192,7 +187,7 @@ Recording Play(int level, const Variation& variation = {}) {
   if (variation.toTheEnd) {
     const HexagonController& hc = *host.scene->hexagonController;
     const auto sailed = [&] {
-      for (const HexagonScript* boat : {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat})
+      for (const HexagonScript* boat : hc.Boats())
         if (boat && (!boat->BoatMoveSequence || boat->IsTheBroken)) return false;
       return true;
     };

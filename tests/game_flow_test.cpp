@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,22 @@ TEST_F(GameFlowTest, AMissingShownNumberReadsAsZero) {
   Boot({{"LevelDataCount", 3}});
   EXPECT_EQ(ui().LevelDataCount, 0);
   EXPECT_EQ(ProgressionNames(), std::vector<std::string>{"start Level00000"});
+}
+
+// Each built-in level plays the track its number draws from a fresh generator, and the levels
+// between them play every track (a narrower draw, leaving one track unheard, fails here).
+TEST_F(GameFlowTest, EveryLevelPlaysTheTrackItsNumberDrawsAndEveryTrackIsHeard) {
+  std::set<std::string> heard;
+  for (int level = 1; level <= 25; ++level) {
+    Boot({{"LevelDataCount", level}, {"ShowingLevelDataCount", level}});
+    ASSERT_EQ(gm().levelDataCount, level);
+    const Sound* clip = host->scene->soundManager->BGM->clip;
+    ASSERT_NE(clip, nullptr) << "level " << level;
+    Random r(level);
+    EXPECT_EQ(clip->name, "music_" + std::to_string(r.Range(0, 3))) << "level " << level;
+    heard.insert(clip->name);
+  }
+  EXPECT_EQ(heard, (std::set<std::string>{"music_0", "music_1", "music_2"}));
 }
 
 TEST_F(GameFlowTest, MusicDependsOnlyOnTheLevelFile) {

@@ -42,7 +42,7 @@ class WalkTest : public GameFixture {
   // Runs until every boat has sailed or sunk, recording the order in which they set off.
   Outcome RunToTheEnd(double seconds = 40) {
     Outcome o;
-    HexagonScript* boats[3] = {board().GreenBoat, board().RedBoat, board().PurpleBoat};
+    const auto boats = board().Boats();
     const char* names[3] = {"green", "red", "purple"};
     bool seen[3] = {false, false, false};
     for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {

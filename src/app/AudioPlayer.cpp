@@ -9,12 +9,9 @@
 
 #include "platform/world/World.h"
 #include "platform/media/Audio.h"
+#include "frontend/SoundPolicy.h"
 
 namespace hh::app {
-
-namespace {
-bool IsMusic(const std::string& name) { return name.rfind("music_", 0) == 0; }
-}  // namespace
 
 AudioPlayer::~AudioPlayer() {
   if (worker_.joinable()) {
@@ -49,7 +46,7 @@ bool AudioPlayer::Open(std::string& error) {
   rawFormat_ = Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == kSynthRate && format == AUDIO_S16SYS &&
                channels == 2;
   for (const std::string& name : SynthesizedClipNames())
-    if (!IsMusic(name)) effectsToMake_.push_back(name);
+    if (!IsMusicClip(name)) effectsToMake_.push_back(name);
   effectsMade_ = effectsToMake_.empty();
   effectsPending_ = effectsToMake_.size();
   worker_ = std::thread([this] { Work(); });
@@ -134,7 +131,7 @@ void AudioPlayer::Started(SoundChannel* source) {
   Channel* c = ChannelOf(source);
   if (!c || !open_) return;
   const Sound* clip = source->clip;
-  if (clip && IsMusic(clip->name) && clips_.count(clip->name)) {
+  if (clip && IsMusicClip(clip->name) && clips_.count(clip->name)) {
     // Back to a track still held: one being made for an earlier ask is not wanted any more.
     musicAsked_ = false;
     asked_ = clip->name;
@@ -142,12 +139,12 @@ void AudioPlayer::Started(SoundChannel* source) {
   if (clip && !clips_.count(clip->name)) {
     // Whatever the source played is cut off, as a start does; the new clip follows when it is made.
     Mix_HaltChannel(c->index);
-    if (IsMusic(clip->name)) {
+    if (IsMusicClip(clip->name)) {
       // The track that played is cut off: it goes now, before the next one is made.
       DropMusicBut(clip->name);
       Ask(clip->name);
     }
-    c->waiting = !effectsMade_ || IsMusic(clip->name);
+    c->waiting = WaitsForClip(clip->name);
     return;
   }
   Play(*c);
@@ -188,7 +185,7 @@ void AudioPlayer::Drop(const std::string& name) {
 void AudioPlayer::DropMusicBut(const std::string& keep) {
   std::vector<std::string> others;
   for (const auto& [held, clip] : clips_)
-    if (IsMusic(held) && held != keep) others.push_back(held);
+    if (IsMusicClip(held) && held != keep) others.push_back(held);
   for (const std::string& old : others) Drop(old);
 }
 
@@ -200,7 +197,7 @@ void AudioPlayer::Pump() {
     made.swap(made_);
   }
   for (auto& [name, samples] : made) {
-    if (IsMusic(name)) {
+    if (IsMusicClip(name)) {
       // A track asked for and then replaced before it was made is not kept.
       if (!musicAsked_ || name != asked_) continue;
       musicAsked_ = false;
@@ -214,7 +211,7 @@ void AudioPlayer::Pump() {
   }
   if (effectsMade_)
     for (Channel& c : channels_)
-      if (c.waiting && c.source->clip && !IsMusic(c.source->clip->name)) c.waiting = false;
+      if (c.waiting && c.source->clip && !IsMusicClip(c.source->clip->name)) c.waiting = false;
 }
 
 bool AudioPlayer::IsSounding(const SoundChannel* source) const {

@@ -2,8 +2,8 @@
 // Plays the scene's audio sources through SDL_mixer: each source gets its own mixer channel and the
 // player follows its play and stop callbacks. One worker thread makes the clips: the short effects
 // at start-up, and a music track only when a source asks for it. Only the track that plays is kept;
-// the one before it goes when the new one is ready. A source that starts before its clip is made
-// begins as soon as it is (if it is still playing then).
+// the one before it goes when the new one is ready. When a clip waits and plays is the shared rule
+// of frontend/SoundPolicy.h.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

@@ -16,6 +16,7 @@
 
 #include "app/DataFolder.h"
 #include "frontend/FrameStats.h"
+#include "frontend/FrontEnd.h"
 #include "frontend/LocalDate.h"
 #include "app/QueuedSettingsStore.h"
 #include "app/StopSignal.h"
@@ -34,10 +35,6 @@
 namespace hh::app {
 
 namespace {
-
-constexpr float kFixedFrame = 1.0f / 60.0f;
-// Longest frame fed to the game: after a stall the game goes on instead of leaping ahead.
-constexpr float kMaxFrame = 0.1f;
 
 constexpr const char* kWindowPlaceFile = "window.txt";
 
@@ -573,22 +570,14 @@ void GameApp::HandleEvent(const SDL_Event& e, bool& quit) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      // The first finger is the pointer; others are ignored until it lifts.
-      if (e.type == SDL_FINGERDOWN && !fingerDown_) {
-        fingerDown_ = true;
-        finger_ = e.tfinger.fingerId;
-      } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
-        break;
-      }
+      // The shared controls keep to the first finger.
       int w = 1, h = 1;
       SDL_GetWindowSize(window_, &w, &h);
       const Vec2 p = ToReference(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-      if (e.type == SDL_FINGERDOWN) PointerDown(p, PointerKind::Touch);
-      else if (e.type == SDL_FINGERMOTION) PointerMove(p);
-      else {
-        PointerUp(p);
-        fingerDown_ = false;
-      }
+      const auto finger = static_cast<long>(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN) controls_->TouchDown(finger, p);
+      else if (e.type == SDL_FINGERMOTION) controls_->TouchMove(finger, p);
+      else controls_->TouchUp(finger, p, view_.fit());
       break;
     }
     default:
@@ -672,9 +661,9 @@ int GameApp::RunInteractive() {
       last = now;  // the pause does not count as game time
       wasPaused = false;
     }
-    const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kMaxFrame);
+    const float dt = GameFrameSeconds(std::chrono::duration<float>(now - last).count());
     last = now;
-    Frame(dt > 0 ? dt : kFixedFrame);
+    Frame(dt);
     if (!firstShown) {
       firstShown = true;
       view_.BuildRemainingPrograms();

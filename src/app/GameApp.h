@@ -123,8 +123,6 @@ class GameApp {
   float realTime_ = 0;
   bool minimised_ = false;
   bool unfocused_ = false;
-  SDL_FingerID finger_ = 0;
-  bool fingerDown_ = false;
 };
 
 }  // namespace hh::app

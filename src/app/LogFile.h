@@ -22,7 +22,6 @@ class LogFile {
   bool Open(const std::filesystem::path& dataFolder, std::string& error);
   // One line, written through at once so a crash loses nothing before it.
   void Write(const std::string& line);
-  bool isOpen() const { return file_ != nullptr; }
 
  private:
   std::FILE* file_ = nullptr;

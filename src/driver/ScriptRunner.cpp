@@ -238,8 +238,8 @@ void ScriptRunner::ReportError(int lineNumber, const std::string& message) {
 void ScriptRunner::ReportDecision(bool won) {
   GameManager& gm = *host_.scene->gameManager;
   const hh::HexagonController& hc = *host_.scene->hexagonController;
-  HexagonScript* bases[3] = {hc.GreenBase, hc.RedBase, hc.PurpleBase};
-  HexagonScript* boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
+  const auto bases = hc.Bases();
+  const auto boats = hc.Boats();
   Json j = Line("decision");
   j["won"] = won;
   for (int c = 0; c < 3; ++c) {
@@ -253,7 +253,7 @@ void ScriptRunner::ReportDecision(bool won) {
 
 void ScriptRunner::CheckBoats() {
   const hh::HexagonController& hc = *host_.scene->hexagonController;
-  HexagonScript* boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
+  const auto boats = hc.Boats();
   for (int c = 0; c < 3; ++c) {
     HexagonScript* boat = boats[c];
     const bool sank = boat && boat->IsTheBroken;
@@ -531,7 +531,7 @@ ScriptRunner::Json ScriptRunner::State() const {
   j["tiles"] = tiles;
 
   Json boats = Json::array();
-  HexagonScript* boatTiles[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
+  const auto boatTiles = hc.Boats();
   for (int c = 0; c < 3; ++c) {
     HexagonScript* b = boatTiles[c];
     if (!b) continue;

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a scenario script on a headless game and reports everything observable as JSON objects
 // through a callback; where they go is the caller's business (hexharbor-script prints one a line,
-// the desktop game runs `--script FILE` through the same runner).
+// the page prints them on its console, the desktop game runs `--script FILE` through the same runner).
 //
 // Script: one command a line, '#' starts a comment.
 //   set KEY VALUE   before start: stores the integer VALUE under KEY

@@ -7,6 +7,7 @@
 #include "presentation/UIManager.h"
 #include "render/UiRenderer.h"
 #include "scene/GameHost.h"
+#include "model/Enums.h"
 
 namespace hh::render {
 
@@ -33,7 +34,33 @@ void PlayerControls::Up(Vec2 point, const ScreenFit& fit) {
   router_.Up(*host_.world, point);
 }
 
-void PlayerControls::Cancel() { router_.Cancel(*host_.world); }
+void PlayerControls::Cancel() {
+  router_.Cancel(*host_.world);
+  fingerHeld_ = false;  // the finger that held the pointer no longer does; the next one down will
+}
+
+void PlayerControls::TouchDown(long finger, Vec2 point) {
+  if (fingerHeld_) return;
+  fingerHeld_ = true;
+  finger_ = finger;
+  Down(point, PointerKind::Touch);
+}
+
+void PlayerControls::TouchMove(long finger, Vec2 point) {
+  if (fingerHeld_ && finger == finger_) Move(point);
+}
+
+void PlayerControls::TouchUp(long finger, Vec2 point, const ScreenFit& fit) {
+  if (!fingerHeld_ || finger != finger_) return;
+  fingerHeld_ = false;
+  Up(point, fit);
+}
+
+void PlayerControls::TouchCancel(long finger) {
+  if (!fingerHeld_ || finger != finger_) return;
+  fingerHeld_ = false;
+  Cancel();
+}
 
 void PlayerControls::Escape() {
   if (FullScreenAdShowing()) {
@@ -50,9 +77,10 @@ void PlayerControls::Escape() {
 
 void PlayerControls::Away(bool fromStartScreen) {
   router_.Cancel(*host_.world);
+  fingerHeld_ = false;
   // The player comes back to the settings screen of a paused game and resumes on purpose.
   if (FullScreenAdShowing()) return;
-  if (!fromStartScreen && CurrentScreenIndex(*host_.scene->uiManager) == 0) return;
+  if (!fromStartScreen && CurrentScreenIndex(*host_.scene->uiManager) == ScreenIndex(ScreenEnum::Start)) return;
   if (Button* settings = FindScreenButton(*host_.scene->uiManager, "Settings")) settings->Click();
 }
 

@@ -27,9 +27,15 @@ class PlayerControls {
   void Up(Vec2 point, const ScreenFit& fit);
   // The pointer is taken away without a release (a cancelled touch): what it held goes back.
   void Cancel();
+  // Touches by finger id: the first finger down is the pointer, the others are ignored until it
+  // lifts (or the game goes out of sight, which forgets it).
+  void TouchDown(long finger, Vec2 point);
+  void TouchMove(long finger, Vec2 point);
+  void TouchUp(long finger, Vec2 point, const ScreenFit& fit);
+  void TouchCancel(long finger);
   void Escape();
   // The game went out of sight (the window lost focus, the page was hidden): a held ring goes back,
-  // and where the screen has the settings button the settings screen opens; on the start screen
+  // the finger that was the pointer is forgotten, and where the screen has the settings button the settings screen opens; on the start screen
   // only when `fromStartScreen` (the desktop game does; the page leaves its start screen alone).
   void Away(bool fromStartScreen);
 
@@ -40,6 +46,8 @@ class PlayerControls {
   GameHost& host_;
   OfflineAdsNetwork* ads_;
   PointerRouter router_;
+  bool fingerHeld_ = false;  // the finger that is the pointer
+  long finger_ = 0;
 };
 
 }  // namespace hh::render

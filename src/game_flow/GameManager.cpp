@@ -166,9 +166,9 @@ void GameManager::LevelCreator() {
     UIManager->NumberOfCoin = std::max(0, world().settings().GetInt("CoinCount"));
   if (isReseted) {
     PlayButtonClicked();
-    UIManager->FrameChanger(1);
+    UIManager->FrameChanger(ScreenEnum::Play);
   } else {
-    UIManager->FrameChanger(0);
+    UIManager->FrameChanger(ScreenEnum::Start);
   }
   world().random().InitState(sideLevel ? sideLevel->RandomSeed() : levelDataCount);
   SoundManager->ChangeBGMMusic(world().random().Range(0, 3));
@@ -302,7 +302,7 @@ void GameManager::StartTheGame() {
   }
   UIManager->FailReason = reason;
   DecisionTaken(allMatch);
-  if (allMatch) StartSequence(FrameChangDelay(3, 5.0f));
+  if (allMatch) StartSequence(FrameChangDelay(ScreenIndex(ScreenEnum::Win), 5.0f));
   else Fail(false);
   if (hc.GreenBoat) NextGroupOfCharactersCanMove();
   startedGame = true;
@@ -385,7 +385,7 @@ void GameManager::Fail(bool doAllTheBoatsSink) {
   if (SimitController->dragingSimit) SimitController->dragingSimit->ReplaceSimit();
   SimitController->Dragable(false);
   highlightEnable = false;
-  StartSequence(FrameChangDelay(4, 5.0f));
+  StartSequence(FrameChangDelay(ScreenIndex(ScreenEnum::Fail), 5.0f));
 }
 
 Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDelay) {
@@ -399,15 +399,15 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
       // A side level keeps no progress here: it says what its result screen shows and what a win
       // pays, and nothing is written for a win that pays none.
       int coins = 0;
-      if (whichFrameSwichTo == 3) coins = sideLevel->Won(WinAward());
-      if (whichFrameSwichTo == 4) sideLevel->Lost();
+      if (whichFrameSwichTo == ScreenIndex(ScreenEnum::Win)) coins = sideLevel->Won(WinAward());
+      if (whichFrameSwichTo == ScreenIndex(ScreenEnum::Fail)) sideLevel->Lost();
       UIManager->FrameChanger(whichFrameSwichTo);
       SimitController->CannotBePlaced();
       if (coins != 0) UIManager->CoinChanger(coins);
     } else {
       UIManager->FrameChanger(whichFrameSwichTo);
       SimitController->CannotBePlaced();
-      if (whichFrameSwichTo == 3) {
+      if (whichFrameSwichTo == ScreenIndex(ScreenEnum::Win)) {
         UIManager->CoinChanger(WinAward());
         // Progress is kept with the coins: quitting on the win screen does not lose the level.
         world().settings().SetInt("LevelDataCount", FollowingLevelDataCount());
@@ -415,8 +415,8 @@ Sequence GameManager::FrameChangDelay(int whichFrameSwichTo, float frameChangeDe
       }
     }
   }
-  if (whichFrameSwichTo == 3) SoundManager->UseSFX(SFXEnum::WinCase);
-  if (whichFrameSwichTo == 4) SoundManager->UseSFX(SFXEnum::FailCase);
+  if (whichFrameSwichTo == ScreenIndex(ScreenEnum::Win)) SoundManager->UseSFX(SFXEnum::WinCase);
+  if (whichFrameSwichTo == ScreenIndex(ScreenEnum::Fail)) SoundManager->UseSFX(SFXEnum::FailCase);
 }
 
 // Counted when the win screen comes up: a coin a passenger, ten a main character still standing.
@@ -463,7 +463,7 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       isPlayButtonClicked = true;
       PlayButtonClicked();
       if (isTutorialActive) TutorialActivator();
-      UIManager->FrameChanger(1);
+      UIManager->FrameChanger(ScreenEnum::Play);
       break;
     case ButtonEnum::RestartButton:
       // A side level sends its own events (its result, its start again at the build).
@@ -490,17 +490,17 @@ void GameManager::ButtonCliced(ButtonEnum which) {
       break;
     }
     case ButtonEnum::SettingsButton:
-      UIManager->FrameChanger(2);
+      UIManager->FrameChanger(ScreenEnum::Settings);
       SimitController->Dragable(false);
       world().timeScale = 0.0f;
       break;
     case ButtonEnum::ResumeButton:
       if (isReseted || isPlayButtonClicked) {
-        UIManager->FrameChanger(1);
+        UIManager->FrameChanger(ScreenEnum::Play);
         // Once the island has gone under there is nothing left to throw a ring onto.
         if (!islandSankThisLevel) SimitController->Dragable(true);
       } else {
-        UIManager->FrameChanger(0);
+        UIManager->FrameChanger(ScreenEnum::Start);
       }
       world().timeScale = 1.0f;
       break;

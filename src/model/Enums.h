@@ -32,6 +32,11 @@ enum class ButtonEnum { PlayButton, RestartButton, NextLevelButton, SettingsButt
 
 enum class AnimatorParametersEnum { Run, Win };
 
+// The game's five screens. A member's value is the screen's index in UIManager::UIFrameControllers,
+// the number FrameChanger takes and the "screen" the scenario driver and the checker report.
+enum class ScreenEnum { Start, Play, Settings, Win, Fail };
+constexpr int ScreenIndex(ScreenEnum screen) { return static_cast<int>(screen); }
+
 enum class SFXEnum { FailCase, IslandSinking, IslandSinkingWarning, Replace, ThrowSimit, WinCase };
 
 const char* ToString(HexagonTypeEnum v);

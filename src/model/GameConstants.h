@@ -17,9 +17,9 @@ constexpr int kStoneCapacity = 12;
 // Standing places on one tile, for main and shell characters alike.
 constexpr int kSpawnPlaces = 12;
 
-// Collision layers. Characters are on the layer that pointer picking skips, so a shell character
-// never swallows a tap on its tile; the ring probe looks for tiles and the water surface only.
-constexpr int kCharacterLayer = 2;
+// Collision layers. Characters are on the layer that pointer picking skips (kUnpickableLayer), so a
+// shell character never swallows a tap on its tile; the ring probe looks for tiles and the water
+// surface only.
 constexpr int kTileLayer = 7;
 constexpr int kSurfaceLayer = 8;
 

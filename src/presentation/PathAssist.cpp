@@ -16,8 +16,8 @@ std::string PathAssist::SumText(int sum, int capacity) {
 std::vector<PathAssist::PathSum> PathAssist::Sums() const {
   std::vector<PathSum> out;
   if (!board) return out;
-  const HexagonScript* bases[3] = {board->GreenBase, board->RedBase, board->PurpleBase};
-  const HexagonScript* boats[3] = {board->GreenBoat, board->RedBoat, board->PurpleBoat};
+  const auto bases = board->Bases();
+  const auto boats = board->Boats();
   for (int c = 0; c < 3; ++c) {
     if (!bases[c] || !boats[c]) continue;
     PathSum p;

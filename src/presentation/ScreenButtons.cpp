@@ -2,6 +2,7 @@
 
 #include "presentation/UIFrameController.h"
 #include "presentation/UIManager.h"
+#include "model/Enums.h"
 
 namespace hh {
 
@@ -15,24 +16,30 @@ Button* FindScreenButton(const UIManager& ui, const std::string& name) {
   const UIFrameController* f = ui.currentUIFrameController;
   if (!f) return nullptr;
   struct Slot {
-    int screen;
+    ScreenEnum screen;
     const char* name;
     Button* UIFrameController::*button;
   };
   static constexpr Slot kSlots[] = {
-      {0, "Play", &UIFrameController::Button1},     {0, "Settings", &UIFrameController::Button2},
-      {0, "Daily", &UIFrameController::Button3},     {3, "Continue", &UIFrameController::Button1},
-      {4, "Back", &UIFrameController::Button2},
-      {1, "Settings", &UIFrameController::Button1}, {2, "Music", &UIFrameController::Button1},
-      {2, "Haptic", &UIFrameController::Button2},   {2, "Sound", &UIFrameController::Button3},
-      {2, "Resume", &UIFrameController::Button4},   {2, "Restart", &UIFrameController::Button5},
-      {2, "Assist", &UIFrameController::AssistToggle},
-      {3, "NextLevel", &UIFrameController::Button1}, {4, "Restart", &UIFrameController::Button1},
-      {1, "TryAgain", &UIFrameController::TryAgainButton},
+      {ScreenEnum::Start, "Play", &UIFrameController::Button1},
+      {ScreenEnum::Start, "Settings", &UIFrameController::Button2},
+      {ScreenEnum::Start, "Daily", &UIFrameController::Button3},
+      {ScreenEnum::Play, "Settings", &UIFrameController::Button1},
+      {ScreenEnum::Play, "TryAgain", &UIFrameController::TryAgainButton},
+      {ScreenEnum::Settings, "Music", &UIFrameController::Button1},
+      {ScreenEnum::Settings, "Haptic", &UIFrameController::Button2},
+      {ScreenEnum::Settings, "Sound", &UIFrameController::Button3},
+      {ScreenEnum::Settings, "Resume", &UIFrameController::Button4},
+      {ScreenEnum::Settings, "Restart", &UIFrameController::Button5},
+      {ScreenEnum::Settings, "Assist", &UIFrameController::AssistToggle},
+      {ScreenEnum::Win, "NextLevel", &UIFrameController::Button1},
+      {ScreenEnum::Win, "Continue", &UIFrameController::Button1},
+      {ScreenEnum::Fail, "Restart", &UIFrameController::Button1},
+      {ScreenEnum::Fail, "Back", &UIFrameController::Button2},
   };
   const int screen = CurrentScreenIndex(ui);
   for (const Slot& s : kSlots)
-    if (s.screen == screen && name == s.name) return f->*(s.button);
+    if (ScreenIndex(s.screen) == screen && name == s.name) return f->*(s.button);
   return nullptr;
 }
 

@@ -8,7 +8,7 @@ namespace hh {
 
 class UIManager;
 
-// Index of the screen now shown (0 start, 1 play, 2 settings, 3 win, 4 fail), or -1.
+// Index of the screen now shown (ScreenIndex of a ScreenEnum member), or -1.
 int CurrentScreenIndex(const UIManager& ui);
 // The current screen's button called `name` (Play, Settings, Resume, Restart, NextLevel, Music,
 // Haptic, Sound, Assist, TryAgain, and the daily puzzle's Daily, Continue and Back); nullptr when the

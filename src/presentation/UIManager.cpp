@@ -92,7 +92,7 @@ void UIManager::FrameChanger(int frameIndex) {
   }
   CalculateRemaningTimeProgressBarCountDown = false;
 
-  // The scene's screens cover 0 to 4; any other index is a fault of the caller and throws here.
+  // The scene's screens cover ScreenEnum's members; any other index is a fault of the caller and throws here.
   currentUIFrameController = UIFrameControllers.at(static_cast<size_t>(frameIndex));
   UIFrameController* screen = currentUIFrameController;
   screen->object->SetShown(true);
@@ -107,8 +107,8 @@ void UIManager::FrameChanger(int frameIndex) {
     setLevel();
     if (screen->CoinText) screen->CoinText->text = std::to_string(NumberOfCoin);
   };
-  switch (frameIndex) {
-    case 0:
+  switch (static_cast<ScreenEnum>(frameIndex)) {
+    case ScreenEnum::Start:
       Bind(screen->Button1, &UIManager::PlayButtonClicked);
       Bind(screen->Button2, &UIManager::SettingsButtonClicked);
       Bind(screen->Button3, &UIManager::DailyButtonClicked);
@@ -116,7 +116,7 @@ void UIManager::FrameChanger(int frameIndex) {
       if (screen->DailyText) screen->DailyText->text = DailyStatus;
       ShowMessageOn(screen);
       break;
-    case 1:
+    case ScreenEnum::Play:
       Bind(screen->Button1, &UIManager::SettingsButtonClicked);
       setLevelAndCoins();
       ShowMessageOn(screen);
@@ -126,7 +126,7 @@ void UIManager::FrameChanger(int frameIndex) {
       CalculateRemaningTimeProgressBarCountDown = LevelMessage.empty();
       ShowRuleHints(screen);
       break;
-    case 2:
+    case ScreenEnum::Settings:
       SetToggleImage(screen->Button1, musicEnabled);
       SetToggleImage(screen->Button2, hapticEnabled);
       SetToggleImage(screen->Button3, soundEnabled);
@@ -138,7 +138,7 @@ void UIManager::FrameChanger(int frameIndex) {
       SetToggleImage(screen->AssistToggle, assistEnabled);
       Bind(screen->AssistToggle, &UIManager::AssistEnableButtonClicked);
       break;
-    case 3:
+    case ScreenEnum::Win:
       Bind(screen->Button1, &UIManager::NextLevelButtonClicked);
       SetCaption(screen->Button1, side ? "Continue" : "Next level");
       setLevel();
@@ -150,7 +150,7 @@ void UIManager::FrameChanger(int frameIndex) {
         if (WinMadeByThePlayer) LearnRuleHints(LevelDataCount, world().settings());
       }
       break;
-    case 4:
+    case ScreenEnum::Fail:
       Bind(screen->Button1, &UIManager::RestartButtonClicked);
       if (screen->Button2) {
         screen->Button2->object->SetShown(side);

@@ -30,7 +30,7 @@ class UIManager : public Component {
   const Sprite* TutorialHandNotClicked = nullptr;
   const Sprite* Toggle_On = nullptr;
   const Sprite* Toggle_Off = nullptr;
-  std::vector<UIFrameController*> UIFrameControllers;  // 0 start, 1 play, 2 settings, 3 win, 4 fail
+  std::vector<UIFrameController*> UIFrameControllers;  // in ScreenEnum order: start, play, settings, win, fail
 
   bool CalculateRemaningTimeProgressBarCountDown = false;
   int LevelDataCount = 1;
@@ -97,6 +97,7 @@ class UIManager : public Component {
   void EveryFrame() override;
 
   void FrameChanger(int frameIndex);
+  void FrameChanger(ScreenEnum screen) { FrameChanger(ScreenIndex(screen)); }
   void CoinChanger(int numberOfCoinPrameters);
   void HexagonPromotionActivator(HexagonScript* hexagonToBeIntroduced);
   Sequence HexagonPromotionDeactivateDelay(SceneObject* panel);

@@ -42,8 +42,6 @@ class FontAtlas {
   float descent() const { return descent_; }
   // Height of capitals and digits as a fraction of the size.
   float capHeight() const { return capHeight_; }
-  // How many atlas texels one unit of distance field spans, for the shader's edge softness.
-  static float DistanceRange() { return static_cast<float>(kPadding); }
 
   static std::vector<int> DecodeUtf8(const std::string& text);
 

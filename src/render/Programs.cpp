@@ -59,10 +59,4 @@ ShaderProgram& Programs::Get(Program which) {
   return programs_[i];
 }
 
-int Programs::builtCount() const {
-  int n = 0;
-  for (bool b : built_) n += b ? 1 : 0;
-  return n;
-}
-
 }  // namespace hh::render

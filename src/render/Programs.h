@@ -42,7 +42,6 @@ class Programs {
   ShaderProgram& Get(Program which);
   bool built(Program which) const { return built_[Index(which)]; }
   bool failed(Program which) const { return failed_[Index(which)]; }
-  int builtCount() const;
 
  private:
   static size_t Index(Program which) { return static_cast<size_t>(which); }

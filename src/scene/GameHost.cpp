@@ -5,7 +5,7 @@
 #include "board/BoardLayout.h"
 #include "daily/DailyPuzzle.h"
 #include "platform/world/World.h"
-#include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavSurface.h"
 #include "platform/outside/AdUnitIds.h"
 #include "platform/outside/EmbeddedResources.h"
 #include "platform/outside/JsonLinesFile.h"
@@ -15,8 +15,8 @@
 #include "platform/outside/RecordingAds.h"
 #include "platform/outside/RecordingAnalytics.h"
 #include "platform/outside/RecordingPublisherSdk.h"
+#include "scene/GameScene.h"
 #if HH_NATIVE_SERVICES
-#include "platform/navigation/DetourNavSurface.h"
 #include "platform/outside/SqliteSettingsStore.h"
 #endif
 
@@ -67,13 +67,9 @@ GameHost::GameHost(const GameHostOptions& o) {
   s.resources = resources.get();
   s.log = &log;
   world = std::make_unique<World>(s);
-  std::unique_ptr<NavSurface> surface;
-  if (o.navSurface) surface = o.navSurface(&world->log());
-#if HH_NATIVE_SERVICES
-  else surface = std::make_unique<DetourNavSurface>(&world->log());
-#endif
+  std::unique_ptr<NavSurface> surface = o.navSurface ? o.navSurface(&world->log()) : DefaultNavSurface(&world->log());
   if (surface)
-    world->SetNavigation(std::make_unique<Navigation>(std::move(surface), board::kCircumradius, board::kWalkableHeight));
+    SetIslandNavigation(*world, std::move(surface));
   else
     log.Write("no walkable surface was given: the characters cannot walk");
   GameSceneOptions so;

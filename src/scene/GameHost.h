@@ -1,6 +1,6 @@
 #pragma once
 // One running game: its services (stored settings, analytics, publisher SDK, level texts, log, ads),
-// the world and the scene. The desktop game, the tools, the tests and the benchmarks all start the
+// the world and the scene. Both front ends, the tools, the tests and the benchmarks all start the
 // game through it, so they run exactly the same code.
 #include <filesystem>
 #include <functional>

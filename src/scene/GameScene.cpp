@@ -39,13 +39,23 @@ constexpr Vec3 kCameraStart{0.0f, 6.0f, -10.0f};
 constexpr float kCameraPitch = 36.0f;  // degrees below the horizon
 }
 
-GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
+std::unique_ptr<NavSurface> DefaultNavSurface([[maybe_unused]] Log* log) {
 #if HH_NATIVE_SERVICES
-  // The host gives the world its surface; a scene built without one walks on Detour.
-  if (!world.navigation())
-    world.SetNavigation(std::make_unique<Navigation>(std::make_unique<DetourNavSurface>(&world.log()),
-                                                     board::kCircumradius, board::kWalkableHeight));
+  return std::make_unique<DetourNavSurface>(log);
+#else
+  return nullptr;
 #endif
+}
+
+void SetIslandNavigation(World& world, std::unique_ptr<NavSurface> surface) {
+  world.SetNavigation(std::make_unique<Navigation>(std::move(surface), board::kCircumradius, board::kWalkableHeight));
+}
+
+GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
+  // The host gives the world its surface; a scene built without one walks on the build's own.
+  if (!world.navigation())
+    if (std::unique_ptr<NavSurface> surface = DefaultNavSurface(&world.log()))
+      SetIslandNavigation(world, std::move(surface));
 
   // The camera looks down on the island from the near side; it is the placement that sinks.
   SceneObject* camObject = world.CreateObject("Main Camera");

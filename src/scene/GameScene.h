@@ -24,6 +24,14 @@ struct AdUnitIds;
 class FlatPicture;
 class DailyPuzzle;
 class DailyPack;
+class Log;
+class NavSurface;
+
+// The walking surface a build has of its own: Detour in the native builds; null in the browser
+// build, whose front end gives the page's one.
+std::unique_ptr<NavSurface> DefaultNavSurface(Log* log);
+// Gives the world the island's navigation (its hexagon size and walkable height) on `surface`.
+void SetIslandNavigation(World& world, std::unique_ptr<NavSurface> surface);
 
 struct GameSceneOptions {
   AdsNetwork* ads = nullptr;         // no ads service when null

@@ -25,11 +25,6 @@ class SceneAssets {
       if (m.name == name) return &m;
     return nullptr;
   }
-  const Sprite* FindSprite(const std::string& name) const {
-    for (const auto& s : sprites)
-      if (s.name == name) return &s;
-    return nullptr;
-  }
   std::deque<Material> materials;
   std::deque<Sprite> sprites;
 };

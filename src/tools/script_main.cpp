@@ -3,11 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/ObservedAdsNetwork.h"
+#include "driver/ScenarioRun.h"
 #include "driver/ScriptFile.h"
-#include "driver/ScriptRunner.h"
-#include "platform/outside/OfflineAds.h"
-#include "scene/GameHost.h"
 
 using namespace hh;
 
@@ -63,21 +60,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Ads load after a short delay of game time, as in the desktop game.
-  OfflineAdsNetwork offline;
-  ObservedAdsNetwork ads(offline);
-  options.ads = &ads;
-  options.recordEvents = true;
-  GameHost host(options);
-
-  ScriptRunner runner(
-      host,
-      [](const ScriptRunner::Json& j) {
-        const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-      },
-      &ads);
+  ScenarioRun run(options, [](const ScriptRunner::Json& j) {
+    const std::string line = ScenarioRun::Line(j);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  });
+  ScriptRunner& runner = run.runner();
 
   std::string text, error;
   if (!ReadScriptFile(scriptPath, text, error)) runner.ReportError(0, error);

@@ -6,12 +6,15 @@
 
 #include "platform/world/World.h"
 #include "platform/media/Audio.h"
+#include "frontend/SoundPolicy.h"
 #include "frontend/SoundSynth.h"
 
 namespace hh::web {
 
 namespace {
-bool IsMusic(const std::string& name) { return name.rfind("music_", 0) == 0; }
+
+using render::IsMusicClip;
+using render::WaitsForClip;
 
 // The browser keeps a page's audio asleep until a gesture; OpenAL's contexts are woken here.
 EM_JS(void, hh_wake_audio, (), {
@@ -62,7 +65,7 @@ void WebAudio::Unlock() {
     context_ = context;
     for (Channel& c : channels_) alGenSources(1, &c.id);
     for (const std::string& name : render::SynthesizedClipNames())
-      if (!IsMusic(name)) toMake_.push_back(name);
+      if (!IsMusicClip(name)) toMake_.push_back(name);
     // What was asked for before the first touch starts now, if it still plays.
     for (Channel& c : channels_)
       if (c.source->isPlaying()) Started(c.source);
@@ -105,14 +108,14 @@ void WebAudio::Started(SoundChannel* source) {
   if (!buffers_.count(clip->name)) {
     // Whatever the source played is cut off, as a start does; the new clip follows when it is made.
     Halt(*c);
-    if (IsMusic(clip->name)) {
+    if (IsMusicClip(clip->name)) {
       DropMusicBut(clip->name);
       musicAsked_ = clip->name;
     }
-    c->waiting = true;
+    c->waiting = WaitsForClip(clip->name);
     return;
   }
-  if (IsMusic(clip->name)) musicAsked_.clear();  // back to a track still held
+  if (IsMusicClip(clip->name)) musicAsked_.clear();  // back to a track still held
   Play(*c);
 }
 
@@ -133,7 +136,7 @@ void WebAudio::Keep(const std::string& name, const std::vector<int16_t>& samples
 
 void WebAudio::DropMusicBut(const std::string& keep) {
   for (auto it = buffers_.begin(); it != buffers_.end();) {
-    if (!IsMusic(it->first) || it->first == keep) {
+    if (!IsMusicClip(it->first) || it->first == keep) {
       ++it;
       continue;
     }

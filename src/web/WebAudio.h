@@ -3,8 +3,8 @@
 // an OpenAL source and follows its play and stop callbacks, as the desktop player does with its
 // mixer. The browser lets sound start only after the player has touched the page, so the device
 // opens on the first touch, click or key. There are no threads: the clips are synthesised one a
-// frame, the effects first and a music track when a source asks for it; only the track that plays
-// is kept.
+// frame, the music asked for first, then the effects; when a clip waits and plays is the shared
+// rule of frontend/SoundPolicy.h.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -15,6 +15,7 @@
 #include "daily/DailyPuzzle.h"
 #include "model/GameConstants.h"
 #include "driver/GameDriver.h"
+#include "frontend/FrontEnd.h"
 #include "game_flow/GameManager.h"
 #include "platform/world/World.h"
 #include "platform/navigation/WebNavSurface.h"
@@ -34,9 +35,6 @@ namespace hh::web {
 
 namespace {
 
-constexpr float kFixedFrame = 1.0f / 60.0f;
-// Longest frame fed to the game: after a stall the game goes on instead of leaping ahead.
-constexpr float kMaxFrame = 0.1f;
 // How often writes that did not land are tried again, in seconds.
 constexpr double kRetrySeconds = 2.0;
 
@@ -198,7 +196,7 @@ void WebGame::Frame() {
     double start;
     ~Timed() { game.frameWork_[game.frameWorkCount_++ % game.frameWork_.size()] = emscripten_get_now() - start; }
   } timed{*this, now};
-  const float dt = std::clamp(static_cast<float>((now - lastNow_) / 1000.0), 0.0f, kMaxFrame);
+  const float dt = render::GameFrameSeconds(static_cast<float>((now - lastNow_) / 1000.0));
   lastNow_ = now;
   // Whatever this frame stored lands at its end, in one write.
   struct Flushed {
@@ -210,9 +208,9 @@ void WebGame::Frame() {
   FitCanvas();
   // Past midnight the daily puzzle is the next day's.
   host_->scene->dailyPuzzle->today = render::LocalToday();
-  host_->world->RunRealTime(dt > 0 ? dt : kFixedFrame);
+  host_->world->RunRealTime(dt);
   if (!firstDrawn_) Mark("firstStep");
-  realTime_ += dt > 0 ? dt : kFixedFrame;
+  realTime_ += dt;
   audio_.Pump();
   if (!host_->settings->SaveProblem().empty() && now - lastRetry_ > kRetrySeconds * 1000.0) {
     lastRetry_ = now;
@@ -245,7 +243,6 @@ void WebGame::Stop(const char* what) {
   stopped_ = true;
   audio_.SetPaused(true);
   if (controls_) controls_->Cancel();
-  touchDown = false;
   hh_tell_page_stopped(what);
 }
 
@@ -263,7 +260,6 @@ void WebGame::ContextLost() {
   view_.ReleaseGraphics();
   audio_.SetPaused(true);
   if (controls_) controls_->Cancel();
-  touchDown = false;
   FlushSettings();  // the page may offer a reload
   emscripten_log(EM_LOG_CONSOLE | EM_LOG_WARN, "hexharbor: the drawing context was lost; waiting for it to come back");
 }
@@ -284,24 +280,41 @@ void WebGame::ContextRestored() {
   emscripten_log(EM_LOG_CONSOLE, "hexharbor: the drawing context is back; the game goes on");
 }
 
+Vec2 WebGame::ToReference(float x, float y) const {
+  return view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_));
+}
+
 void WebGame::PointerDown(float x, float y, PointerKind kind) {
   if (contextLost_ || stopped_) return;
-  controls_->Down(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)),
-                  kind);
+  controls_->Down(ToReference(x, y), kind);
 }
 
 void WebGame::PointerMove(float x, float y) {
   if (contextLost_ || stopped_) return;
-  controls_->Move(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)));
+  controls_->Move(ToReference(x, y));
 }
 
 void WebGame::PointerUp(float x, float y) {
   if (contextLost_ || stopped_) return;
-  controls_->Up(view_.fit().WindowToReference({x, y}, static_cast<int>(cssWidth_), static_cast<int>(cssHeight_)),
-                view_.fit());
+  controls_->Up(ToReference(x, y), view_.fit());
 }
 
-void WebGame::PointerCancel() { controls_->Cancel(); }
+void WebGame::TouchDown(long finger, float x, float y) {
+  if (contextLost_ || stopped_) return;
+  controls_->TouchDown(finger, ToReference(x, y));
+}
+
+void WebGame::TouchMove(long finger, float x, float y) {
+  if (contextLost_ || stopped_) return;
+  controls_->TouchMove(finger, ToReference(x, y));
+}
+
+void WebGame::TouchUp(long finger, float x, float y) {
+  if (contextLost_ || stopped_) return;
+  controls_->TouchUp(finger, ToReference(x, y), view_.fit());
+}
+
+void WebGame::TouchCancel(long finger) { controls_->TouchCancel(finger); }
 
 void WebGame::Escape() {
   if (contextLost_ || stopped_) return;
@@ -327,7 +340,6 @@ void WebGame::SetAway(bool hidden) {
   if (hidden) {
     // A hidden page may be closed or discarded without another frame.
     FlushSettings();
-    touchDown = false;
     // As the desktop game on losing focus: while placing, decided or sunk the settings screen opens;
     // the start and result screens and an ad stay as they are, only the sound stops.
     controls_->Away(false);

@@ -1,10 +1,10 @@
 #pragma once
 // The browser front end: a WebGL2 canvas at the device pixel ratio (one on a software rasteriser),
-// the frame loop the browser drives, touch (one finger) and mouse through the shared pointer rules, Esc, sound from the first
-// touch, settings in localStorage, pausing while the page is hidden, the analytics outbox on the
-// console and the offline ads network, as the desktop game has them. Also what a page in a browser
-// meets and a desktop window does not: the drawing context taken away and given back, and a second
-// tab of the game storing progress.
+// the frame loop the browser drives, touch and mouse through the shared controls, Esc, sound from
+// the first touch, settings in localStorage, pausing while the page is hidden, the analytics outbox
+// on the console and the offline ads network, as the desktop game has them. Also what a page in a
+// browser meets and a desktop window does not: the drawing context taken away and given back, and a
+// second tab of the game storing progress.
 #include <array>
 #include <memory>
 #include <string>
@@ -37,11 +37,15 @@ class WebGame {
   // One frame of the browser's loop.
   void Frame();
 
-  // Events, in the canvas's CSS pixels.
+  // Events, in the canvas's CSS pixels: the mouse, and touches by finger (the shared controls keep
+  // to the first finger).
   void PointerDown(float x, float y, PointerKind kind);
   void PointerMove(float x, float y);
   void PointerUp(float x, float y);
-  void PointerCancel();
+  void TouchDown(long finger, float x, float y);
+  void TouchMove(long finger, float x, float y);
+  void TouchUp(long finger, float x, float y);
+  void TouchCancel(long finger);
   void Escape();
   void Gesture();  // a touch, click or key: the browser lets sound start now
   void SetHidden(bool hidden);
@@ -66,9 +70,6 @@ class WebGame {
   std::string FrameWork() const;
   int Screen() const;
 
-  bool touchDown = false;  // the finger that is the pointer
-  long touchId = 0;
-
  private:
   void FitCanvas();
   void SetAway(bool away);
@@ -76,6 +77,7 @@ class WebGame {
   // "graphics" when the drawing could not be made again).
   void Stop(const char* what);
   void CheckOutdated();
+  Vec2 ToReference(float x, float y) const;
   void Mark(const char* step);
   std::string PointJson(Vec2 reference, bool shown) const;
   // A point of the world as drawn, in page CSS pixels.

@@ -8,11 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/ObservedAdsNetwork.h"
-#include "driver/ScriptRunner.h"
+#include "driver/ScenarioRun.h"
 #include "platform/navigation/WebNavSurface.h"
-#include "platform/outside/OfflineAds.h"
-#include "scene/GameHost.h"
 #include "web/WebGame.h"
 
 using namespace hh;
@@ -34,7 +31,7 @@ void RunFrame() {
   if (game) game->Frame();
 }
 
-// Touch: the first finger down is the pointer; other fingers are ignored until it lifts.
+// Touch: every changed finger goes to the shared controls, which keep to the first one.
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   if (!game) return EM_TRUE;
   if (type == EMSCRIPTEN_EVENT_TOUCHEND) game->Gesture();
@@ -42,20 +39,10 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
     const auto x = static_cast<float>(t.targetX), y = static_cast<float>(t.targetY);
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-      if (game->touchDown) continue;
-      game->touchDown = true;
-      game->touchId = t.identifier;
-      game->PointerDown(x, y, PointerKind::Touch);
-    } else if (!game->touchDown || t.identifier != game->touchId) {
-      continue;
-    } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-      game->PointerMove(x, y);
-    } else {
-      game->touchDown = false;
-      if (type == EMSCRIPTEN_EVENT_TOUCHEND) game->PointerUp(x, y);
-      else game->PointerCancel();
-    }
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) game->TouchDown(t.identifier, x, y);
+    else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) game->TouchMove(t.identifier, x, y);
+    else if (type == EMSCRIPTEN_EVENT_TOUCHEND) game->TouchUp(t.identifier, x, y);
+    else game->TouchCancel(t.identifier);
   }
   return EM_TRUE;  // no scrolling, zooming or mouse events made of the touch
 }
@@ -126,26 +113,15 @@ EMSCRIPTEN_KEEPALIVE void hh_set_covered(int covered) {
   if (game) game->SetCovered(covered != 0);
 }
 
-// Plays a scenario script on a headless game of its own, exactly as hexharbor-script does (settings in
-// memory, the offline ads network observed), printing each event line on the console, then
-// "SCRIPT DONE <exit status>". Returns the exit status.
+// Plays a scenario script on a headless game of its own, the run hexharbor-script makes
+// (driver/ScenarioRun.h) on the page's walking surface, printing each event line on the console,
+// then "SCRIPT DONE <exit status>". Returns the exit status.
 EMSCRIPTEN_KEEPALIVE int hh_run_script(const char* text) {
-  OfflineAdsNetwork offline;
-  ObservedAdsNetwork ads(offline);
   GameHostOptions options;
-  options.ads = &ads;
-  options.recordEvents = true;
   options.navSurface = [](Log* log) { return MakeWebNavSurface(log); };
-  GameHost host(options);
-  ScriptRunner runner(
-      host,
-      [](const ScriptRunner::Json& j) {
-        const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        hh_console_log(line.c_str());
-      },
-      &ads);
-  runner.Run(text ? text : "");
-  const int status = runner.ExitStatus();
+  ScenarioRun run(options, [](const ScriptRunner::Json& j) { hh_console_log(ScenarioRun::Line(j).c_str()); });
+  run.runner().Run(text ? text : "");
+  const int status = run.runner().ExitStatus();
   hh_console_log(("SCRIPT DONE " + std::to_string(status)).c_str());
   return status;
 }

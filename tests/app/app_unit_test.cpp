@@ -31,6 +31,9 @@
 #include "app/FolderLock.h"
 #include "render/FontAtlas.h"
 #include "frontend/FrameStats.h"
+#include "frontend/FrontEnd.h"
+#include "frontend/PlayerControls.h"
+#include "frontend/SoundPolicy.h"
 #include "render/GameView.h"
 #include "render/MeshBuilder.h"
 #include "board/BoardLayout.h"
@@ -553,6 +556,43 @@ TEST_F(PointerRouting, EscapeOpensSettingsAndResumes) {
   ASSERT_EQ(EscapeButton(*host.scene->uiManager), driver.FindButton("Settings"));
 }
 
+// Both front ends hand their fingers to the shared controls: the first finger is the pointer, and
+// going out of sight forgets it, so a finger lifted while the game was away keeps no touch out.
+TEST_F(PointerRouting, TheFirstFingerIsThePointerUntilItLiftsOrTheGameGoesAway) {
+  PlayerControls controls(host, nullptr);
+  const ScreenFit fit;
+  Button* play = driver.FindButton("Play");
+  controls.TouchDown(1, CentreOf(play));
+  controls.TouchDown(2, CentreOf(play) + Vec2(0, 600));
+  controls.TouchUp(2, CentreOf(play) + Vec2(0, 600), fit);  // the second finger changes nothing
+  driver.Frames(1);
+  EXPECT_EQ(controls.router().pressed(), play);
+  controls.TouchUp(1, CentreOf(play), fit);
+  driver.Frames(1);
+  ASSERT_EQ(driver.CurrentScreen(), 1);
+
+  Button* settings = driver.FindButton("Settings");
+  ASSERT_NE(settings, nullptr);
+  controls.TouchDown(1, CentreOf(settings) + Vec2(0, 600));
+  controls.Away(false);  // the finger lifts while the game is out of sight: its release never comes
+  driver.Frames(1);
+  ASSERT_EQ(driver.CurrentScreen(), 2) << "going away opens the settings screen";
+  Button* resume = driver.FindButton("Resume");
+  ASSERT_NE(resume, nullptr);
+  controls.TouchDown(2, CentreOf(resume));
+  controls.TouchUp(2, CentreOf(resume), fit);
+  driver.Frames(1);
+  EXPECT_EQ(driver.CurrentScreen(), 1) << "a new finger is the pointer after the game was away";
+}
+
+TEST(FrameClock, RealFramesAreClampedAndAnEmptyOneIsOneFixedFrame) {
+  const struct {
+    float real, game;
+  } cases[] = {{-0.5f, kFixedFrame}, {0.0f, kFixedFrame}, {0.004f, 0.004f}, {0.05f, 0.05f}, {0.1f, kMaxFrame},
+               {3.0f, kMaxFrame}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(GameFrameSeconds(c.real), c.game) << c.real;
+}
+
 // ---- Sound ---------------------------------------------------------------------------------------
 
 // Each clip is made once for all the sound tests.
@@ -655,6 +695,13 @@ TEST(Sound, ClipsAreDistinct) {
       EXPECT_GT(d, 0.3f) << prints[i].name << " and " << prints[j].name << " sound alike";
     }
   }
+}
+
+TEST(Sound, AClipNotMadeYetWaitsOnlyWhenTheProgramMakesIt) {
+  for (const std::string& name : SynthesizedClipNames()) EXPECT_TRUE(WaitsForClip(name)) << name;
+  for (const char* name : {"", "music_9", "sfx_Nothing", "Music_0"}) EXPECT_FALSE(WaitsForClip(name)) << name;
+  EXPECT_TRUE(IsMusicClip("music_2"));
+  EXPECT_FALSE(IsMusicClip("sfx_WinCase"));
 }
 
 TEST(Sound, WavHeaderDescribesTheSamples) {

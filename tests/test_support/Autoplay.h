@@ -41,7 +41,7 @@ inline bool UntilEveryBoatSailed(GameHost& host, GameDriver& driver, int maxFram
   const HexagonController& hc = *host.scene->hexagonController;
   for (int i = 0; i <= maxFrames; ++i) {
     bool all = true;
-    for (const HexagonScript* boat : {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat})
+    for (const HexagonScript* boat : hc.Boats())
       if (boat && !boat->BoatMoveSequence) all = false;
     if (all) return true;
     driver.Frames(1);

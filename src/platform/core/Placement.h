@@ -48,9 +48,6 @@ class Placement {
   glm::mat4 WorldMatrix() const;
   // Product of the scales of this placement and its parents.
   Vec3 worldScale() const;
-  // Changes whenever the world pose changes (unique over all placements): a cache of something
-  // worked out from the pose keeps the value it was made with.
-  uint64_t poseVersion() const { return Pose().version; }
 
   struct WorldPose {
     Vec3 position{0.0f};

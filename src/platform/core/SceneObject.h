@@ -46,13 +46,6 @@ class SceneObject {
     return nullptr;
   }
   template <class T>
-  T* FindInTree() const {
-    if (auto* t = Find<T>()) return t;
-    for (Placement* child : placement.children())
-      if (auto* t = child->object->FindInTree<T>()) return t;
-    return nullptr;
-  }
-  template <class T>
   void FindAll(std::vector<T*>& out) const {
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);

@@ -33,7 +33,6 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tween* Append(const std::shared_ptr<Tween>& child);
 
   bool IsActive() const { return !killed && !completed; }
-  bool IsComplete() const { return completed; }
 
   Kind kind = Kind::Move;
   Placement* target = nullptr;

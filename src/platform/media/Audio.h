@@ -1,7 +1,7 @@
 #pragma once
 // Audio in the game core: clips are names the front end turns into sound, and a source plays one
-// clip at a time. The core never touches an audio device; the desktop front end (and the recorder
-// in tests) follows the sources through their play and stop callbacks.
+// clip at a time. The core never touches an audio device; each front end's sound player (and the
+// recorder in tests) follows the sources through their play and stop callbacks.
 #include <deque>
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // What the front end draws: meshes with a material, flat sprites, text labels and animation flags.
-// The core only sets these; the renderer in the desktop game reads them.
+// The core only sets these; the renderer both front ends share reads them.
 #include <map>
 #include <memory>
 #include <string>

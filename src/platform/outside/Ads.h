@@ -1,7 +1,7 @@
 #pragma once
 // The mobile ads SDK as the game sees it: banners, interstitials and rewarded videos made by an ads
 // network, loaded with a request and reporting their events through callbacks on the main loop.
-// The networks: RecordingAds.h (tests and the scenario driver) and OfflineAds.h (the desktop game).
+// The networks: RecordingAds.h (tests and the scenario driver) and OfflineAds.h (both front ends).
 #include <string>
 
 #include "platform/core/Callback.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The offline network of the desktop game: ads load after a short delay of game time; a full-screen
+// The offline network of both front ends: ads load after a short delay of game time; a full-screen
 // ad is a panel that the front end draws and the player closes.
 #include <functional>
 #include <memory>

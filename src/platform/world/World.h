@@ -95,8 +95,7 @@ class World {
   Camera* mainCamera() const { return mainCamera_; }
   void SetMainCamera(Camera* cam) { mainCamera_ = cam; }
 
-  Random& random() { return random_; }              // rules: level choice, music, falls
-  Random& cosmeticRandom() { return cosmetic_; }    // looks only: shakes, water
+  Random& random() { return random_; }  // rules: level choice, music, falls
 
   SettingsStore& settings() const { return *services_.settings; }
   Analytics& analytics() const { return *services_.analytics; }
@@ -133,7 +132,7 @@ class World {
   std::vector<Component*> everyFrame_;
   PhysicsWorld physics_;
   Random random_{0};
-  Random cosmetic_{12345};
+  Random cosmetic_{12345};  // looks only (the tweens' shakes): never draws from the rules' one
   long frameCount_ = -1;
   float realTimeCarried_ = 0;
   TweenManager tweens_{&frameCount_, &cosmetic_};

@@ -57,14 +57,8 @@ std::unique_ptr<Game> StartGame(const LevelSource& source, bool firstRun) {
   return g;
 }
 
-HexagonScript* BaseOf(const HexagonController& hc, int colour) {
-  HexagonScript* const bases[3] = {hc.GreenBase, hc.RedBase, hc.PurpleBase};
-  return bases[colour];
-}
-HexagonScript* BoatOf(const HexagonController& hc, int colour) {
-  HexagonScript* const boats[3] = {hc.GreenBoat, hc.RedBoat, hc.PurpleBoat};
-  return boats[colour];
-}
+HexagonScript* BaseOf(const HexagonController& hc, int colour) { return hc.Bases()[static_cast<size_t>(colour)]; }
+HexagonScript* BoatOf(const HexagonController& hc, int colour) { return hc.Boats()[static_cast<size_t>(colour)]; }
 
 void ReadGame(Game& g, LevelReport& r) { ReadBoard(g.scene(), r); }
 

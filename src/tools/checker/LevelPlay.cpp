@@ -11,6 +11,7 @@
 #include "presentation/UIManager.h"
 #include "tools/checker/DesignRules.h"
 #include "tools/checker/LevelGame.h"
+#include "model/Enums.h"
 
 namespace hh::levels {
 
@@ -111,7 +112,7 @@ PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
     const bool boatsDone = resolved();
     if (boatsDone && out.settledAt < 0) out.settledAt = w.time() - start;
     const int screen = d.CurrentScreen();
-    if (out.resultAt < 0 && (screen == 3 || screen == 4)) out.resultAt = w.time() - start;
+    if (out.resultAt < 0 && (screen == ScreenIndex(ScreenEnum::Win) || screen == ScreenIndex(ScreenEnum::Fail))) out.resultAt = w.time() - start;
     if (boatsDone && out.resultAt >= 0) break;
     d.Frames(1);
   }
@@ -141,8 +142,8 @@ PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
     else if (wa.outcome == "waiting") add("play", name + " neither sailed nor sank within 150 s" + detail);
     else if (b.moved < 0.5f) add("play", name + " set sail but did not move away" + detail);
   }
-  if (out.screen != 3)
-    add("play", out.screen == 4 ? std::string("the fail screen came instead of the win screen")
+  if (out.screen != ScreenIndex(ScreenEnum::Win))
+    add("play", out.screen == ScreenIndex(ScreenEnum::Fail) ? std::string("the fail screen came instead of the win screen")
                                 : "no result screen came (screen " + std::to_string(out.screen) + ")");
   return out;
 }

@@ -8,6 +8,7 @@
 
 #include "board/BoardLayout.h"
 #include "tools/checker/LevelText.h"
+#include "model/Enums.h"
 
 namespace hh::levels {
 
@@ -182,7 +183,9 @@ std::string DescribeRating(const LevelReport& r) {
 std::string DescribePlay(const PlayReport& r) {
   std::string s = r.name + ": " + (r.ok() ? "ok" : "FAIL") + "  [";
   for (const BoatOutcome& b : r.boats) s += std::string(ColourName(b.colour)) + " " + b.outcome + ", ";
-  s += r.screen == 3 ? "win screen" : r.screen == 4 ? "fail screen" : "screen " + std::to_string(r.screen);
+  s += r.screen == ScreenIndex(ScreenEnum::Win)    ? "win screen"
+       : r.screen == ScreenIndex(ScreenEnum::Fail) ? "fail screen"
+                                                    : "screen " + std::to_string(r.screen);
   s += ", +" + std::to_string(r.coins) + " coins";
   if (r.decidedAt >= 0) s += ", decided at " + Fixed(r.decidedAt, 1) + " s (" + Fixed(r.waterLeft, 1) + " s of water left)";
   if (r.resultAt >= 0) s += ", result at " + Fixed(r.resultAt, 1) + " s";
