@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/navigation/DetourCrowdStep.h"
 #include "platform/navigation/NavHexMesh.h"
 #include "platform/navigation/NavTuning.h"
 
@@ -104,7 +105,9 @@ struct DetourNavSurface::Impl {
   int nextId = 0;
   double acc = 0.0;
   bool spareResting = true;
-  long spared = 0, ran = 0;
+  bool ownStep = true;
+  DetourCrowdStep walker{kMaxAgents};
+  long spared = 0, ran = 0, ownSteps = 0;
   std::vector<Entry> entries;
   std::vector<size_t> reach, resting;
   std::vector<dtCrowdAgent*> active = std::vector<dtCrowdAgent*>(kMaxAgents);
@@ -373,8 +376,14 @@ struct DetourNavSurface::Impl {
     SkipWorkWithoutEffect();
     const int out = spareResting ? SetAsideResting() : 0;
     spared += out;
-    ran += out + crowd->getActiveAgents(active.data(), static_cast<int>(active.size()));
-    crowd->update(static_cast<float>(kStepSeconds), nullptr);
+    const float dt = static_cast<float>(kStepSeconds);
+    if (ownStep && walker.Step(*crowd, dt)) {
+      ran += out + walker.AgentCount();
+      ++ownSteps;
+    } else {
+      ran += out + crowd->getActiveAgents(active.data(), static_cast<int>(active.size()));
+      crowd->update(dt, nullptr);
+    }
     BringBackResting();
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0 || !a.hasTarget || a.arrived) continue;
@@ -585,6 +594,8 @@ void DetourNavSurface::Step(float dt) {
 }
 
 void DetourNavSurface::SpareRestingAgents(bool on) { impl_->spareResting = on; }
+void DetourNavSurface::UseOwnCrowdStep(bool on) { impl_->ownStep = on; }
+long DetourNavSurface::OwnCrowdSteps() const { return impl_->ownSteps; }
 long DetourNavSurface::SparedAgentSteps() const { return impl_->spared; }
 long DetourNavSurface::AgentSteps() const { return impl_->ran; }
 

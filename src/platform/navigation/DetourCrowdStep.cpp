@@ -1,0 +1,339 @@
+#include "platform/navigation/DetourCrowdStep.h"
+
+#include <DetourCommon.h>
+#include <DetourLocalBoundary.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+#include <DetourPathQueue.h>
+#include <DetourProximityGrid.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace hh {
+namespace {
+
+// The crowd's own constants, as its update uses them.
+constexpr int kPathIterationsPerStep = 10;  // path search work per step, shared by every waiting agent
+constexpr float kReplanDelay = 1.0f;        // seconds on a path that stops short before asking again
+constexpr int kReplanLookAhead = 10;        // polygons of a corridor counted as "near its end"
+constexpr float kTopologyEvery = 0.5f;      // seconds between corridor clean-ups of one agent
+constexpr int kGridQueryMost = 32;          // agents one neighbour search looks at
+constexpr float kCollisionResolve = 0.7f;   // share of an overlap pushed apart per round
+constexpr int kCollisionRounds = 4;
+
+bool Walking(const dtCrowdAgent* ag) { return ag->state == DT_CROWDAGENT_STATE_WALKING; }
+bool FollowsPath(const dtCrowdAgent* ag) {
+  return ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+}
+bool WaitsForPath(const dtCrowdAgent* ag) {
+  return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+// Steering towards the first corner, bent towards the second (turns anticipated).
+void SmoothSteer(const dtCrowdAgent* ag, float* dir) {
+  if (!ag->ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  const float* p0 = &ag->cornerVerts[0];
+  const float* p1 = &ag->cornerVerts[dtMin(1, ag->ncorners - 1) * 3];
+  float dir0[3], dir1[3];
+  dtVsub(dir0, p0, ag->npos);
+  dtVsub(dir1, p1, ag->npos);
+  dir0[1] = 0;
+  dir1[1] = 0;
+  const float len0 = dtVlen(dir0);
+  const float len1 = dtVlen(dir1);
+  if (len1 > 0.001f) dtVscale(dir1, dir1, 1.0f / len1);
+  dir[0] = dir0[0] - dir1[0] * len0 * 0.5f;
+  dir[1] = 0;
+  dir[2] = dir0[2] - dir1[2] * len0 * 0.5f;
+  dtVnormalize(dir);
+}
+
+void StraightSteer(const dtCrowdAgent* ag, float* dir) {
+  if (!ag->ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  dtVsub(dir, &ag->cornerVerts[0], ag->npos);
+  dir[1] = 0;
+  dtVnormalize(dir);
+}
+
+// Distance to the end of the path when the last corner is its end, at most `range`.
+float DistanceToGoal(const dtCrowdAgent* ag, float range) {
+  if (!ag->ncorners) return range;
+  if (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)
+    return dtMin(dtVdist2D(ag->npos, &ag->cornerVerts[(ag->ncorners - 1) * 3]), range);
+  return range;
+}
+
+void Integrate(dtCrowdAgent* ag, float dt) {
+  const float maxDelta = ag->params.maxAcceleration * dt;
+  float dv[3];
+  dtVsub(dv, ag->nvel, ag->vel);
+  const float ds = dtVlen(dv);
+  if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+  dtVadd(ag->vel, ag->vel, dv);
+  if (dtVlen(ag->vel) > 0.0001f)
+    dtVmad(ag->npos, ag->npos, ag->vel, dt);
+  else
+    dtVset(ag->vel, 0, 0, 0);
+}
+
+// Keeps the `most` nearest, nearest first; a tie goes behind those already there.
+int AddNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int n, int most) {
+  dtCrowdNeighbour* at = nullptr;
+  if (!n) {
+    at = &neis[0];
+  } else if (dist >= neis[n - 1].dist) {
+    if (n >= most) return n;
+    at = &neis[n];
+  } else {
+    int i = 0;
+    while (i < n && dist > neis[i].dist) ++i;
+    const int moved = dtMin(n - i, most - (i + 1));
+    if (moved > 0) std::memmove(&neis[i + 1], &neis[i], sizeof(dtCrowdNeighbour) * static_cast<size_t>(moved));
+    at = &neis[i];
+  }
+  std::memset(at, 0, sizeof *at);
+  at->idx = idx;
+  at->dist = dist;
+  return dtMin(n + 1, most);
+}
+
+// Agents of `list` (indices into it) within `range` of ag on the ground and overlapping it in height.
+int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const dtProximityGrid& grid, dtCrowdNeighbour* out) {
+  const float* pos = ag->npos;
+  const float range = ag->params.collisionQueryRange;
+  unsigned short ids[kGridQueryMost];
+  const int nids = grid.queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
+  int n = 0;
+  for (int i = 0; i < nids; ++i) {
+    const dtCrowdAgent* other = list[ids[i]];
+    if (other == ag) continue;
+    float diff[3];
+    dtVsub(diff, pos, other->npos);
+    if (std::fabs(diff[1]) >= (ag->params.height + other->params.height) / 2.0f) continue;
+    diff[1] = 0;
+    const float distSqr = dtVlenSqr(diff);
+    if (distSqr > dtSqr(range)) continue;
+    n = AddNeighbour(ids[i], distSqr, out, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
+  }
+  return n;
+}
+
+}  // namespace
+
+DetourCrowdStep::DetourCrowdStep(int maxAgents) {
+  avoidance_ = dtAllocObstacleAvoidanceQuery();
+  // As many neighbours and wall pieces as the crowd's own query takes.
+  avoidance_->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
+  list_.reserve(static_cast<size_t>(maxAgents));
+}
+
+DetourCrowdStep::~DetourCrowdStep() { dtFreeObstacleAvoidanceQuery(avoidance_); }
+
+bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
+  dtCrowdAgent* const base = crowd.getEditableAgent(0);
+  const int slots = crowd.getAgentCount();
+  list_.clear();
+  for (int i = 0; i < slots; ++i) {
+    dtCrowdAgent* ag = base + i;
+    if (!ag->active) continue;
+    // Path requests and replans go through the crowd's own update, which owns the path search.
+    if (WaitsForPath(ag)) return false;
+    if (Walking(ag) && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->targetReplanTime + dt > kReplanDelay &&
+        ag->corridor.getPathCount() < kReplanLookAhead && ag->corridor.getLastPoly() != ag->targetRef)
+      return false;
+    list_.push_back(ag);
+  }
+  // The crowd's helpers, used only inside its update.
+  dtNavMeshQuery* query = const_cast<dtNavMeshQuery*>(crowd.getNavMeshQuery());
+  dtProximityGrid* grid = const_cast<dtProximityGrid*>(crowd.getGrid());
+  dtPathQueue* paths = const_cast<dtPathQueue*>(crowd.getPathQueue());
+  const auto filterOf = [&](const dtCrowdAgent* ag) { return crowd.getFilter(ag->params.queryFilterType); };
+  const int n = static_cast<int>(list_.size());
+  dtCrowdAgent* const* agents = list_.data();
+
+  // Time on the path; no agent is due to ask for its path again (checked above).
+  for (int i = 0; i < n; ++i)
+    if (Walking(agents[i]) && FollowsPath(agents[i])) agents[i]->targetReplanTime += dt;
+
+  // The path search keeps its clock (finished searches are forgotten after a few steps).
+  paths->update(kPathIterationsPerStep);
+
+  // The corridor clean-up of the one agent that has waited longest for it.
+  dtCrowdAgent* tidy = nullptr;
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag) || !FollowsPath(ag) || !(ag->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) continue;
+    ag->topologyOptTime += dt;
+    if (ag->topologyOptTime >= kTopologyEvery && (!tidy || ag->topologyOptTime > tidy->topologyOptTime)) tidy = ag;
+  }
+  if (tidy) {
+    tidy->corridor.optimizePathTopology(query, filterOf(tidy));
+    tidy->topologyOptTime = 0;
+  }
+
+  grid->clear();
+  for (int i = 0; i < n; ++i) {
+    const float* p = agents[i]->npos;
+    const float r = agents[i]->params.radius;
+    grid->addItem(static_cast<unsigned short>(i), p[0] - r, p[2] - r, p[0] + r, p[2] + r);
+  }
+
+  // Walls near each walking agent (found again once it has gone a quarter of its range) and its
+  // neighbours. The boundary's polygons always exist: the surface never changes under its agents.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag)) continue;
+    const float updateThr = ag->params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > dtSqr(updateThr))
+      ag->boundary.update(ag->corridor.getFirstPoly(), ag->npos, ag->params.collisionQueryRange, query, filterOf(ag));
+    ag->nneis = Neighbours(ag, agents, *grid, ag->neis);
+    for (int j = 0; j < ag->nneis; ++j) ag->neis[j].idx = static_cast<int>(agents[ag->neis[j].idx] - base);
+  }
+
+  // Corners to steer to, and a shortcut by sight past the next one. Our surfaces have no links
+  // between polygons other than shared edges, so no corner starts one.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag) || !FollowsPath(ag)) continue;
+    const dtQueryFilter* filter = filterOf(ag);
+    ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                            DT_CROWDAGENT_MAX_CORNERS, query, filter);
+    if ((ag->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag->ncorners > 0) {
+      const float* target = &ag->cornerVerts[dtMin(1, ag->ncorners - 1) * 3];
+      ag->corridor.optimizePathVisibility(target, ag->params.pathOptimizationRange, query, filter);
+    }
+  }
+
+  // Desired velocity: along the path, slowing down near its end, kept apart from the neighbours.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag) || ag->targetState == DT_CROWDAGENT_TARGET_NONE) continue;
+    float dvel[3] = {0, 0, 0};
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      dtVcopy(dvel, ag->targetPos);
+      ag->desiredSpeed = dtVlen(ag->targetPos);
+    } else {
+      if (ag->params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
+        SmoothSteer(ag, dvel);
+      else
+        StraightSteer(ag, dvel);
+      const float slowDownRadius = ag->params.radius * 2;
+      const float speedScale = DistanceToGoal(ag, slowDownRadius) / slowDownRadius;
+      ag->desiredSpeed = ag->params.maxSpeed;
+      dtVscale(dvel, dvel, ag->desiredSpeed * speedScale);
+    }
+    if (ag->params.updateFlags & DT_CROWD_SEPARATION) {
+      const float separationDist = ag->params.collisionQueryRange;
+      const float invSeparationDist = 1.0f / separationDist;
+      const float separationWeight = ag->params.separationWeight;
+      float w = 0;
+      float disp[3] = {0, 0, 0};
+      for (int j = 0; j < ag->nneis; ++j) {
+        const dtCrowdAgent* nei = base + ag->neis[j].idx;
+        float diff[3];
+        dtVsub(diff, ag->npos, nei->npos);
+        diff[1] = 0;
+        const float distSqr = dtVlenSqr(diff);
+        if (distSqr < 0.00001f) continue;
+        if (distSqr > dtSqr(separationDist)) continue;
+        const float dist = std::sqrt(distSqr);
+        const float weight = separationWeight * (1.0f - dtSqr(dist * invSeparationDist));
+        dtVmad(disp, disp, diff, weight / dist);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        dtVmad(dvel, dvel, disp, 1.0f / w);
+        const float speedSqr = dtVlenSqr(dvel);
+        const float desiredSqr = dtSqr(ag->desiredSpeed);
+        if (speedSqr > desiredSqr) dtVscale(dvel, dvel, desiredSqr / speedSqr);
+      }
+    }
+    dtVcopy(ag->dvel, dvel);
+  }
+
+  // New velocity: the desired one, or the best sample that avoids neighbours and walls.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag)) continue;
+    if (!(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+      dtVcopy(ag->nvel, ag->dvel);
+      continue;
+    }
+    avoidance_->reset();
+    for (int j = 0; j < ag->nneis; ++j) {
+      const dtCrowdAgent* nei = base + ag->neis[j].idx;
+      avoidance_->addCircle(nei->npos, nei->params.radius, nei->vel, nei->dvel);
+    }
+    for (int j = 0; j < ag->boundary.getSegmentCount(); ++j) {
+      const float* s = ag->boundary.getSegment(j);
+      if (dtTriArea2D(ag->npos, s, s + 3) < 0.0f) continue;
+      avoidance_->addSegment(s, s + 3);
+    }
+    avoidance_->sampleVelocityAdaptive(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel, ag->nvel,
+                                       crowd.getObstacleAvoidanceParams(ag->params.obstacleAvoidanceType), nullptr);
+  }
+
+  for (int i = 0; i < n; ++i)
+    if (Walking(agents[i])) Integrate(agents[i], dt);
+
+  // Overlapping agents pushed apart, a share of the overlap per round.
+  for (int round = 0; round < kCollisionRounds; ++round) {
+    for (int i = 0; i < n; ++i) {
+      dtCrowdAgent* ag = agents[i];
+      if (!Walking(ag)) continue;
+      const int idx0 = static_cast<int>(ag - base);
+      dtVset(ag->disp, 0, 0, 0);
+      float w = 0;
+      for (int j = 0; j < ag->nneis; ++j) {
+        const dtCrowdAgent* nei = base + ag->neis[j].idx;
+        const int idx1 = ag->neis[j].idx;
+        float diff[3];
+        dtVsub(diff, ag->npos, nei->npos);
+        diff[1] = 0;
+        float dist = dtVlenSqr(diff);
+        if (dist > dtSqr(ag->params.radius + nei->params.radius)) continue;
+        dist = std::sqrt(dist);
+        float pen = (ag->params.radius + nei->params.radius) - dist;
+        if (dist < 0.0001f) {
+          // On top of each other: the two go opposite ways across their heading.
+          if (idx0 > idx1)
+            dtVset(diff, -ag->dvel[2], 0, ag->dvel[0]);
+          else
+            dtVset(diff, ag->dvel[2], 0, -ag->dvel[0]);
+          pen = 0.01f;
+        } else {
+          pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolve;
+        }
+        dtVmad(ag->disp, ag->disp, diff, pen);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        const float iw = 1.0f / w;
+        dtVscale(ag->disp, ag->disp, iw);
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      if (Walking(agents[i])) dtVadd(agents[i]->npos, agents[i]->npos, agents[i]->disp);
+  }
+
+  // Onto the surface along the corridor; an agent without a path keeps a corridor of one polygon.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag)) continue;
+    ag->corridor.movePosition(ag->npos, query, filterOf(ag));
+    dtVcopy(ag->npos, ag->corridor.getPos());
+    if (!FollowsPath(ag)) ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+  }
+  return true;
+}
+
+}  // namespace hh
