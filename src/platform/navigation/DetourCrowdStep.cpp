@@ -7,6 +7,7 @@
 #include <DetourPathQueue.h>
 #include <DetourProximityGrid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,10 @@ constexpr float kTopologyEvery = 0.5f;      // seconds between corridor clean-up
 constexpr int kGridQueryMost = 32;          // agents one neighbour search looks at
 constexpr float kCollisionResolve = 0.7f;   // share of an overlap pushed apart per round
 constexpr int kCollisionRounds = 4;
+// Up to this many agents, neighbours are found without the proximity grid (see Step); never more
+// than one search lists.
+constexpr int kFewAgents = 24;
+static_assert(kFewAgents <= kGridQueryMost);
 
 bool Walking(const dtCrowdAgent* ag) { return ag->state == DT_CROWDAGENT_STATE_WALKING; }
 bool FollowsPath(const dtCrowdAgent* ag) {
@@ -106,12 +111,12 @@ int AddNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int n, int most) {
   return dtMin(n + 1, most);
 }
 
-// Agents of `list` (indices into it) within `range` of ag on the ground and overlapping it in height.
-int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const dtProximityGrid& grid, dtCrowdNeighbour* out) {
+// Agents of `list` (indices into it) within `range` of ag on the ground and overlapping it in height,
+// taken from `ids` in their order (the agents the proximity grid files under the cells searched).
+int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const unsigned short* ids, int nids,
+               dtCrowdNeighbour* out) {
   const float* pos = ag->npos;
   const float range = ag->params.collisionQueryRange;
-  unsigned short ids[kGridQueryMost];
-  const int nids = grid.queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
   int n = 0;
   for (int i = 0; i < nids; ++i) {
     const dtCrowdAgent* other = list[ids[i]];
@@ -125,6 +130,12 @@ int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const dtProxim
     n = AddNeighbour(ids[i], distSqr, out, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
   }
   return n;
+}
+
+// floorf(v) as an int, for the grid's cell numbers.
+int Floor(float v) {
+  const int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
 }
 
 }  // namespace
@@ -180,22 +191,67 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
     tidy->topologyOptTime = 0;
   }
 
-  grid->clear();
-  for (int i = 0; i < n; ++i) {
-    const float* p = agents[i]->npos;
-    const float r = agents[i]->params.radius;
-    grid->addItem(static_cast<unsigned short>(i), p[0] - r, p[2] - r, p[0] + r, p[2] + r);
+  // The proximity grid files each agent under the square cells its radius covers, and a neighbour
+  // search lists, cell by cell (rows, then columns), the agents filed under each, the last filed
+  // first, each once, at most kGridQueryMost of them. With few agents, a look at each agent's cells
+  // lists the same agents in the same order for less work than filling and searching the grid.
+  const bool fewAgents = n <= kFewAgents;
+  if (fewAgents) {
+    const float inv = 1.0f / grid->getCellSize();
+    cells_.resize(list_.size());
+    for (int i = 0; i < n; ++i) {
+      const float* p = agents[i]->npos;
+      const float r = agents[i]->params.radius;
+      cells_[static_cast<size_t>(i)] = {Floor((p[0] - r) * inv), Floor((p[2] - r) * inv), Floor((p[0] + r) * inv),
+                                        Floor((p[2] + r) * inv)};
+    }
+  } else {
+    grid->clear();
+    for (int i = 0; i < n; ++i) {
+      const float* p = agents[i]->npos;
+      const float r = agents[i]->params.radius;
+      grid->addItem(static_cast<unsigned short>(i), p[0] - r, p[2] - r, p[0] + r, p[2] + r);
+    }
   }
 
   // Walls near each walking agent (found again once it has gone a quarter of its range) and its
   // neighbours. The boundary's polygons always exist: the surface never changes under its agents.
+  unsigned short ids[kGridQueryMost];
   for (int i = 0; i < n; ++i) {
     dtCrowdAgent* ag = agents[i];
     if (!Walking(ag)) continue;
     const float updateThr = ag->params.collisionQueryRange * 0.25f;
     if (dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > dtSqr(updateThr))
       ag->boundary.update(ag->corridor.getFirstPoly(), ag->npos, ag->params.collisionQueryRange, query, filterOf(ag));
-    ag->nneis = Neighbours(ag, agents, *grid, ag->neis);
+    const float* pos = ag->npos;
+    const float range = ag->params.collisionQueryRange;
+    int nids = 0;
+    if (fewAgents) {
+      const float inv = 1.0f / grid->getCellSize();
+      const int x0 = Floor((pos[0] - range) * inv), z0 = Floor((pos[2] - range) * inv);
+      const int x1 = Floor((pos[0] + range) * inv), z1 = Floor((pos[2] + range) * inv);
+      // An agent comes at the first cell searched that it is filed under; within a cell, the last
+      // filed (the highest index) first.
+      const int width = x1 - x0 + 1;
+      int keys[kFewAgents];
+      for (int j = n - 1; j >= 0; --j) {
+        const Cells& c = cells_[static_cast<size_t>(j)];
+        if (c.x1 < x0 || c.x0 > x1 || c.z1 < z0 || c.z0 > z1) continue;
+        const int key = (std::max(c.z0, z0) - z0) * width + (std::max(c.x0, x0) - x0);
+        int at = nids;
+        while (at > 0 && keys[at - 1] > key) {
+          keys[at] = keys[at - 1];
+          ids[at] = ids[at - 1];
+          --at;
+        }
+        keys[at] = key;
+        ids[at] = static_cast<unsigned short>(j);
+        ++nids;
+      }
+    } else {
+      nids = grid->queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
+    }
+    ag->nneis = Neighbours(ag, agents, ids, nids, ag->neis);
     for (int j = 0; j < ag->nneis; ++j) ag->neis[j].idx = static_cast<int>(agents[ag->neis[j].idx] - base);
   }
 

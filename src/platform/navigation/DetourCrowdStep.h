@@ -32,6 +32,11 @@ class DetourCrowdStep {
  private:
   dtObstacleAvoidanceQuery* avoidance_ = nullptr;
   std::vector<dtCrowdAgent*> list_;
+  // The grid cells each listed agent is filed under.
+  struct Cells {
+    int x0, z0, x1, z1;
+  };
+  std::vector<Cells> cells_;
 };
 
 }  // namespace hh
