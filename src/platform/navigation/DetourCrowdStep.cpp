@@ -341,8 +341,10 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
   for (int i = 0; i < n; ++i)
     if (Walking(agents[i])) Integrate(agents[i], dt);
 
-  // Overlapping agents pushed apart, a share of the overlap per round.
+  // Overlapping agents pushed apart, a share of the overlap per round. A round in which no agent
+  // overlaps another moves nobody (each adds a zero push), so neither would the rounds after it.
   for (int round = 0; round < kCollisionRounds; ++round) {
+    bool anyOverlap = false;
     for (int i = 0; i < n; ++i) {
       dtCrowdAgent* ag = agents[i];
       if (!Walking(ag)) continue;
@@ -376,9 +378,11 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
         const float iw = 1.0f / w;
         dtVscale(ag->disp, ag->disp, iw);
       }
+      anyOverlap |= w > 0.0f;
     }
     for (int i = 0; i < n; ++i)
       if (Walking(agents[i])) dtVadd(agents[i]->npos, agents[i]->npos, agents[i]->disp);
+    if (!anyOverlap) break;
   }
 
   // Onto the surface along the corridor; an agent without a path keeps a corridor of one polygon.
