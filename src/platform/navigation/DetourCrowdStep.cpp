@@ -2,6 +2,7 @@
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
+#include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourPathCorridor.h>
 #include <DetourPathQueue.h>
@@ -22,6 +23,7 @@ constexpr float kTopologyEvery = 0.5f;      // seconds between corridor clean-up
 constexpr int kGridQueryMost = 32;          // agents one neighbour search looks at
 constexpr float kCollisionResolve = 0.7f;   // share of an overlap pushed apart per round
 constexpr int kCollisionRounds = 4;
+constexpr int kShortcutPolygons = 32;       // polygons one shortcut by sight keeps of its ray
 // Up to this many agents, neighbours are found without the proximity grid (see Step); never more
 // than one search lists.
 constexpr int kFewAgents = 24;
@@ -132,6 +134,57 @@ int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const unsigned
   return n;
 }
 
+// True when the corridor's shortcut by sight towards `next` cannot change the corridor: the ray it
+// casts (from the corridor's position, stretched to `range` as it stretches it) runs through the
+// corridor's own polygons in their order until it ends, stops at a wall, or reaches the corridor's last
+// polygon. The polygons it visits are then a prefix of the corridor's, which the shortcut keeps as
+// they are. False when the ray leaves the corridor (the shortcut may then take it), or past the
+// shortcut's limit of polygons.
+bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, float range, const dtNavMesh& mesh,
+                           const dtQueryFilter* filter) {
+  const float* pos = corridor.getPos();
+  const dtPolyRef* path = corridor.getPath();
+  const int npath = corridor.getPathCount();
+  float goal[3];
+  dtVcopy(goal, next);
+  float dist = dtVdist2D(pos, goal);
+  if (dist < 0.01f) return true;  // too near to look
+  dist = dtMin(dist + 0.01f, range);
+  float delta[3];
+  dtVsub(delta, goal, pos);
+  dtVmad(goal, pos, delta, range / dist);
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  for (int k = 0; k < kShortcutPolygons; ++k) {
+    if (k == npath - 1) return true;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh.getTileAndPolyByRefUnsafe(path[k], &tile, &poly);
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    float tmin, tmax;
+    int segMin, segMax;
+    if (!dtIntersectSegmentPoly2D(pos, goal, verts, nv, tmin, tmax, segMin, segMax)) return true;
+    if (segMax == -1) return true;  // the ray ends in this polygon
+    dtPolyRef across = 0;
+    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+      const dtLink& link = tile->links[i];
+      if (static_cast<int>(link.edge) != segMax) continue;
+      const dtMeshTile* nextTile = nullptr;
+      const dtPoly* nextPoly = nullptr;
+      mesh.getTileAndPolyByRefUnsafe(link.ref, &nextTile, &nextPoly);
+      if (nextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      // The query filter's test, as the library's default filter makes it.
+      if (!(nextPoly->flags & filter->getIncludeFlags()) || (nextPoly->flags & filter->getExcludeFlags())) continue;
+      if (link.side != 0xff) return false;  // across tiles: not on our one-tile surfaces
+      across = link.ref;
+      break;
+    }
+    if (!across) return true;  // a wall
+    if (across != path[k + 1]) return false;
+  }
+  return false;
+}
+
 // floorf(v) as an int, for the grid's cell numbers.
 int Floor(float v) {
   const int i = static_cast<int>(v);
@@ -167,6 +220,7 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
   dtNavMeshQuery* query = const_cast<dtNavMeshQuery*>(crowd.getNavMeshQuery());
   dtProximityGrid* grid = const_cast<dtProximityGrid*>(crowd.getGrid());
   dtPathQueue* paths = const_cast<dtPathQueue*>(crowd.getPathQueue());
+  const dtNavMesh& mesh = *query->getAttachedNavMesh();
   const auto filterOf = [&](const dtCrowdAgent* ag) { return crowd.getFilter(ag->params.queryFilterType); };
   const int n = static_cast<int>(list_.size());
   dtCrowdAgent* const* agents = list_.data();
@@ -265,7 +319,8 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
                                             DT_CROWDAGENT_MAX_CORNERS, query, filter);
     if ((ag->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag->ncorners > 0) {
       const float* target = &ag->cornerVerts[dtMin(1, ag->ncorners - 1) * 3];
-      ag->corridor.optimizePathVisibility(target, ag->params.pathOptimizationRange, query, filter);
+      if (!ShortcutKeepsCorridor(ag->corridor, target, ag->params.pathOptimizationRange, mesh, filter))
+        ag->corridor.optimizePathVisibility(target, ag->params.pathOptimizationRange, query, filter);
     }
   }
 
