@@ -23,7 +23,8 @@ constexpr float kTopologyEvery = 0.5f;      // seconds between corridor clean-up
 constexpr int kGridQueryMost = 32;          // agents one neighbour search looks at
 constexpr float kCollisionResolve = 0.7f;   // share of an overlap pushed apart per round
 constexpr int kCollisionRounds = 4;
-constexpr int kShortcutPolygons = 32;       // polygons one shortcut by sight keeps of its ray
+constexpr int kShortcutPolygons = 32;
+constexpr int kCorridorMost = 256;          // polygons in an agent's corridor       // polygons one shortcut by sight keeps of its ray
 // Up to this many agents, neighbours are found without the proximity grid (see Step); never more
 // than one search lists.
 constexpr int kFewAgents = 24;
@@ -183,6 +184,38 @@ bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, fl
     if (across != path[k + 1]) return false;
   }
   return false;
+}
+
+// The corridor's move to `npos` when npos lies inside the corridor's first polygon and that polygon
+// comes only once in it: the move along the surface then ends at npos itself and keeps the corridor's
+// polygons, so the corridor only takes npos at the polygon's height. Done here with the corridor's own
+// calls, for less than its move costs. False (nothing done) when the move must be the corridor's.
+bool MoveWithinFirstPolygon(dtPathCorridor& corridor, const float* npos, const dtNavMesh& mesh,
+                            const dtNavMeshQuery& query, std::vector<dtPolyRef>& scratch) {
+  const dtPolyRef* path = corridor.getPath();
+  const int npath = corridor.getPathCount();
+  if (npath >= kCorridorMost) return false;
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  mesh.getTileAndPolyByRefUnsafe(path[0], &tile, &poly);
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  const int nv = poly->vertCount;
+  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  if (!dtPointInPolygon(npos, verts, nv)) return false;
+  for (int i = 1; i < npath; ++i)
+    if (path[i] == path[0]) return false;
+  float result[3];
+  dtVcopy(result, npos);
+  float h = corridor.getPos()[1];
+  query.getPolyHeight(path[0], result, &h);
+  result[1] = h;
+  // Only the position changes: set it (which resets the corridor), then put its path back.
+  scratch.assign(path, path + npath);
+  float target[3];
+  dtVcopy(target, corridor.getTarget());
+  corridor.reset(scratch[0], result);
+  corridor.setCorridor(target, scratch.data(), npath);
+  return true;
 }
 
 // floorf(v) as an int, for the grid's cell numbers.
@@ -444,7 +477,8 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
   for (int i = 0; i < n; ++i) {
     dtCrowdAgent* ag = agents[i];
     if (!Walking(ag)) continue;
-    ag->corridor.movePosition(ag->npos, query, filterOf(ag));
+    if (!MoveWithinFirstPolygon(ag->corridor, ag->npos, mesh, *query, scratch_))
+      ag->corridor.movePosition(ag->npos, query, filterOf(ag));
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (!FollowsPath(ag)) ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
   }

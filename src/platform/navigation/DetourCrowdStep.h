@@ -37,6 +37,7 @@ class DetourCrowdStep {
     int x0, z0, x1, z1;
   };
   std::vector<Cells> cells_;
+  std::vector<dtPolyRef> scratch_;
 };
 
 }  // namespace hh
