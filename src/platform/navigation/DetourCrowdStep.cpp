@@ -186,6 +186,16 @@ bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, fl
   return false;
 }
 
+// The height of a polygon whose corners all lie at one height and whose detail has no inner points,
+// else 0 (also for a polygon at height 0, where the sign of a zero could differ).
+float FlatHeight(const dtMeshTile& tile, const dtPoly& poly, const float* verts) {
+  if (!tile.detailMeshes || tile.detailMeshes[&poly - tile.polys].vertCount != 0) return 0.0f;
+  const float y = verts[1];
+  for (int i = 1; i < poly.vertCount; ++i)
+    if (std::memcmp(&verts[i * 3 + 1], &y, sizeof y) != 0) return 0.0f;
+  return y;
+}
+
 // The corridor's move to `npos` when npos lies inside the corridor's first polygon and that polygon
 // comes only once in it: the move along the surface then ends at npos itself and keeps the corridor's
 // polygons, so the corridor only takes npos at the polygon's height. Done here with the corridor's own
@@ -207,7 +217,12 @@ bool MoveWithinFirstPolygon(dtPathCorridor& corridor, const float* npos, const d
   float result[3];
   dtVcopy(result, npos);
   float h = corridor.getPos()[1];
-  query.getPolyHeight(path[0], result, &h);
+  // On a flat polygon (every corner at one height, no inner points) the surface's height anywhere
+  // inside it is that height: the height query interpolates between corners of the same height.
+  if (const float flat = FlatHeight(*tile, *poly, verts); flat != 0.0f)
+    h = flat;
+  else
+    query.getPolyHeight(path[0], result, &h);
   result[1] = h;
   // Only the position changes: set it (which resets the corridor), then put its path back.
   scratch.assign(path, path + npath);
