@@ -23,8 +23,8 @@ constexpr float kTopologyEvery = 0.5f;      // seconds between corridor clean-up
 constexpr int kGridQueryMost = 32;          // agents one neighbour search looks at
 constexpr float kCollisionResolve = 0.7f;   // share of an overlap pushed apart per round
 constexpr int kCollisionRounds = 4;
-constexpr int kShortcutPolygons = 32;
-constexpr int kCorridorMost = 256;          // polygons in an agent's corridor       // polygons one shortcut by sight keeps of its ray
+constexpr int kShortcutPolygons = 32;       // polygons one shortcut by sight keeps of its ray
+constexpr int kCorridorMost = 256;          // polygons in an agent's corridor
 // Up to this many agents, neighbours are found without the proximity grid (see Step); never more
 // than one search lists.
 constexpr int kFewAgents = 24;
@@ -135,12 +135,26 @@ int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const unsigned
   return n;
 }
 
+// True when a shortcut whose ray visited the corridor's first `known` polygons, in their order (and
+// perhaps others after its last polygon), keeps the corridor as it is: the shortcut joins the ray's
+// polygons to the corridor at the furthest polygon they share, which is then polygon known - 1 of
+// both, unless a polygon comes twice.
+bool VisitedPrefixKeepsPath(const dtPolyRef* path, int npath, int known) {
+  if (known <= 0) return true;  // nothing visited, nothing joined
+  for (int m = 0; m < known - 1; ++m)
+    if (path[m] == path[known - 1]) return false;
+  for (int i = known; i < npath; ++i)
+    for (int m = 0; m < known; ++m)
+      if (path[i] == path[m]) return false;
+  return true;
+}
+
 // True when the corridor's shortcut by sight towards `next` cannot change the corridor: the ray it
 // casts (from the corridor's position, stretched to `range` as it stretches it) runs through the
 // corridor's own polygons in their order until it ends, stops at a wall, or reaches the corridor's last
 // polygon. The polygons it visits are then a prefix of the corridor's, which the shortcut keeps as
-// they are. False when the ray leaves the corridor (the shortcut may then take it), or past the
-// shortcut's limit of polygons.
+// they are (see VisitedPrefixKeepsPath). False when the ray leaves the corridor (the shortcut may then
+// take it), or past the shortcut's limit of polygons.
 bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, float range, const dtNavMesh& mesh,
                            const dtQueryFilter* filter) {
   const float* pos = corridor.getPos();
@@ -156,7 +170,7 @@ bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, fl
   dtVmad(goal, pos, delta, range / dist);
   float verts[DT_VERTS_PER_POLYGON * 3];
   for (int k = 0; k < kShortcutPolygons; ++k) {
-    if (k == npath - 1) return true;
+    if (k == npath - 1) return VisitedPrefixKeepsPath(path, npath, npath);
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     mesh.getTileAndPolyByRefUnsafe(path[k], &tile, &poly);
@@ -164,8 +178,9 @@ bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, fl
     for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
     float tmin, tmax;
     int segMin, segMax;
-    if (!dtIntersectSegmentPoly2D(pos, goal, verts, nv, tmin, tmax, segMin, segMax)) return true;
-    if (segMax == -1) return true;  // the ray ends in this polygon
+    if (!dtIntersectSegmentPoly2D(pos, goal, verts, nv, tmin, tmax, segMin, segMax))
+      return VisitedPrefixKeepsPath(path, npath, k);
+    if (segMax == -1) return VisitedPrefixKeepsPath(path, npath, k + 1);  // the ray ends in this polygon
     dtPolyRef across = 0;
     for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
       const dtLink& link = tile->links[i];
@@ -180,7 +195,7 @@ bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, fl
       across = link.ref;
       break;
     }
-    if (!across) return true;  // a wall
+    if (!across) return VisitedPrefixKeepsPath(path, npath, k + 1);  // a wall
     if (across != path[k + 1]) return false;
   }
   return false;
