@@ -71,8 +71,8 @@ class SqliteSettingsStore : public SettingsStore {
   int Connect(Access access, int waitMs, const std::filesystem::path& copy);
   Outcome Fail(int rc, std::string& reason);
   bool CheckWritable(int waitMs, std::string& reason);
-  // Not damage kept the file from opening for writing (`whyNotWritable`): reads what can be read and
-  // plays on with it, saving nothing in this run.
+  // The file would not open for writing, and not for damage (`whyNotWritable`): reads what can be
+  // read and plays on with it, saving nothing in this run.
   void ReadWithoutSaving(const std::string& whyNotWritable);
   // Logs the stored rows that were not read (not 32-bit integers).
   void ReportSkipped(const std::vector<std::string>& skipped);
