@@ -39,27 +39,6 @@ struct TileLooks {
   const Sprite* counterPurple;
 };
 
-TileLooks MakeTileLooks(SceneAssets& a) {
-  TileLooks l{};
-  l.sand = a.MakeMaterial("SandMat", {0.93f, 0.80f, 0.55f, 1});
-  l.stone = a.MakeMaterial("StoneMat", {0.62f, 0.64f, 0.68f, 1});
-  l.wood = a.MakeMaterial("WoodMat", {0.62f, 0.42f, 0.24f, 1});
-  l.black = a.MakeMaterial("BlackMat", {0.16f, 0.16f, 0.18f, 1});
-  l.greenBase = a.MakeMaterial("GreenBaseMat", {0.30f, 0.72f, 0.35f, 1});
-  l.redBase = a.MakeMaterial("RedBaseMat", {0.86f, 0.30f, 0.28f, 1});
-  l.purpleBase = a.MakeMaterial("PurpleBaseMat", {0.58f, 0.36f, 0.80f, 1});
-  l.greenBoat = a.MakeMaterial("BoatGreenMat", {0.25f, 0.65f, 0.30f, 1});
-  l.redBoat = a.MakeMaterial("BoatRedMat", {0.80f, 0.25f, 0.22f, 1});
-  l.purpleBoat = a.MakeMaterial("BoatPurpleMat", {0.52f, 0.30f, 0.74f, 1});
-  l.hlBlue = a.MakeMaterial("HighlightBlue", {0.25f, 0.55f, 1.0f, 0.55f});
-  l.hlRed = a.MakeMaterial("HighlightRed", {1.0f, 0.25f, 0.2f, 0.55f});
-  l.counterDefault = a.MakeSprite("counter_default");
-  l.counterGreen = a.MakeSprite("counter_Green");
-  l.counterRed = a.MakeSprite("counter_Red");
-  l.counterPurple = a.MakeSprite("counter_Purple");
-  return l;
-}
-
 // Water: the visible surface a little below the tiles and a surface the ring probe can hit, under
 // the whole board and around it, below the rings' resting height.
 void BuildWater(World& world, SceneAssets& a) {
@@ -139,7 +118,24 @@ HexagonScript* BuildTile(World& world, Placement* parent, int i, const TileLooks
 }  // namespace
 
 HexagonController* BuildBoard(World& world, SceneAssets& a) {
-  const TileLooks looks = MakeTileLooks(a);
+  const Material* sand = a.MakeMaterial("SandMat", {0.93f, 0.80f, 0.55f, 1});
+  const Material* stone = a.MakeMaterial("StoneMat", {0.62f, 0.64f, 0.68f, 1});
+  const Material* wood = a.MakeMaterial("WoodMat", {0.62f, 0.42f, 0.24f, 1});
+  const Material* black = a.MakeMaterial("BlackMat", {0.16f, 0.16f, 0.18f, 1});
+  const Material* greenBase = a.MakeMaterial("GreenBaseMat", {0.30f, 0.72f, 0.35f, 1});
+  const Material* redBase = a.MakeMaterial("RedBaseMat", {0.86f, 0.30f, 0.28f, 1});
+  const Material* purpleBase = a.MakeMaterial("PurpleBaseMat", {0.58f, 0.36f, 0.80f, 1});
+  const Material* greenBoat = a.MakeMaterial("BoatGreenMat", {0.25f, 0.65f, 0.30f, 1});
+  const Material* redBoat = a.MakeMaterial("BoatRedMat", {0.80f, 0.25f, 0.22f, 1});
+  const Material* purpleBoat = a.MakeMaterial("BoatPurpleMat", {0.52f, 0.30f, 0.74f, 1});
+  const Material* hlBlue = a.MakeMaterial("HighlightBlue", {0.25f, 0.55f, 1.0f, 0.55f});
+  const Material* hlRed = a.MakeMaterial("HighlightRed", {1.0f, 0.25f, 0.2f, 0.55f});
+  const Sprite* counterDefault = a.MakeSprite("counter_default");
+  const Sprite* counterGreen = a.MakeSprite("counter_Green");
+  const Sprite* counterRed = a.MakeSprite("counter_Red");
+  const Sprite* counterPurple = a.MakeSprite("counter_Purple");
+  const TileLooks looks{sand, stone, wood, black, greenBase, redBase, purpleBase, greenBoat, redBoat, purpleBoat,
+                        hlBlue, hlRed, counterDefault, counterGreen, counterRed, counterPurple};
   BuildWater(world, a);
   SceneObject* boardObject = world.CreateObject("HexagonController");
   auto* controller = boardObject->Add<HexagonController>();
