@@ -43,7 +43,7 @@ async function once(browser, url, trace) {
   }
   if (cpuRate > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: cpuRate });
   if (network) await page.emulateNetworkConditions(PredefinedNetworkConditions[network]);
-  if (trace) await page.tracing.start({ path: trace, screenshots: false, categories: ['devtools.timeline', 'v8', 'gpu', 'disabled-by-default-gpu.service', 'toplevel', 'blink'] });
+  if (trace) await page.tracing.start({ path: trace, screenshots: false, categories: ['devtools.timeline', 'v8', 'v8.wasm', 'disabled-by-default-v8.wasm.detailed', 'gpu', 'disabled-by-default-gpu.service', 'toplevel', 'blink', 'loading'] });
   if (offline) await page.reload({ waitUntil: 'load' });
   else await page.goto(url, { waitUntil: 'load', timeout: 180000 });
   await waitReady(page, 180);
