@@ -15,24 +15,23 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
-import { commandOption, launchBrowser, waitReady } from '../tests/web/browser_helpers.mjs';
+import { buildPaths, commandFlag, commandOption, newPageAt, phoneViewport, startSession, waitReady } from '../tests/web/browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const site = path.resolve(repo, commandOption('--site', 'build/web/site'));
+const { site } = buildPaths(repo);
 const runs = Number(commandOption('--runs', '3'));
 const ratio = Number(commandOption('--ratio', '2'));
 const traceOut = commandOption('--trace', null);
 const cpuRate = Number(commandOption('--cpu', '1'));
 const network = commandOption('--network', null);
-const offline = process.argv.includes('--offline');
+const offline = commandFlag('--offline');
 const { PredefinedNetworkConditions } = createRequire(path.join(repo, 'web/package.json'))('puppeteer-core');
 if (network && !PredefinedNetworkConditions[network])
   throw new Error(`no network condition "${network}" (${Object.keys(PredefinedNetworkConditions).join(', ')})`);
 
 async function once(browser, url, trace) {
   const ctx = await browser.createBrowserContext();
-  const page = await ctx.newPage();
-  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+  const page = await newPageAt(ctx, phoneViewport(390, 844, ratio));
   if (offline) {
     // The first visit makes the copy; the timed start is the reload the service worker serves.
     await page.goto(url, { waitUntil: 'load' });
@@ -61,18 +60,15 @@ async function once(browser, url, trace) {
 }
 
 async function main() {
-  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
-  const server = await startServer({ root: site, port: 0 });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-startup-'));
-  const browser = await launchBrowser(repo, profile);
+  const session = await startSession(repo, site, { name: 'startup' });
   // The server compresses each file on its first request (seconds for a module): done before the runs.
   const listed = JSON.parse(fs.readFileSync(path.join(site, 'site-files.json'), 'utf8')).files;
   for (const encoding of ['br', 'gzip'])
-    await Promise.all(Object.keys(listed).map((f) => fetch(new URL(f, server.url), { headers: { 'accept-encoding': encoding } }).then((r) => r.arrayBuffer())));
+    await Promise.all(Object.keys(listed).map((f) => fetch(new URL(f, session.url), { headers: { 'accept-encoding': encoding } }).then((r) => r.arrayBuffer())));
   try {
     const firsts = [];
     for (let i = 0; i < runs; ++i) {
-      const r = await once(browser, server.url, traceOut && i === runs - 1 ? traceOut : null);
+      const r = await once(session.browser, session.url, traceOut && i === runs - 1 ? traceOut : null);
       const steps = Object.entries({ ...r.page, ...(r.module || {}) }).sort((a, b) => a[1] - b[1]);
       console.log(`run ${i + 1}: first frame ${r.first.toFixed(0)} ms (load ${os.loadavg()[0].toFixed(1)})`);
       firsts.push(r.first);
@@ -86,9 +82,7 @@ async function main() {
     const sorted = [...firsts].sort((a, b) => a - b);
     console.log(`first frame: median ${sorted[(sorted.length - 1) >> 1].toFixed(0)} ms of [${firsts.map((x) => x.toFixed(0)).join(', ')}]`);
   } finally {
-    await browser.close();
-    await server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await session.close();
   }
 }
 
