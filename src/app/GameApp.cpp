@@ -391,8 +391,9 @@ int GameApp::RunBenchmark() {
   std::printf("frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", s.median, s.p99, s.worst);
   std::printf("first frame: %.0f ms after start\n", firstFrame * 1000.0);
   const SceneRenderer::Stats& drawn = view_.scene().stats();
-  std::printf("last frame: %d meshes (%d figures), %d sprites, %d labels, %d screen elements\n", drawn.meshes,
-              drawn.characters, drawn.sprites, drawn.labels, view_.ui().drawnElements());
+  std::printf("last frame: %d meshes (%d figures), %d sprites, %d labels, %d screen elements; %d draw calls in all\n",
+              drawn.meshes, drawn.characters, drawn.sprites, drawn.labels, view_.ui().drawnElements(),
+              view_.drawCalls());
   std::printf("peak resident memory: %.1f MB\n", static_cast<double>(ResidentPeakKiB()) / 1024.0);
   return 0;
 }

@@ -110,6 +110,7 @@ void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTim
   fit_ = camera ? ScreenFit(pixelWidth, pixelHeight, camera->screenWidth, camera->screenHeight)
                 : ScreenFit(pixelWidth, pixelHeight);
   glViewport(0, 0, pixelWidth, pixelHeight);
+  const long callsBefore = DrawCalls();
   scene_->Draw(world, fit_, static_cast<float>(world.time()), realTime);
   AdOverlay overlay;
   overlay.banner = ads && ads->BannerShown();
@@ -117,6 +118,7 @@ void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTim
   overlay.fullScreen = showing != OfflineAdsNetwork::FullScreen::None;
   overlay.rewarded = showing == OfflineAdsNetwork::FullScreen::Rewarded;
   ui_->Draw(world, fit_, realTime, pressed, overlay);
+  drawCalls_ = static_cast<int>(DrawCalls() - callsBefore);
 }
 
 void GameView::ReleaseGraphics() {

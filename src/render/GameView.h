@@ -57,6 +57,8 @@ class GameView {
             const OfflineAdsNetwork* ads);
   // The fit of the last frame drawn: how window points map to reference pixels.
   const ScreenFit& fit() const { return fit_; }
+  // Draw calls of the last frame, the world's and the screens' together.
+  int drawCalls() const { return drawCalls_; }
 
   PictureBook& pictures() { return *pictures_; }
   const SceneRenderer& scene() const { return *scene_; }
@@ -79,6 +81,7 @@ class GameView {
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
   ScreenFit fit_;
+  int drawCalls_ = 0;
 };
 
 }  // namespace hh::render

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "render/MeshBuilder.h"
 #include "render/Shaders.h"
 
 namespace hh::render {
@@ -10,14 +11,26 @@ Program LitProgram(int pattern) {
   return pattern == shaders::kPatternHighlight ? Program::LitHighlight : Program::Lit;
 }
 
+namespace {
+// The lit vertex program with the figures' pivots.
+std::string LitVertex() {
+  auto define = [](const char* name, float value) {
+    char line[64];
+    std::snprintf(line, sizeof line, "#define %s %.6f\n", name, static_cast<double>(value));
+    return std::string(line);
+  };
+  return define("LEG_PIVOT_Y", kLegPivotY) + define("LEG_SPACING", kLegSpacing) + define("ARM_PIVOT_Y", kArmPivotY) +
+         define("ARM_SPACING", kArmSpacing) + shaders::kLitVertex;
+}
+}  // namespace
+
 ProgramSource SourceOf(Program which) {
   switch (which) {
     case Program::Lit:
-      return {"lit", std::string("#define PARTS\n") + shaders::kLitVertex,
-              std::string(shaders::kCommonFunctions) + shaders::kLitFragment};
+      return {"lit", LitVertex(), std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kLitFragment};
     case Program::LitHighlight:
-      return {"hover light", shaders::kLitVertex,
-              std::string(shaders::kCommonFunctions) + shaders::kHoverFragment};
+      return {"hover light", LitVertex(),
+              std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kHoverFragment};
     case Program::Water:
       return {"water", shaders::kWaterVertex, std::string(shaders::kCommonFunctions) + shaders::kWaterFragment};
     case Program::Sprite:

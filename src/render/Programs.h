@@ -6,9 +6,9 @@
 //
 // A software renderer compiles a program again for each draw state and each kind of texture it is
 // used with, and much of that work is the same whatever the program's size: few programs and few
-// states make the first frame quick. So every opaque surface is one lit program (the pattern a
-// uniform), and the hover light, the only lit thing drawn blended, has a small one of its own
-// rather than a second compile of the large one.
+// states make the first frame quick. So every opaque surface is one lit program (the pattern read
+// from each drawn copy), and the hover light, the only lit thing drawn blended, has a small one of
+// its own rather than a second compile of the large one.
 #include <array>
 #include <string>
 
