@@ -253,6 +253,8 @@ Image HalfSize(const Image& src) {
 
 void Texture::Upload(const Image& image, bool mipmaps, bool repeat) {
   if (!texture_) glGenTextures(1, &texture_);
+  // On the first unit, which every flat draw binds again: the others keep what they sample.
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool single = image.channels == 1;
@@ -283,6 +285,7 @@ void Texture::Upload(const Image& image, bool mipmaps, bool repeat) {
 void Texture::Bind(int unit) const {
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
   glBindTexture(GL_TEXTURE_2D, texture_);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 Framebuffer::~Framebuffer() { Release(); }

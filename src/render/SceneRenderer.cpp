@@ -413,22 +413,24 @@ void SceneRenderer::UpdateShore(World& world) {
 }
 
 void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime) {
-  waterProgram().Use();
-  waterProgram().Set("uViewProj", viewProj_);
-  // Only the object's placement: the grid is centred under the camera's view of the island.
-  glm::mat4 model = object.placement.WorldMatrix();
-  waterProgram().Set("uModel", model);
-  waterProgram().Set("uTime", realTime);
-  waterProgram().Set("uLightDir", lightDir_);
-  waterProgram().Set("uCameraPos", cameraPos_);
-  waterProgram().Set("uTint", mesh.material ? ToVec(mesh.material->color) : glm::vec4(0.2f, 0.55f, 0.8f, 1));
-  waterProgram().Set("uShoreRect", glm::vec4(-9.6f, -9.6f, 19.2f, 19.2f));
-  waterProgram().Set("uShoreRange", 2.0f);
-  waterProgram().Set("uShore", 0);
-  shoreTexture_.Bind(0);
-  // The grid is one copy where its own placement puts it.
-  static const std::vector<MeshInstance> once(1);
-  (*gpu_)[Model::Water].Draw(once);
+  // The grid is one copy at the object's placement, which keeps it centred under the camera's view
+  // of the island.
+  ShaderProgram& program = programs_->Get(Program::Sea);
+  program.Use();
+  program.Set("uViewProj", viewProj_);
+  program.Set("uLightDir", lightDir_);
+  program.Set("uCameraPos", cameraPos_);
+  program.Set("uShore", kShoreUnit);
+  program.Set("uWaterTime", realTime);
+  program.Set("uShoreRect", glm::vec4(-9.6f, -9.6f, 19.2f, 19.2f));
+  program.Set("uShoreRange", 2.0f);
+  shoreTexture_.Bind(kShoreUnit);
+  std::vector<MeshInstance>& sea = batches_[static_cast<size_t>(Model::Water)];
+  sea.clear();
+  AddInstance(Model::Water, object.placement.WorldMatrix(), mesh.material ? ToVec(mesh.material->color)
+                                                                         : glm::vec4(0.2f, 0.55f, 0.8f, 1),
+              shaders::kPatternNone, 0, 1);
+  (*gpu_)[Model::Water].Draw(sea);
 }
 
 void SceneRenderer::DrawShadows(World& world) {
@@ -467,10 +469,7 @@ void SceneRenderer::DrawShadows(World& world) {
         cc{o + glm::vec3(r, 0, r), {1, 1}, c}, d{o + glm::vec3(-r, 0, r), {0, 1}, c};
     v.insert(v.end(), {a, b, cc, a, cc, d});
   }
-  spriteProgram().Use();
-  spriteProgram().Set("uViewProj", viewProj_);
-  spriteProgram().Set("uTexture", 0);
-  shadowTexture_.Bind(0);
+  programs_->UseFlat(Flat::Picture, viewProj_, &shadowTexture_, fontTexture_);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
   quads_.Draw(v);
@@ -521,10 +520,7 @@ void SceneRenderer::DrawTransparent() {
           cc{o + (r * cameraRight_ + r * cameraUp_), {1, 0}, c}, d{o + (-r * cameraRight_ + r * cameraUp_), {0, 0}, c};
       v.clear();
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      spriteProgram().Use();
-      spriteProgram().Set("uViewProj", viewProj_);
-      spriteProgram().Set("uTexture", 0);
-      TabTexture(t.tab).Bind(0);
+      programs_->UseFlat(Flat::Picture, viewProj_, &TabTexture(t.tab), fontTexture_);
       quads_.Draw(v);
       continue;
     }
@@ -548,10 +544,8 @@ void SceneRenderer::DrawTransparent() {
       const QuadVertex a{corners[0], {0, 1}, c}, b{corners[1], {1, 1}, c}, cc{corners[2], {1, 0}, c},
           d{corners[3], {0, 0}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      spriteProgram().Use();
-      spriteProgram().Set("uViewProj", viewProj_);
-      spriteProgram().Set("uTexture", 0);
-      SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color).Bind(0);
+      const Texture& picture = SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color);
+      programs_->UseFlat(Flat::Picture, viewProj_, &picture, fontTexture_);
       quads_.Draw(v);
       continue;
     }
@@ -572,12 +566,9 @@ void SceneRenderer::DrawTransparent() {
           cc{at(g.p1.x, g.p1.y), g.uv1, c}, d{at(g.p0.x, g.p1.y), {g.uv0.x, g.uv1.y}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
     }
-    textProgram().Use();
-    textProgram().Set("uViewProj", viewProj_);
-    textProgram().Set("uTexture", 0);
-    textProgram().Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
-    textProgram().Set("uOutline", 0.2f);
-    fontTexture_->Bind(0);
+    ShaderProgram& program = programs_->UseFlat(Flat::Letters, viewProj_, nullptr, fontTexture_);
+    program.Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
+    program.Set("uOutline", 0.2f);
     quads_.Draw(v);
   }
 }

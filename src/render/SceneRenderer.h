@@ -126,9 +126,6 @@ class SceneRenderer {
   const Texture* fontTexture_ = nullptr;
   // The lit program of `pattern`, in use, with this frame's camera, light and time set.
   ShaderProgram& UseLit(int pattern);
-  ShaderProgram& waterProgram() { return programs_->Get(Program::Water); }
-  ShaderProgram& spriteProgram() { return programs_->Get(Program::Sprite); }
-  ShaderProgram& textProgram() { return programs_->Get(Program::Text); }
   Programs* programs_ = nullptr;
   std::array<long, kLitProgramCount> litFrame_{};  // the frame each lit program last got its uniforms
   float litTime_ = 0;

@@ -22,8 +22,9 @@ enum Pattern {
 constexpr int kSymbolCheck = 4;
 constexpr int kSymbolCross = 5;
 
-// Every lit mesh is drawn in batches: one instance per copy, with its placement, paint and look
-// (pattern, symbol, alpha, posed or not). A posed figure's parts (see CharacterPart) move by
+// The world's programs: the lit surfaces, the hover light and (with SEA) the sea, on its swell.
+// Every mesh is drawn in batches: one instance per copy, with its placement, paint and look (pattern, symbol, alpha, posed
+// or not). A posed figure's parts (see CharacterPart) move by
 // matrices made here from the pose, the same products the figure's rig is defined by. The pivots
 // come in as LEG_PIVOT_Y, LEG_SPACING, ARM_PIVOT_Y and ARM_SPACING.
 inline constexpr const char* kLitVertex = R"(
@@ -38,6 +39,9 @@ layout(location = 12) in vec4 iLook;
 layout(location = 13) in vec4 iPoseA;  // bob, lean, leg swing, arm swing
 layout(location = 14) in vec4 iPoseB;  // arm raise, squash, twist
 uniform mat4 uViewProj;
+#ifdef SEA
+uniform float uWaterTime;  // the sea moves on in real time, during a pause too
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
@@ -45,6 +49,22 @@ out vec3 vLocal;
 out vec3 vLocalNormal;
 flat out vec4 vTint;
 flat out vec4 vLook;
+#ifdef SEA
+// The swell: its height at p and its slope.
+float wave(vec2 p, out vec2 grad) {
+  float h = 0.0;
+  grad = vec2(0.0);
+  vec2 d1 = vec2(0.8, 0.6);
+  vec2 d2 = vec2(-0.5, 0.86);
+  vec2 d3 = vec2(0.2, -0.98);
+  float a1 = dot(p, d1) * 1.2 + uWaterTime * 1.1;
+  float a2 = dot(p, d2) * 1.9 - uWaterTime * 1.4;
+  float a3 = dot(p, d3) * 3.1 + uWaterTime * 2.0;
+  h += 0.035 * sin(a1) + 0.022 * sin(a2) + 0.01 * sin(a3);
+  grad += 0.035 * 1.2 * cos(a1) * d1 + 0.022 * 1.9 * cos(a2) * d2 + 0.01 * 3.1 * cos(a3) * d3;
+  return h;
+}
+#endif
 mat4 moveBy(vec3 t) {
   mat4 m = mat4(1.0);
   m[3] = vec4(t, 1.0);
@@ -84,9 +104,18 @@ mat4 partPose(int part, vec4 a, vec4 b) {
   return mat4(1.0);
 }
 void main() {
+#ifdef SEA
+  mat4 part = mat4(1.0);
+#else
   mat4 part = iLook.w > 0.5 ? partPose(int(aPart + 0.5), iPoseA, iPoseB) : mat4(1.0);
+#endif
   vec4 w = iModel * (part * vec4(aPos, 1.0));
   vNormal = normalize(iNormalMatrix * (mat3(part) * aNormal));
+#ifdef SEA
+  vec2 grad;
+  w.y += wave(w.xz, grad);
+  vNormal = normalize(vec3(-grad.x, 1.0, -grad.y));
+#endif
   vWorld = w.xyz;
   vColour = aColour;
   vLocal = aPos;
@@ -274,8 +303,7 @@ vec3 shadeTop(vec3 base, float noise, float symbol, inout float specMask) {
   return base;
 }
 
-void main() {
-  readInstance();
+vec4 shadeSurface() {
   vec3 base = vColour.rgb * mix(vec3(1.0), inTint.rgb, vColour.a);
   float specMask = 0.4;
   bool top = vLocalNormal.y > 0.9;
@@ -324,7 +352,7 @@ void main() {
   colour += vec3(1.0, 0.97, 0.9) * shine * 0.1 * specMask;
   float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0);
   colour += sky * rim * 0.12;
-  fragColour = vec4(colour, inAlpha);
+  return vec4(colour, inAlpha);
 }
 )";
 
@@ -361,66 +389,47 @@ void main() {
 }
 )";
 
-inline constexpr const char* kWaterVertex = R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform float uTime;
-out vec3 vWorld;
-out vec3 vNormal;
-float wave(vec2 p, out vec2 grad) {
-  float h = 0.0;
-  grad = vec2(0.0);
-  vec2 d1 = vec2(0.8, 0.6);
-  vec2 d2 = vec2(-0.5, 0.86);
-  vec2 d3 = vec2(0.2, -0.98);
-  float a1 = dot(p, d1) * 1.2 + uTime * 1.1;
-  float a2 = dot(p, d2) * 1.9 - uTime * 1.4;
-  float a3 = dot(p, d3) * 3.1 + uTime * 2.0;
-  h += 0.035 * sin(a1) + 0.022 * sin(a2) + 0.01 * sin(a3);
-  grad += 0.035 * 1.2 * cos(a1) * d1 + 0.022 * 1.9 * cos(a2) * d2 + 0.01 * 3.1 * cos(a3) * d3;
-  return h;
-}
+// The end of the surfaces' program.
+inline constexpr const char* kSurfaceMain = R"(
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
-  vec2 grad;
-  w.y += wave(w.xz, grad);
-  vWorld = w.xyz;
-  vNormal = normalize(vec3(-grad.x, 1.0, -grad.y));
-  gl_Position = uViewProj * w;
+  readInstance();
+  fragColour = shadeSurface();
 }
 )";
 
-inline constexpr const char* kWaterFragment = R"(
+// What the sea reads besides its instance.
+inline constexpr const char* kSeaInputs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-uniform vec4 uTint;
-uniform float uTime;
 uniform vec3 uLightDir;
 uniform vec3 uCameraPos;
+out vec4 fragColour;
+)";
+
+inline constexpr const char* kWaterFragment = R"(
+uniform float uWaterTime;
 uniform sampler2D uShore;
 uniform vec4 uShoreRect;  // world x, z of the shore map's corner, and its width and depth
 uniform float uShoreRange;
-out vec4 fragColour;
-void main() {
+vec4 shadeWater() {
   vec2 p = vWorld.xz;
   vec2 suv = (p - uShoreRect.xy) / uShoreRect.zw;
   float shore = 1.0;
   if (suv.x > 0.0 && suv.y > 0.0 && suv.x < 1.0 && suv.y < 1.0) shore = texture(uShore, suv).r;
   float d = shore * uShoreRange;  // world distance to the island's edge
   // Small ripples bend the normal for the glints (a few crossing waves: cheap and never still).
-  vec2 q = p * 2.2 + vec2(uTime * 0.25, -uTime * 0.18);
-  vec2 r = vec2(sin(q.x * 1.7 + q.y * 0.9 + uTime * 1.3) + sin(q.y * 2.9 - q.x * 0.6),
-                sin(q.y * 1.9 - q.x * 1.1 - uTime * 1.1) + sin(q.x * 3.1 + q.y * 0.4)) * 0.25;
+  vec2 q = p * 2.2 + vec2(uWaterTime * 0.25, -uWaterTime * 0.18);
+  vec2 r = vec2(sin(q.x * 1.7 + q.y * 0.9 + uWaterTime * 1.3) + sin(q.y * 2.9 - q.x * 0.6),
+                sin(q.y * 1.9 - q.x * 1.1 - uWaterTime * 1.1) + sin(q.x * 3.1 + q.y * 0.4)) * 0.25;
   vec3 N = normalize(vNormal + vec3(r.x, 0.0, r.y) * 0.35);
   vec3 V = normalize(uCameraPos - vWorld);
   vec3 L = normalize(uLightDir);
-  vec3 deep = uTint.rgb * vec3(0.55, 0.75, 0.95);
-  vec3 shallow = mix(uTint.rgb, vec3(0.45, 0.9, 0.88), 0.55);
+  vec3 deep = inTint.rgb * vec3(0.55, 0.75, 0.95);
+  vec3 shallow = mix(inTint.rgb, vec3(0.45, 0.9, 0.88), 0.55);
   float nearIsland = 1.0 - smoothstep(0.0, 1.6, d);
   vec3 colour = mix(deep, shallow, nearIsland * 0.85);
   // Light streaks drifting over the water.
-  float streak = valueNoise(p * vec2(0.9, 3.0) + vec2(uTime * 0.12, uTime * 0.3));
+  float streak = valueNoise(p * vec2(0.9, 3.0) + vec2(uWaterTime * 0.12, uWaterTime * 0.3));
   colour += vec3(0.05, 0.07, 0.08) * smoothstep(0.55, 0.9, streak);
   float fresnel = pow(1.0 - max(dot(N, V), 0.0), 4.0);
   colour = mix(colour, vec3(0.75, 0.86, 0.96), fresnel * 0.5);
@@ -428,16 +437,20 @@ void main() {
   colour += vec3(1.0, 0.97, 0.9) * shine * 0.8;
   // Foam: a rim hugging the island and soft rings running out from it (only near the island).
   if (d < 0.75) {
-    float wobble = valueNoise(p * 3.0 + uTime * 0.4) * 0.12;
+    float wobble = valueNoise(p * 3.0 + uWaterTime * 0.4) * 0.12;
     float rim = 1.0 - smoothstep(0.03, 0.14, d + wobble * 0.5);
-    float rings = smoothstep(0.6, 0.95, sin(d * 18.0 - uTime * 2.2 + wobble * 10.0)) * (1.0 - smoothstep(0.15, 0.7, d));
-    float foam = clamp(rim + rings * 0.55, 0.0, 1.0) * (0.8 + 0.2 * sin(p.x * 23.0 + p.y * 17.0 + uTime * 3.0));
+    float rings = smoothstep(0.6, 0.95, sin(d * 18.0 - uWaterTime * 2.2 + wobble * 10.0)) * (1.0 - smoothstep(0.15, 0.7, d));
+    float foam = clamp(rim + rings * 0.55, 0.0, 1.0) * (0.8 + 0.2 * sin(p.x * 23.0 + p.y * 17.0 + uWaterTime * 3.0));
     colour = mix(colour, vec3(0.95, 0.98, 1.0), foam * 0.85);
   }
   // Far water fades into the haze.
   float far = smoothstep(14.0, 34.0, length(vWorld - uCameraPos));
   colour = mix(colour, vec3(0.55, 0.78, 0.9), far);
-  fragColour = vec4(colour, 1.0);
+  return vec4(colour, 1.0);
+}
+void main() {
+  readInstance();
+  fragColour = shadeWater();
 }
 )";
 
@@ -456,45 +469,20 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSpriteFragment = R"(
+// Everything flat in one program (uKind): 0 a picture (world sprites and billboards, blob shadows,
+// screen pictures), 1 letters (signed-distance text with an optional outline), 2 a rounded box of
+// the screens (a gradient fill, a border and a soft drop shadow, all from one distance function;
+// aUv holds the position relative to the box centre in reference pixels). Pictures are sampled on
+// unit 0 and the letters on unit 1, each always from a texture of one kind, so that a software
+// renderer compiles the program once for all three.
+inline constexpr const char* kFlatFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
+uniform int uKind;
 uniform sampler2D uTexture;
-out vec4 fragColour;
-void main() {
-  vec4 c = texture(uTexture, vUv) * vColour;
-  if (c.a < 0.004) discard;
-  fragColour = c;
-}
-)";
-
-// Signed-distance text with an optional outline.
-inline constexpr const char* kTextFragment = R"(
-in vec2 vUv;
-in vec4 vColour;
-uniform sampler2D uTexture;
+uniform sampler2D uFont;
 uniform vec4 uOutlineColour;
 uniform float uOutline;  // outline width in distance units (0 for none)
-out vec4 fragColour;
-void main() {
-  float d = texture(uTexture, vUv).r;
-  float w = max(fwidth(d) * 0.75, 0.004);
-  float fill = smoothstep(0.5 - w, 0.5 + w, d);
-  float outer = smoothstep(0.5 - uOutline - w, 0.5 - uOutline + w, d);
-  vec4 outline = vec4(uOutlineColour.rgb, uOutlineColour.a * outer);
-  vec4 c = mix(outline, vColour, fill);
-  c.a = max(outline.a, vColour.a * fill);
-  if (uOutline <= 0.0) c = vec4(vColour.rgb, vColour.a * fill);
-  if (c.a < 0.004) discard;
-  fragColour = c;
-}
-)";
-
-// Rounded boxes of the screens: a gradient fill, a border and a soft drop shadow, all from one
-// distance function. aUv holds the position relative to the box centre in reference pixels.
-inline constexpr const char* kShapeFragment = R"(
-in vec2 vUv;
-in vec4 vColour;
 uniform vec2 uHalfSize;
 uniform float uRadius;
 uniform vec4 uTop;
@@ -505,16 +493,27 @@ uniform float uSoftness;  // > 0: a blurred shadow instead of a crisp box
 uniform float uGloss;
 uniform float uFillTo;    // the box is cut off right of this x (relative), for bars
 out vec4 fragColour;
+vec4 picture() { return texture(uTexture, vUv) * vColour; }
+vec4 letters() {
+  float d = texture(uFont, vUv).r;
+  float w = max(fwidth(d) * 0.75, 0.004);
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  float outer = smoothstep(0.5 - uOutline - w, 0.5 - uOutline + w, d);
+  vec4 outline = vec4(uOutlineColour.rgb, uOutlineColour.a * outer);
+  vec4 c = mix(outline, vColour, fill);
+  c.a = max(outline.a, vColour.a * fill);
+  if (uOutline <= 0.0) c = vec4(vColour.rgb, vColour.a * fill);
+  return c;
+}
 float sdRound(vec2 p, vec2 b, float r) {
   vec2 q = abs(p) - b + vec2(r);
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
-void main() {
+vec4 box() {
   float d = sdRound(vUv, uHalfSize, min(uRadius, min(uHalfSize.x, uHalfSize.y)));
   if (uSoftness > 0.0) {
     float a = 1.0 - smoothstep(-uSoftness, uSoftness, d);
-    fragColour = vec4(uTop.rgb, uTop.a * a * vColour.a);
-    return;
+    return vec4(uTop.rgb, uTop.a * a * vColour.a);
   }
   float aa = max(fwidth(d), 0.0001);
   float inside = clamp(0.5 - d / aa, 0.0, 1.0);
@@ -527,7 +526,12 @@ void main() {
   float border = clamp(0.5 - (d + uBorderWidth) / aa, 0.0, 1.0);
   vec4 c = uBorderWidth > 0.0 ? mix(uBorder, fill, border) : fill;
   c.a *= inside * cut * vColour.a;
-  if (c.a < 0.004) discard;
+  return c;
+}
+void main() {
+  vec4 c = uKind == 2 ? box() : (uKind == 1 ? letters() : picture());
+  // A soft shadow fades out to nothing; everything else drops what it does not cover.
+  if (c.a < 0.004 && !(uKind == 2 && uSoftness > 0.0)) discard;
   fragColour = c;
 }
 )";
