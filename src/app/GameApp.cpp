@@ -85,9 +85,11 @@ GameApp::~GameApp() {
   settings_ = nullptr;
   audio_.reset();
   ads_.reset();
+  view_.FinishPreparing();
   if (context_) SDL_GL_MakeCurrent(window_, context_);
   offscreen_.reset();
   view_.ReleaseGraphics();
+  if (helperContext_) SDL_GL_DeleteContext(helperContext_);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_Quit();
@@ -377,7 +379,7 @@ int GameApp::RunBenchmark() {
     const auto t1 = std::chrono::steady_clock::now();
     if (i == 0) {
       firstFrame = SecondsSinceStart();
-      view_.BuildRemainingPrograms();
+      PrepareRemaining(true);
       // The rest of the run plays: rings to throw, the water rising.
       driver_->Click("Play");
     } else {
@@ -416,6 +418,22 @@ bool Framed(const FrameBorders& f) { return f.top != 0 || f.left != 0 || f.botto
 constexpr std::chrono::seconds kFrameWait{2};
 
 }  // namespace
+
+void GameApp::PrepareRemaining(bool offscreen) {
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  helperContext_ = SDL_GL_CreateContext(window_);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  SDL_GL_MakeCurrent(window_, context_);
+  if (!helperContext_) {
+    // No second context: made here, now, as before.
+    view_.BuildRemainingPrograms();
+    return;
+  }
+  SDL_Window* window = window_;
+  SDL_GLContext helper = helperContext_;
+  view_.PrepareInBackground([window, helper] { return SDL_GL_MakeCurrent(window, helper) == 0; },
+                            [window] { SDL_GL_MakeCurrent(window, nullptr); }, offscreen);
+}
 
 void GameApp::ShowPlacedWindow() {
   SDL_ShowWindow(window_);
@@ -667,7 +685,7 @@ int GameApp::RunInteractive() {
     Frame(dt);
     if (!firstShown) {
       firstShown = true;
-      view_.BuildRemainingPrograms();
+      PrepareRemaining(false);
     }
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;

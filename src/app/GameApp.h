@@ -77,6 +77,8 @@ class GameApp {
   // The log file's first line: the version, the data folder, the window and the sound.
   std::string StartLine() const;
   void DrawFrame();
+  // After the first frame: the rest of the shader programs, made and prepared on another thread.
+  void PrepareRemaining(bool offscreen);
   void LoseFocus();
   void PointerDown(Vec2 point, PointerKind kind);
   void PointerMove(Vec2 point);
@@ -88,6 +90,9 @@ class GameApp {
   std::chrono::steady_clock::time_point processStart_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  // Shares context_'s objects; the programs the first frame did not need are made with it on a
+  // thread of its own (see PrepareRemaining).
+  SDL_GLContext helperContext_ = nullptr;
   bool sdlStarted_ = false;
 
   // The font's distance field and the pictures are worked out on other threads while the window

@@ -8,6 +8,7 @@
 #include "platform/media/Camera.h"
 #include "platform/outside/OfflineAds.h"
 #include "render/Jobs.h"
+#include "render/Shaders.h"
 
 namespace hh::render {
 
@@ -88,6 +89,58 @@ void GameView::BuildRemainingPrograms() {
   if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
 }
 
+void GameView::PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen) {
+  if (!programs_) return;
+  std::vector<Program> todo;
+  for (int k = 0; k < kProgramCount; ++k) {
+    const auto which = static_cast<Program>(k);
+    if (!programs_->built(which) && !programs_->failed(which)) todo.push_back(which);
+  }
+  if (todo.empty()) return;
+  Programs* programs = programs_.get();
+  std::shared_future<void> job =
+      std::async(std::launch::async, [programs, todo, bind = std::move(bind), release = std::move(release), offscreen] {
+        if (!bind()) return;
+        {
+          // A draw of nothing (one triangle folded into a point) in each program's own state:
+          // the driver prepares the program for that state, and not a pixel changes.
+          Framebuffer target;
+          if (offscreen) {
+            target.Create(1, 1, 0);
+            target.Bind();
+          } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+          }
+          MeshData point;
+          for (int v = 0; v < 3; ++v) point.vertices.push_back({glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec4(1), 0});
+          point.indices = {0, 1, 2};
+          GpuMesh mesh;
+          mesh.Upload(point);
+          const std::vector<MeshInstance> one(1);
+          for (const Program which : todo) {
+            std::string error;
+            if (!programs->BuildOnOtherThread(which, error)) {
+              std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+              continue;
+            }
+            if (which == Program::Flat) continue;  // drawn on the start screen: never left for later
+            if (LitProgram(shaders::kPatternHighlight) == which) SeeThroughState();
+            else OpaqueState();
+            ShaderProgram& program = programs->Peek(which);
+            program.Use();
+            mesh.Draw(one);
+          }
+          glFinish();
+        }
+        release();
+      }).share();
+  programs_->MadeElsewhere(std::move(job));
+}
+
+void GameView::FinishPreparing() {
+  if (programs_) programs_->WaitForElsewhere();
+}
+
 bool GameView::PrepareAhead() {
   if (programs_) {
     for (int k = 0; k < kProgramCount; ++k) {
@@ -122,6 +175,7 @@ void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTim
 }
 
 void GameView::ReleaseGraphics() {
+  FinishPreparing();
   ui_.reset();
   scene_.reset();
   programs_.reset();

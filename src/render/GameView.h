@@ -2,6 +2,7 @@
 // What a front end draws the game with: the pictures, the font, the shader programs and the two
 // renderers, and the frame they make of the world, the screens and the ads over them. The front end
 // owns the window or canvas and its GL context; everything here needs that context current.
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -47,6 +48,17 @@ class GameView {
   bool InitGraphics(std::string& error);
   // The shader programs the first frame did not draw with, compiled once it is shown.
   void BuildRemainingPrograms();
+  // The same on a thread of its own, which also has the driver prepare each program for the draw
+  // state it is used in (a software renderer compiles a program again at its first draw in each
+  // state), so that no frame waits for it: `bind` makes a context that shares this one's objects
+  // current on that thread (false: nothing is made there, and each program is made here when it is
+  // first needed), `release` lets it go. `offscreen`: the frames are drawn into a Framebuffer
+  // without multisampling rather than into the window. A frame that needs a program before it is
+  // ready waits for it.
+  void PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen);
+  // Waits for the work PrepareInBackground started (before its context goes).
+  void FinishPreparing();
+  const Programs& programs() const { return *programs_; }
   // One piece of what the first frame did not need (a shader program, then a picture), for a front
   // end without threads to call once a frame after the first; false when nothing is left.
   bool PrepareAhead();

@@ -1,6 +1,7 @@
 #include "render/Gl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstddef>
 
@@ -22,7 +23,7 @@ std::string GlslHeader(GlslDialect dialect) {
 }
 
 namespace {
-long g_drawCalls = 0;
+std::atomic<long> g_drawCalls{0};
 
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
   GLuint shader = glCreateShader(kind);
@@ -44,7 +45,27 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
 }
 }  // namespace
 
-long DrawCalls() { return g_drawCalls; }
+long DrawCalls() { return g_drawCalls.load(std::memory_order_relaxed); }
+
+void OpaqueState() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The view mirrors z (see ScreenFit::View), so outward faces wind clockwise on the screen.
+  glFrontFace(GL_CW);
+}
+
+void SeeThroughState() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);
@@ -171,7 +192,7 @@ void GpuMesh::Draw(const std::vector<MeshInstance>& instances) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
   glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances.size()));
-  ++g_drawCalls;
+  g_drawCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 QuadStream::~QuadStream() {
@@ -207,7 +228,7 @@ void QuadStream::Draw(const std::vector<QuadVertex>& vertices) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-  ++g_drawCalls;
+  g_drawCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 Texture::~Texture() {

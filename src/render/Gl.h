@@ -70,6 +70,11 @@ class ShaderProgram {
 // the benchmarks and tests read.
 long DrawCalls();
 
+// The two draw states everything is drawn in: opaque (depth written, no blending, back faces
+// culled) and see-through (depth tested only, blended, both faces).
+void OpaqueState();
+void SeeThroughState();
+
 // One copy of a mesh in a batch drawn by one call: where it stands, how it is painted and, for a
 // figure, how it is posed (the part matrices are made from the pose on the GPU).
 struct MeshInstance {

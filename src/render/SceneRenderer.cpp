@@ -599,14 +599,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   cameraUp_ = ct.up();
   cameraForward_ = ct.forward();
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  // The view mirrors z (see ScreenFit::View), so outward faces wind clockwise on the screen.
-  glFrontFace(GL_CW);
+  OpaqueState();
 
   litTime_ = gameTime;
 
@@ -672,10 +665,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
     DrawWater(*waterObject, *waterMesh, realTime);
   }
 
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
+  SeeThroughState();
   DrawShadows(world);
   DrawTransparent();
   glDepthMask(GL_TRUE);

@@ -413,12 +413,7 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   // compiles a shader again for each draw state, and the sprite and text shaders serve both.
   for (int c = 0; c < 4; ++c) clip_[c][2] = -clip_[c][3];
   visible_ = fit.VisibleReference();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SeeThroughState();
 
   for (const auto& owned : world.objects()) {
     const SceneObject& o = *owned;

@@ -246,6 +246,27 @@ void CheckLabel(const Picture& pic, const ScreenFit& fit, const ScreenText* text
   EXPECT_GT(dark, 0.01f) << what << " '" << text->text << "' has no rim";
 }
 
+// Plays on from the start screen (started), finds a ground tile that takes ring 0 and holds the
+// ring over it.
+void HoldRingOverGround(GameDriver& d, int& tileOut) {
+  ASSERT_TRUE(d.Click("Play"));
+  d.Frames(90);
+  SimitScript* ring = d.Ring(0);
+  ASSERT_NE(ring, nullptr);
+  tileOut = -1;
+  const auto& tiles = d.scene.hexagonController->Hexagons;
+  for (size_t i = 0; i < tiles.size() && tileOut < 0; ++i) {
+    const HexagonScript* t = tiles[i];
+    const bool ground = t->ThisHexagonType == HexagonTypeEnum::Sand || t->ThisHexagonType == HexagonTypeEnum::Wood ||
+                        t->ThisHexagonType == HexagonTypeEnum::Stone;
+    if (ground && t->ThisHexagonMaximumShellCharacterCapacity >= ring->NumberOfShellCharacterInSimit)
+      tileOut = static_cast<int>(i);
+  }
+  ASSERT_GE(tileOut, 0);
+  ASSERT_TRUE(d.Press(0));
+  ASSERT_TRUE(d.Drag(tileOut));
+}
+
 // ---- Tests ---------------------------------------------------------------------------------------
 
 TEST(Screens, StartScreenShowsTheIslandButtonsAndLabels) {
@@ -299,29 +320,10 @@ TEST(Screens, WideWindowKeepsTheIslandInSight) {
 // the level, the coins and the water bar.
 TEST(Screens, HeldRingLightsItsTileAndTheHudShows) {
   const std::vector<std::pair<std::string, int>> settings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
-  // Finds a ground tile that takes ring 0 and holds the ring over it.
-  auto play = [](GameDriver& d, int& tileOut) {
-    d.Start();
-    ASSERT_TRUE(d.Click("Play"));
-    d.Frames(90);
-    SimitScript* ring = d.Ring(0);
-    ASSERT_NE(ring, nullptr);
-    tileOut = -1;
-    const auto& tiles = d.scene.hexagonController->Hexagons;
-    for (size_t i = 0; i < tiles.size() && tileOut < 0; ++i) {
-      const HexagonScript* t = tiles[i];
-      const bool ground = t->ThisHexagonType == HexagonTypeEnum::Sand || t->ThisHexagonType == HexagonTypeEnum::Wood ||
-                          t->ThisHexagonType == HexagonTypeEnum::Stone;
-      if (ground && t->ThisHexagonMaximumShellCharacterCapacity >= ring->NumberOfShellCharacterInSimit)
-        tileOut = static_cast<int>(i);
-    }
-    ASSERT_GE(tileOut, 0);
-    ASSERT_TRUE(d.Press(0));
-    ASSERT_TRUE(d.Drag(tileOut));
-  };
   Scene scene(settings);
   int tile = -1;
-  play(scene.driver, tile);
+  scene.driver.Start();
+  HoldRingOverGround(scene.driver, tile);
   scene.driver.Frames(20);
 
   // The same moves as a script of the scenario driver, played by the game itself.
@@ -741,6 +743,65 @@ TEST(Batches, EveryFigureIsDrawnWhereItStandsAndTheWorldInFewCalls) {
     EXPECT_LE(drawn.stats().drawCalls, most) << expected.size() << " figures";
   }
   view.ReleaseGraphics();
+}
+
+// The programs the first frame did not draw with are made on another thread with a context that
+// shares the game's, and are ready when the game wants them; without that context each is made
+// the first time it is wanted. Either way the hover light draws.
+TEST(Programs, ThoseLeftForLaterAreMadeOnAnotherThreadOrWhenFirstWanted) {
+  GlWindow gl;
+  ASSERT_NE(gl.context, nullptr) << SDL_GetError();
+  const std::vector<std::pair<std::string, int>> settings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
+  for (const bool helperThread : {true, false}) {
+    SCOPED_TRACE(helperThread ? "with a helper context" : "without one");
+    GameView view;
+    view.StartPreparing();
+    std::string error;
+    ASSERT_TRUE(view.InitGraphics(error)) << error;
+    Framebuffer target;
+    ASSERT_TRUE(target.Create(540, 960, 0));
+    Scene scene(settings);
+    scene.driver.Start();
+    scene.driver.Frames(1);
+    target.Bind();
+    view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+    // The start screen needs the world's, the sea's and the flat program, not the hover light's.
+    EXPECT_TRUE(view.programs().built(Program::World));
+    EXPECT_TRUE(view.programs().built(Program::Sea));
+    EXPECT_TRUE(view.programs().built(Program::Flat));
+    EXPECT_FALSE(view.programs().built(Program::HoverLight));
+
+    SDL_GLContext helper = nullptr;
+    if (helperThread) {
+      SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+      helper = SDL_GL_CreateContext(gl.window);
+      SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+      ASSERT_NE(helper, nullptr) << SDL_GetError();
+      ASSERT_EQ(SDL_GL_MakeCurrent(gl.window, gl.context), 0);
+    }
+    bool ranThere = false;
+    SDL_Window* window = gl.window;
+    view.PrepareInBackground(
+        [&] {
+          ranThere = helper != nullptr;
+          return helper && SDL_GL_MakeCurrent(window, helper) == 0;
+        },
+        [window] { SDL_GL_MakeCurrent(window, nullptr); }, true);
+    view.FinishPreparing();
+    EXPECT_EQ(view.programs().built(Program::HoverLight), helperThread);
+    EXPECT_EQ(ranThere, helperThread);
+
+    // A ring held over a tile lights it: the hover light is drawn, made now if it was not yet.
+    int tile = -1;
+    HoldRingOverGround(scene.driver, tile);
+    target.Bind();
+    view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+    EXPECT_TRUE(view.programs().built(Program::HoverLight));
+    EXPECT_FALSE(view.programs().failed(Program::HoverLight));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    view.ReleaseGraphics();
+    if (helper) SDL_GL_DeleteContext(helper);
+  }
 }
 
 }  // namespace
