@@ -360,6 +360,7 @@ int GameApp::RunBenchmark() {
     std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
     return 1;
   }
+  PrepareElsewhere(true, {Program::Sea});
   offscreen_ = std::make_unique<Framebuffer>();
   const int samples = samples_ > 0 && offscreen_->Create(options_.width, options_.height, samples_) ? samples_ : 0;
   if (samples == 0 && !offscreen_->Create(options_.width, options_.height, 0)) {
@@ -419,20 +420,24 @@ constexpr std::chrono::seconds kFrameWait{2};
 
 }  // namespace
 
-void GameApp::PrepareRemaining(bool offscreen) {
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-  helperContext_ = SDL_GL_CreateContext(window_);
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  SDL_GL_MakeCurrent(window_, context_);
+bool GameApp::PrepareElsewhere(bool offscreen, std::vector<render::Program> only) {
   if (!helperContext_) {
-    // No second context: made here, now, as before.
-    view_.BuildRemainingPrograms();
-    return;
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    helperContext_ = SDL_GL_CreateContext(window_);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GL_MakeCurrent(window_, context_);
+    if (!helperContext_) return false;
   }
   SDL_Window* window = window_;
   SDL_GLContext helper = helperContext_;
   view_.PrepareInBackground([window, helper] { return SDL_GL_MakeCurrent(window, helper) == 0; },
-                            [window] { SDL_GL_MakeCurrent(window, nullptr); }, offscreen);
+                            [window] { SDL_GL_MakeCurrent(window, nullptr); }, offscreen, std::move(only));
+  return true;
+}
+
+void GameApp::PrepareRemaining(bool offscreen) {
+  // Without a second context: made here, now, as before.
+  if (!PrepareElsewhere(offscreen, {})) view_.BuildRemainingPrograms();
 }
 
 void GameApp::ShowPlacedWindow() {
@@ -628,6 +633,7 @@ bool GameApp::Open(std::string& error) {
   if (!view_.preparing()) view_.StartPreparing();
   // The data folder first: the window opens where the player left it.
   if (!FindDataFolder(error) || !InitVideo(false, error) || !view_.InitGraphics(error)) return false;
+  PrepareElsewhere(false, {Program::Sea});
   // Vsync where the driver has it; otherwise the loop waits out the display's frame time itself.
   vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   int refresh = 60;

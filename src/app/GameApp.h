@@ -77,7 +77,9 @@ class GameApp {
   // The log file's first line: the version, the data folder, the window and the sound.
   std::string StartLine() const;
   void DrawFrame();
-  // After the first frame: the rest of the shader programs, made and prepared on another thread.
+  // Before the first frame: the sea's program, made and prepared on another thread while this one
+  // makes the others; after it: the rest. False where no second context can be had.
+  bool PrepareElsewhere(bool offscreen, std::vector<render::Program> only);
   void PrepareRemaining(bool offscreen);
   void LoseFocus();
   void PointerDown(Vec2 point, PointerKind kind);

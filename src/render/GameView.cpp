@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 
 #include "platform/world/World.h"
@@ -89,12 +90,15 @@ void GameView::BuildRemainingPrograms() {
   if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
 }
 
-void GameView::PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen) {
+void GameView::PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen,
+                                   std::vector<Program> only) {
   if (!programs_) return;
+  programs_->WaitForElsewhere();
   std::vector<Program> todo;
   for (int k = 0; k < kProgramCount; ++k) {
     const auto which = static_cast<Program>(k);
-    if (!programs_->built(which) && !programs_->failed(which)) todo.push_back(which);
+    const bool asked = only.empty() || std::find(only.begin(), only.end(), which) != only.end();
+    if (asked && !programs_->built(which) && !programs_->failed(which)) todo.push_back(which);
   }
   if (todo.empty()) return;
   Programs* programs = programs_.get();
@@ -117,6 +121,10 @@ void GameView::PrepareInBackground(std::function<bool()> bind, std::function<voi
           GpuMesh mesh;
           mesh.Upload(point);
           const std::vector<MeshInstance> one(1);
+          // The sea samples a shore map of this kind on its unit.
+          Texture shore;
+          shore.Upload(ShoreMapKind(), false);
+          shore.Bind(kShoreUnit);
           for (const Program which : todo) {
             std::string error;
             if (!programs->BuildOnOtherThread(which, error)) {
@@ -128,6 +136,7 @@ void GameView::PrepareInBackground(std::function<bool()> bind, std::function<voi
             else OpaqueState();
             ShaderProgram& program = programs->Peek(which);
             program.Use();
+            if (which == Program::Sea) program.Set("uShore", kShoreUnit);
             mesh.Draw(one);
           }
           glFinish();

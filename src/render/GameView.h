@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/Artwork.h"
 #include "render/FontAtlas.h"
@@ -55,7 +56,9 @@ class GameView {
   // first needed), `release` lets it go. `offscreen`: the frames are drawn into a Framebuffer
   // without multisampling rather than into the window. A frame that needs a program before it is
   // ready waits for it.
-  void PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen);
+  // `only`: just these programs (all not built yet when empty).
+  void PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen,
+                           std::vector<Program> only = {});
   // Waits for the work PrepareInBackground started (before its context goes).
   void FinishPreparing();
   const Programs& programs() const { return *programs_; }

@@ -95,6 +95,14 @@ bool CoveredByPanel(const World& world) {
   return false;
 }
 
+Image ShoreMapKind() {
+  Image map;
+  map.width = map.height = 192;
+  map.channels = 1;
+  map.pixels.assign(static_cast<size_t>(map.width * map.height), 255);
+  return map;
+}
+
 bool IsKnownMesh(const std::string& mesh) { return KindOf(mesh) != MeshKind::Unknown; }
 
 CharacterPose PoseCharacter(const CharacterPoseInput& in) {
@@ -157,9 +165,7 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   quads_.Init();
   shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
-  shore_.width = shore_.height = 192;
-  shore_.channels = 1;
-  shore_.pixels.assign(static_cast<size_t>(shore_.width * shore_.height), 255);
+  shore_ = ShoreMapKind();
   shoreTexture_.Upload(shore_, false);
   lightDir_ = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.38f));
   return true;
