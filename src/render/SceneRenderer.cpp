@@ -496,10 +496,32 @@ float SceneRenderer::LabelSize(float size, glm::vec3 at) const {
 void SceneRenderer::DrawTransparent() {
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+  // Quads of one kind and one texture that follow each other in the order go in one call: drawn
+  // in the same order, they blend as they would one by one.
   std::vector<QuadVertex> v;
+  Flat pendingKind = Flat::Picture;
+  const Texture* pendingTexture = nullptr;
+  auto flush = [&] {
+    if (v.empty()) return;
+    const bool letters = pendingKind == Flat::Letters;
+    ShaderProgram& program =
+        programs_->UseFlat(pendingKind, viewProj_, letters ? nullptr : pendingTexture, fontTexture_);
+    if (letters) {
+      program.Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
+      program.Set("uOutline", 0.2f);
+    }
+    quads_.Draw(v);
+    v.clear();
+  };
+  auto queue = [&](Flat kind, const Texture* texture) {
+    if (!v.empty() && (kind != pendingKind || texture != pendingTexture)) flush();
+    pendingKind = kind;
+    pendingTexture = texture;
+  };
   std::vector<GlyphQuad> glyphs;
   for (const Transparent& t : transparent_) {
     if (t.kind == 0) {
+      flush();
       const auto* mesh = static_cast<const ModelLook*>(t.item);
       const Material* mat = mesh->material;
       const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
@@ -524,10 +546,8 @@ void SceneRenderer::DrawTransparent() {
       const glm::vec4 c(1);
       const QuadVertex a{o + (-r * cameraRight_ - r * cameraUp_), {0, 1}, c}, b{o + (r * cameraRight_ - r * cameraUp_), {1, 1}, c},
           cc{o + (r * cameraRight_ + r * cameraUp_), {1, 0}, c}, d{o + (-r * cameraRight_ + r * cameraUp_), {0, 0}, c};
-      v.clear();
+      queue(Flat::Picture, &TabTexture(t.tab));
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      programs_->UseFlat(Flat::Picture, viewProj_, &TabTexture(t.tab), fontTexture_);
-      quads_.Draw(v);
       continue;
     }
     if (t.kind == 1 || t.kind == 2) {
@@ -546,13 +566,10 @@ void SceneRenderer::DrawTransparent() {
         corners[2] = o + (hw * cameraRight_ + hh * cameraUp_) * s;
         corners[3] = o + (-hw * cameraRight_ + hh * cameraUp_) * s;
       }
-      v.clear();
       const QuadVertex a{corners[0], {0, 1}, c}, b{corners[1], {1, 1}, c}, cc{corners[2], {1, 0}, c},
           d{corners[3], {0, 0}, c};
+      queue(Flat::Picture, &SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color));
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      const Texture& picture = SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color);
-      programs_->UseFlat(Flat::Picture, viewProj_, &picture, fontTexture_);
-      quads_.Draw(v);
       continue;
     }
     // World label: a billboard of crisp signed-distance glyphs, centred on the object.
@@ -564,7 +581,7 @@ void SceneRenderer::DrawTransparent() {
     const float width = font_->Measure(label->text, size);
     glyphs.clear();
     font_->Layout(label->text, size, {-width * 0.5f, -font_->capHeight() * size * 0.5f}, glyphs);
-    v.clear();
+    queue(Flat::Letters, fontTexture_);
     const glm::vec4 c = ToVec(label->color);
     for (const GlyphQuad& g : glyphs) {
       auto at = [&](float x, float y) { return o + x * cameraRight_ + y * cameraUp_ - cameraForward_ * 0.02f; };
@@ -572,11 +589,8 @@ void SceneRenderer::DrawTransparent() {
           cc{at(g.p1.x, g.p1.y), g.uv1, c}, d{at(g.p0.x, g.p1.y), {g.uv0.x, g.uv1.y}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
     }
-    ShaderProgram& program = programs_->UseFlat(Flat::Letters, viewProj_, nullptr, fontTexture_);
-    program.Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
-    program.Set("uOutline", 0.2f);
-    quads_.Draw(v);
   }
+  flush();
 }
 
 void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, float realTime) {
