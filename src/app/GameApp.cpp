@@ -85,11 +85,9 @@ GameApp::~GameApp() {
   settings_ = nullptr;
   audio_.reset();
   ads_.reset();
-  view_.FinishPreparing();
   if (context_) SDL_GL_MakeCurrent(window_, context_);
   offscreen_.reset();
   view_.ReleaseGraphics();
-  if (helperContext_) SDL_GL_DeleteContext(helperContext_);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_Quit();
@@ -360,7 +358,6 @@ int GameApp::RunBenchmark() {
     std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
     return 1;
   }
-  PrepareElsewhere(true, {Program::Sea});
   offscreen_ = std::make_unique<Framebuffer>();
   const int samples = samples_ > 0 && offscreen_->Create(options_.width, options_.height, samples_) ? samples_ : 0;
   if (samples == 0 && !offscreen_->Create(options_.width, options_.height, 0)) {
@@ -370,17 +367,19 @@ int GameApp::RunBenchmark() {
   std::vector<double> times;
   times.reserve(static_cast<size_t>(options_.benchmarkFrames));
   double firstFrame = 0;
+  bool preparedAll = false;
   for (int i = 0; i < options_.benchmarkFrames; ++i) {
     if (StopRequested()) return StopStatus();
     const auto t0 = std::chrono::steady_clock::now();
     StepWorld(kFixedFrame);
     offscreen_->Bind();
     Render(options_.width, options_.height);
+    // What the first frame did not need, a piece a frame after it, timed with its frame.
+    if (i > 0 && !preparedAll) preparedAll = !view_.PrepareAhead();
     glFinish();
     const auto t1 = std::chrono::steady_clock::now();
     if (i == 0) {
       firstFrame = SecondsSinceStart();
-      PrepareRemaining(true);
       // The rest of the run plays: rings to throw, the water rising.
       driver_->Click("Play");
     } else {
@@ -419,26 +418,6 @@ bool Framed(const FrameBorders& f) { return f.top != 0 || f.left != 0 || f.botto
 constexpr std::chrono::seconds kFrameWait{2};
 
 }  // namespace
-
-bool GameApp::PrepareElsewhere(bool offscreen, std::vector<render::Program> only) {
-  if (!helperContext_) {
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    helperContext_ = SDL_GL_CreateContext(window_);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-    SDL_GL_MakeCurrent(window_, context_);
-    if (!helperContext_) return false;
-  }
-  SDL_Window* window = window_;
-  SDL_GLContext helper = helperContext_;
-  view_.PrepareInBackground([window, helper] { return SDL_GL_MakeCurrent(window, helper) == 0; },
-                            [window] { SDL_GL_MakeCurrent(window, nullptr); }, offscreen, std::move(only));
-  return true;
-}
-
-void GameApp::PrepareRemaining(bool offscreen) {
-  // Without a second context: made here, now, as before.
-  if (!PrepareElsewhere(offscreen, {})) view_.BuildRemainingPrograms();
-}
 
 void GameApp::ShowPlacedWindow() {
   SDL_ShowWindow(window_);
@@ -633,7 +612,6 @@ bool GameApp::Open(std::string& error) {
   if (!view_.preparing()) view_.StartPreparing();
   // The data folder first: the window opens where the player left it.
   if (!FindDataFolder(error) || !InitVideo(false, error) || !view_.InitGraphics(error)) return false;
-  PrepareElsewhere(false, {Program::Sea});
   // Vsync where the driver has it; otherwise the loop waits out the display's frame time itself.
   vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   int refresh = 60;
@@ -661,6 +639,7 @@ int GameApp::RunInteractive() {
   bool quit = false;
   bool wasPaused = false;
   bool firstShown = false;
+  bool preparedAll = false;
   while (!quit && !StopRequested()) {
     const bool paused = minimised_ || unfocused_;
     SDL_Event e;
@@ -689,10 +668,9 @@ int GameApp::RunInteractive() {
     const float dt = GameFrameSeconds(std::chrono::duration<float>(now - last).count());
     last = now;
     Frame(dt);
-    if (!firstShown) {
-      firstShown = true;
-      PrepareRemaining(false);
-    }
+    // What the first frame did not need, a piece a frame after it.
+    if (firstShown && !preparedAll) preparedAll = !view_.PrepareAhead();
+    firstShown = true;
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;
     if (!vsync_ || recentFrames < minFrame * 0.7) {

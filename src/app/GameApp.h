@@ -77,10 +77,6 @@ class GameApp {
   // The log file's first line: the version, the data folder, the window and the sound.
   std::string StartLine() const;
   void DrawFrame();
-  // Before the first frame: the sea's program, made and prepared on another thread while this one
-  // makes the others; after it: the rest. False where no second context can be had.
-  bool PrepareElsewhere(bool offscreen, std::vector<render::Program> only);
-  void PrepareRemaining(bool offscreen);
   void LoseFocus();
   void PointerDown(Vec2 point, PointerKind kind);
   void PointerMove(Vec2 point);
@@ -92,9 +88,6 @@ class GameApp {
   std::chrono::steady_clock::time_point processStart_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  // Shares context_'s objects; the programs the first frame did not need are made with it on a
-  // thread of its own (see PrepareRemaining).
-  SDL_GLContext helperContext_ = nullptr;
   bool sdlStarted_ = false;
 
   // The font's distance field and the pictures are worked out on other threads while the window

@@ -85,78 +85,33 @@ bool GameView::RebuildGraphics(std::string& error) {
   return InitGraphics(error);
 }
 
-void GameView::BuildRemainingPrograms() {
-  std::string error;
-  if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
-}
-
-void GameView::PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen,
-                                   std::vector<Program> only) {
-  if (!programs_) return;
-  programs_->WaitForElsewhere();
-  std::vector<Program> todo;
-  for (int k = 0; k < kProgramCount; ++k) {
-    const auto which = static_cast<Program>(k);
-    const bool asked = only.empty() || std::find(only.begin(), only.end(), which) != only.end();
-    if (asked && !programs_->built(which) && !programs_->failed(which)) todo.push_back(which);
-  }
-  if (todo.empty()) return;
-  Programs* programs = programs_.get();
-  std::shared_future<void> job =
-      std::async(std::launch::async, [programs, todo, bind = std::move(bind), release = std::move(release), offscreen] {
-        if (!bind()) return;
-        {
-          // A draw of nothing (one triangle folded into a point) in each program's own state:
-          // the driver prepares the program for that state, and not a pixel changes.
-          Framebuffer target;
-          if (offscreen) {
-            target.Create(1, 1, 0);
-            target.Bind();
-          } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-          }
-          MeshData point;
-          for (int v = 0; v < 3; ++v) point.vertices.push_back({glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec4(1), 0});
-          point.indices = {0, 1, 2};
-          GpuMesh mesh;
-          mesh.Upload(point);
-          const std::vector<MeshInstance> one(1);
-          // The sea samples a shore map of this kind on its unit.
-          Texture shore;
-          shore.Upload(ShoreMapKind(), false);
-          shore.Bind(kShoreUnit);
-          for (const Program which : todo) {
-            std::string error;
-            if (!programs->BuildOnOtherThread(which, error)) {
-              std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
-              continue;
-            }
-            if (which == Program::Flat) continue;  // drawn on the start screen: never left for later
-            if (LitProgram(shaders::kPatternHighlight) == which) SeeThroughState();
-            else OpaqueState();
-            ShaderProgram& program = programs->Peek(which);
-            program.Use();
-            if (which == Program::Sea) program.Set("uShore", kShoreUnit);
-            mesh.Draw(one);
-          }
-          glFinish();
-        }
-        release();
-      }).share();
-  programs_->MadeElsewhere(std::move(job));
-}
-
-void GameView::FinishPreparing() {
-  if (programs_) programs_->WaitForElsewhere();
-}
-
 bool GameView::PrepareAhead() {
   if (programs_) {
     for (int k = 0; k < kProgramCount; ++k) {
       const auto which = static_cast<Program>(k);
       if (programs_->built(which) || programs_->failed(which)) continue;
       std::string error;
-      if (!programs_->Build(which, error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+      if (!programs_->Build(which, error)) {
+        std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+        return true;
+      }
+      // The mesh programs draw nothing once in their state; the flat one is on every screen.
+      if (which == Program::Flat) return true;
+      if (!point_) {
+        MeshData point;
+        for (int v = 0; v < 3; ++v) point.vertices.push_back({glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec4(1), 0});
+        point.indices = {0, 1, 2};
+        point_ = std::make_unique<GpuMesh>();
+        point_->Upload(point);
+      }
+      if (LitProgram(shaders::kPatternHighlight) == which) SeeThroughState();
+      else OpaqueState();
+      ShaderProgram& program = programs_->Get(which);
+      program.Use();
+      if (which == Program::Sea) {
+        program.Set("uShore", kShoreUnit);
+      }
+      point_->Draw(std::vector<MeshInstance>(1));
       return true;
     }
   }
@@ -184,7 +139,7 @@ void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTim
 }
 
 void GameView::ReleaseGraphics() {
-  FinishPreparing();
+  point_.reset();
   ui_.reset();
   scene_.reset();
   programs_.reset();

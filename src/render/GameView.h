@@ -2,11 +2,9 @@
 // What a front end draws the game with: the pictures, the font, the shader programs and the two
 // renderers, and the frame they make of the world, the screens and the ads over them. The front end
 // owns the window or canvas and its GL context; everything here needs that context current.
-#include <functional>
 #include <future>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "render/Artwork.h"
 #include "render/FontAtlas.h"
@@ -47,23 +45,11 @@ class GameView {
   bool preparing() const { return pictures_ != nullptr; }
   // With the context current: uploads the font and sets up the renderers.
   bool InitGraphics(std::string& error);
-  // The shader programs the first frame did not draw with, compiled once it is shown.
-  void BuildRemainingPrograms();
-  // The same on a thread of its own, which also has the driver prepare each program for the draw
-  // state it is used in (a software renderer compiles a program again at its first draw in each
-  // state), so that no frame waits for it: `bind` makes a context that shares this one's objects
-  // current on that thread (false: nothing is made there, and each program is made here when it is
-  // first needed), `release` lets it go. `offscreen`: the frames are drawn into a Framebuffer
-  // without multisampling rather than into the window. A frame that needs a program before it is
-  // ready waits for it.
-  // `only`: just these programs (all not built yet when empty).
-  void PrepareInBackground(std::function<bool()> bind, std::function<void()> release, bool offscreen,
-                           std::vector<Program> only = {});
-  // Waits for the work PrepareInBackground started (before its context goes).
-  void FinishPreparing();
   const Programs& programs() const { return *programs_; }
-  // One piece of what the first frame did not need (a shader program, then a picture), for a front
-  // end without threads to call once a frame after the first; false when nothing is left.
+  // One piece of what the first frame did not need, to call once a frame after the first, with the
+  // frame's framebuffer bound: a shader program, made and drawn with once in the state it draws in
+  // (a software renderer compiles a program again at its first draw in each state; this draw
+  // changes no pixel), then a picture; false when nothing is left.
   bool PrepareAhead();
 
   // Draws the world and its screens into the bound framebuffer of that many pixels; `ads` (may be
@@ -95,6 +81,7 @@ class GameView {
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<GpuMesh> point_;  // one triangle folded into a point, for PrepareAhead's draws
   ScreenFit fit_;
   int drawCalls_ = 0;
 };

@@ -44,11 +44,6 @@ ProgramSource SourceOf(Program which) {
 }
 
 bool Programs::Build(Program which, std::string& error) {
-  if (elsewhere_[Index(which)]) WaitForElsewhere();
-  return Make(which, error);
-}
-
-bool Programs::Make(Program which, std::string& error) {
   const size_t i = Index(which);
   if (built_[i]) return true;
   const ProgramSource s = SourceOf(which);
@@ -57,15 +52,6 @@ bool Programs::Make(Program which, std::string& error) {
     return false;
   }
   built_[i] = true;
-  return true;
-}
-
-bool Programs::BuildRemaining(std::string& error) {
-  WaitForElsewhere();
-  for (int k = 0; k < kProgramCount; ++k) {
-    const auto which = static_cast<Program>(k);
-    if (!built_[Index(which)] && !failed_[Index(which)] && !Build(which, error)) return false;
-  }
   return true;
 }
 
@@ -93,25 +79,11 @@ ShaderProgram& Programs::UseFlat(Flat kind, const glm::mat4& viewProj, const Tex
   return program;
 }
 
-void Programs::MadeElsewhere(std::shared_future<void> job) {
-  WaitForElsewhere();
-  for (size_t i = 0; i < kProgramCount; ++i) elsewhere_[i] = !built_[i] && !failed_[i];
-  job_ = std::move(job);
-}
-
-void Programs::WaitForElsewhere() {
-  if (job_.valid()) job_.wait();
-  job_ = {};
-  elsewhere_ = {};
-}
-
 ShaderProgram& Programs::Get(Program which) {
   const size_t i = Index(which);
-  // Made on the other thread: wait for it there rather than make it twice.
-  if (elsewhere_[i]) WaitForElsewhere();
   if (!built_[i] && !failed_[i]) {
     std::string error;
-    if (!Make(which, error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+    if (!Build(which, error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
   }
   return programs_[i];
 }

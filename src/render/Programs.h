@@ -1,8 +1,8 @@
 #pragma once
 // The renderers' shader programs, each compiled once and shared: the scene and the screens draw
-// sprites and text with the same two. A program is compiled the first time it is asked for, so
-// start-up compiles only what it draws; BuildRemaining() compiles the rest once the first frame is
-// on the screen, so that nothing is compiled later in the middle of play.
+// their pictures, letters and boxes with the same flat program. A program is compiled the first time it is asked for, so
+// start-up compiles only what it draws; the rest is made in the frames after the first (see
+// GameView::PrepareAhead), so that nothing is compiled later in the middle of play.
 //
 // A software renderer compiles a program again for each draw state and each kind of texture it is
 // used with, and much of that work is the same whatever the program's size: few programs and few
@@ -14,7 +14,6 @@
 // cost of the pixels of both. The hover light, the only lit thing drawn blended, has a small one of
 // its own, made after the first frame.
 #include <array>
-#include <future>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -49,20 +48,9 @@ class Programs {
  public:
   // Compiles one program now; false with the compiler's log.
   bool Build(Program which, std::string& error);
-  // The same on the thread that makes the programs MadeElsewhere() waits for, with its own context.
-  bool BuildOnOtherThread(Program which, std::string& error) { return Make(which, error); }
-  // The program as it stands, built or not (for that thread).
-  ShaderProgram& Peek(Program which) { return programs_[Index(which)]; }
-  // Compiles every program not yet compiled; false with the first compiler's log.
-  bool BuildRemaining(std::string& error);
   // The program, compiled on first use. One that does not compile is reported once on stderr and
-  // draws nothing. One being made on another thread is waited for.
+  // draws nothing.
   ShaderProgram& Get(Program which);
-  // The programs not built yet are being made by `job` on another thread with a context of its
-  // own that shares this one's objects; nothing here touches them until it is done.
-  void MadeElsewhere(std::shared_future<void> job);
-  // Waits for the programs being made elsewhere, if any.
-  void WaitForElsewhere();
   bool built(Program which) const { return built_[Index(which)]; }
   bool failed(Program which) const { return failed_[Index(which)]; }
 
@@ -75,12 +63,9 @@ class Programs {
   Texture plain_;
   bool plainMade_ = false;
   static size_t Index(Program which) { return static_cast<size_t>(which); }
-  bool Make(Program which, std::string& error);
   std::array<ShaderProgram, kProgramCount> programs_;
   std::array<bool, kProgramCount> built_{};
   std::array<bool, kProgramCount> failed_{};
-  std::array<bool, kProgramCount> elsewhere_{};
-  std::shared_future<void> job_;
 };
 
 }  // namespace hh::render

@@ -745,15 +745,14 @@ TEST(Batches, EveryFigureIsDrawnWhereItStandsAndTheWorldInFewCalls) {
   view.ReleaseGraphics();
 }
 
-// The programs the first frame did not draw with are made on another thread with a context that
-// shares the game's, and are ready when the game wants them; without that context each is made
-// the first time it is wanted. Either way the hover light draws.
-TEST(Programs, ThoseLeftForLaterAreMadeOnAnotherThreadOrWhenFirstWanted) {
+// The program the start screen does not draw with (the hover light) is made in a frame after the
+// first, a piece a frame; one wanted before that is made when it is wanted. Either way it draws.
+TEST(Programs, ThoseLeftForLaterAreMadeInTheFramesAfterTheFirstOrWhenFirstWanted) {
   GlWindow gl;
   ASSERT_NE(gl.context, nullptr) << SDL_GetError();
   const std::vector<std::pair<std::string, int>> settings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
-  for (const bool helperThread : {true, false}) {
-    SCOPED_TRACE(helperThread ? "with a helper context" : "without one");
+  for (const bool ahead : {true, false}) {
+    SCOPED_TRACE(ahead ? "made ahead" : "made when wanted");
     GameView view;
     view.StartPreparing();
     std::string error;
@@ -770,27 +769,15 @@ TEST(Programs, ThoseLeftForLaterAreMadeOnAnotherThreadOrWhenFirstWanted) {
     EXPECT_TRUE(view.programs().built(Program::Sea));
     EXPECT_TRUE(view.programs().built(Program::Flat));
     EXPECT_FALSE(view.programs().built(Program::HoverLight));
-
-    SDL_GLContext helper = nullptr;
-    if (helperThread) {
-      SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-      helper = SDL_GL_CreateContext(gl.window);
-      SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-      ASSERT_NE(helper, nullptr) << SDL_GetError();
-      ASSERT_EQ(SDL_GL_MakeCurrent(gl.window, gl.context), 0);
+    if (ahead) {
+      // The next frame makes it; the ones after collect the pictures, until nothing is left.
+      scene.driver.Frames(1);
+      view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+      EXPECT_TRUE(view.PrepareAhead());
+      EXPECT_TRUE(view.programs().built(Program::HoverLight));
+      int frames = 0;
+      while (view.PrepareAhead()) ASSERT_LT(++frames, 500) << "preparing ahead never ends";
     }
-    bool ranThere = false;
-    SDL_Window* window = gl.window;
-    view.PrepareInBackground(
-        [&] {
-          ranThere = helper != nullptr;
-          return helper && SDL_GL_MakeCurrent(window, helper) == 0;
-        },
-        [window] { SDL_GL_MakeCurrent(window, nullptr); }, true);
-    view.FinishPreparing();
-    EXPECT_EQ(view.programs().built(Program::HoverLight), helperThread);
-    EXPECT_EQ(ranThere, helperThread);
-
     // A ring held over a tile lights it: the hover light is drawn, made now if it was not yet.
     int tile = -1;
     HoldRingOverGround(scene.driver, tile);
@@ -800,7 +787,6 @@ TEST(Programs, ThoseLeftForLaterAreMadeOnAnotherThreadOrWhenFirstWanted) {
     EXPECT_FALSE(view.programs().failed(Program::HoverLight));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     view.ReleaseGraphics();
-    if (helper) SDL_GL_DeleteContext(helper);
   }
 }
 
