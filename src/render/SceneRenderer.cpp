@@ -95,7 +95,7 @@ bool CoveredByPanel(const World& world) {
   return false;
 }
 
-Image ShoreMapKind() {
+Image BlankShoreMap() {
   Image map;
   map.width = map.height = 192;
   map.channels = 1;
@@ -165,7 +165,7 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   quads_.Init();
   shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
-  shore_ = ShoreMapKind();
+  shore_ = BlankShoreMap();
   shoreTexture_.Upload(shore_, false);
   lightDir_ = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.38f));
   return true;

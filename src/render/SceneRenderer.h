@@ -51,8 +51,8 @@ CharacterPose PoseCharacter(const CharacterPoseInput& in);
 // A full-screen picture (the dimmed settings, win and fail screens) is shown over the world.
 bool CoveredByPanel(const World& world);
 
-// The sea's shore map with no shore in it (its size and kind are the map's for good).
-Image ShoreMapKind();
+// The sea's shore map with no shore in it yet, of the size and kind the map keeps.
+Image BlankShoreMap();
 
 // A mesh name the renderer has a model for (others are drawn as a small box).
 bool IsKnownMesh(const std::string& mesh);
