@@ -29,9 +29,6 @@ constexpr int kCorridorMost = 256;          // polygons in an agent's corridor
 // than one search lists.
 constexpr int kFewAgents = 24;
 static_assert(kFewAgents <= kGridQueryMost);
-// Indices of those few agents, below this, share a number with their cell in the neighbour order.
-constexpr int kOrderSpan = 32;
-static_assert(kFewAgents <= kOrderSpan);
 
 bool Walking(const dtCrowdAgent* ag) { return ag->state == DT_CROWDAGENT_STATE_WALKING; }
 bool FollowsPath(const dtCrowdAgent* ag) {
@@ -351,22 +348,23 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
       const int x0 = Floor((pos[0] - range) * inv), z0 = Floor((pos[2] - range) * inv);
       const int x1 = Floor((pos[0] + range) * inv), z1 = Floor((pos[2] + range) * inv);
       // An agent comes at the first cell searched that it is filed under; within a cell, the last
-      // filed (the highest index) first. One number holds both, the cell above the index's
-      // complement, so the insertion moves one array.
+      // filed (the highest index) first.
       const int width = x1 - x0 + 1;
-      int order[kFewAgents];
+      int keys[kFewAgents];
       for (int j = n - 1; j >= 0; --j) {
         const Cells& c = cells_[static_cast<size_t>(j)];
         if (c.x1 < x0 || c.x0 > x1 || c.z1 < z0 || c.z0 > z1) continue;
         const int key = (std::max(c.z0, z0) - z0) * width + (std::max(c.x0, x0) - x0);
-        const int v = key * kOrderSpan + (kOrderSpan - 1 - j);
         int at = nids;
-        for (; at > 0 && order[at - 1] > v; --at) order[at] = order[at - 1];
-        order[at] = v;
+        while (at > 0 && keys[at - 1] > key) {
+          keys[at] = keys[at - 1];
+          ids[at] = ids[at - 1];
+          --at;
+        }
+        keys[at] = key;
+        ids[at] = static_cast<unsigned short>(j);
         ++nids;
       }
-      for (int k = 0; k < nids; ++k)
-        ids[k] = static_cast<unsigned short>(kOrderSpan - 1 - order[k] % kOrderSpan);
     } else {
       nids = grid->queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
     }
