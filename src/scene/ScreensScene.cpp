@@ -8,6 +8,8 @@
 #include "platform/media/UI.h"
 #include "platform/outside/Ads.h"
 #include "platform/outside/AdUnitIds.h"
+#include "platform/media/Camera.h"
+#include "presentation/CameraController.h"
 #include "presentation/PathAssist.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
@@ -257,6 +259,9 @@ PathAssist* BuildPathAssist(World& world, SceneAssets& a, UIManager* ui, Hexagon
   auto* assist = root->Add<PathAssist>();
   assist->ui = ui;
   assist->board = board;
+  assist->viewTop = kTopBarBottom;
+  if (const Camera* camera = world.mainCamera()) assist->startHeight = camera->placement().position().y;
+  assist->sunkHeight = CameraController::kSunkHeight;
   const Sprite* outline = a.MakeSprite("tile_outline");
   // More than any level's paths hold together.
   for (int i = 0; i < 40; ++i) {
@@ -272,8 +277,8 @@ PathAssist* BuildPathAssist(World& world, SceneAssets& a, UIManager* ui, Hexagon
     assist->PathColours[c] = colours[c];
     SceneObject* o = world.CreateObject("PathSum_" + std::to_string(c), &root->placement);
     auto* label = o->Add<TextLabel>();
-    label->size = 0.42f;
-    label->color = {1, 1, 1, 1};
+    label->size = PathAssist::kSumSize;
+    label->color = colours[c];
     o->SetShown(false);
     assist->SumLabels[c] = label;
   }

@@ -101,6 +101,17 @@ class Picture {
     bright = static_cast<float>(b) / static_cast<float>(std::max(n, 1));
     dark = static_cast<float>(d) / static_cast<float>(std::max(n, 1));
   }
+  // Share of pixels in a box (pixel centre and half size) within `reach` of a colour (0 to 255 a channel).
+  float Share(Vec2 centre, Vec2 half, Rgb colour, float reach) const {
+    int hits = 0, n = 0;
+    for (int y = static_cast<int>(centre.y - half.y); y <= static_cast<int>(centre.y + half.y); ++y)
+      for (int x = static_cast<int>(centre.x - half.x); x <= static_cast<int>(centre.x + half.x); ++x) {
+        const Rgb c = At(x, y);
+        hits += std::fabs(c.r - colour.r) < reach && std::fabs(c.g - colour.g) < reach && std::fabs(c.b - colour.b) < reach;
+        ++n;
+      }
+    return static_cast<float>(hits) / static_cast<float>(std::max(n, 1));
+  }
   int width = 0, height = 0;
   std::vector<unsigned char> pixels;
 };
@@ -473,11 +484,13 @@ TEST(Screens, RuleLinesShowOnLevelsOneAndThree) {
   }
 }
 
-// The assist's sum over the boat is drawn only while the assist is on. Level 2, ring 1 (3) on the
-// path's sand tile 31: the boat on tile 32 reads "3 / 9".
+// The assist's sum beside the boat's number is drawn only while the assist is on, in its path's
+// colour. Level 2, ring 1 (3) on the path's sand tile 31: the boat on tile 32 reads "3 / 9".
 TEST(Screens, AssistSumsShowOnlyWhenTurnedOn) {
   const ScreenFit fit(540, 960);
-  for (const bool on : {false, true}) {
+  Vec3 at{0};  // where the sum stands on the screen, from the run with the assist on
+  Rgb colour;
+  for (const bool on : {true, false}) {
     const std::string setting = on ? "1" : "0";
     const std::filesystem::path file = g_outDir / (on ? "assist_on.png" : "assist_off.png");
     ASSERT_EQ(RunScript(file,
@@ -496,16 +509,16 @@ TEST(Screens, AssistSumsShowOnlyWhenTurnedOn) {
     const PathAssist& assist = *scene.host.scene->pathAssist;
     const TextLabel* sum = assist.SumLabels[0];
     EXPECT_EQ(sum->object->shownInTree(), on);
-    // Where the label stands over the boat, whether or not it is shown.
-    const Vec3 boat = scene.Tiles()[32]->placement().position();
-    const Vec3 at = scene.camera().ToScreen(boat + Vec3(0, PathAssist::kLabelHeight, 0));
-    float bright = 0, dark = 0;
-    pic.Ink(fit.ToPixel({at.x, at.y}), Vec2(14, 6), bright, dark);
     if (on) {
       EXPECT_EQ(sum->text, "3 / 9");
-      EXPECT_GT(bright, 0.05f) << "the sum is drawn";
+      at = scene.camera().ToScreen(sum->placement().position());
+      colour = {sum->color.r * 255, sum->color.g * 255, sum->color.b * 255};
+    }
+    const float inColour = pic.Share(fit.ToPixel({at.x, at.y}), Vec2(30, 6), colour, 40);
+    if (on) {
+      EXPECT_GT(inColour, 0.05f) << "the sum is drawn in its path's colour";
     } else {
-      EXPECT_LT(bright, 0.02f) << "no sum is drawn with the assist off";
+      EXPECT_LT(inColour, 0.01f) << "no sum is drawn with the assist off";
     }
   }
 }
