@@ -25,12 +25,11 @@ import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
-import { SCREEN, commandOption, dragRing, frames, launchBrowser, solveLevel, touchButton, waitReady, waitScreen } from
-  '../tests/web/browser_helpers.mjs';
+import { PHONE, SCREEN, buildPaths, commandOption, dragRing, frames, newPageAt, openGame, solveLevel, startAtLevel,
+         startSession, touchButton, waitReady, waitScreen } from '../tests/web/browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const site = path.resolve(repo, commandOption('--site', 'build/web/site'));
-const native = path.resolve(repo, commandOption('--native', 'build/release'));
+const { site, native } = buildPaths(repo);
 const runs = Number(commandOption('--runs', '5'));
 const walkLevel = Number(commandOption('--level', '2'));
 const jsonOut = commandOption('--json', null);
@@ -39,7 +38,6 @@ const cpuRate = Number(commandOption('--cpu', '4'));
 const shots = commandOption('--shots', null);
 if (shots) fs.mkdirSync(shots, { recursive: true });
 const { PredefinedNetworkConditions } = createRequire(path.join(repo, 'web/package.json'))('puppeteer-core');
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 // Counts the draw calls of every WebGL context of the page, read and reset by frameDraws().
 const COUNT_DRAWS = () => {
@@ -85,7 +83,7 @@ function group(pathname) {
 // What each request cost on the wire, from the browser's own accounting.
 async function transferSizes(browser, url) {
   const ctx = await browser.createBrowserContext();
-  const page = await ctx.newPage();
+  const page = await newPageAt(ctx, PHONE);
   await page.setCacheEnabled(false);
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
@@ -93,9 +91,7 @@ async function transferSizes(browser, url) {
   const sizes = new Map();
   cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, { url: e.response.url, encoding: e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || '' }));
   cdp.on('Network.loadingFinished', (e) => sizes.set(e.requestId, e.encodedDataLength));
-  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  await page.goto(url, { waitUntil: 'load' });
-  await waitReady(page, 120);
+  await openGame(page, url, { readySeconds: 120 });
   await frames(page, 30);
   // The service worker's own fetches of the offline copy are not counted: they come after the start.
   const files = [];
@@ -119,10 +115,8 @@ async function firstFrames(browser, url) {
   const warm = [];
   for (let i = 0; i < runs; ++i) {
     const ctx = await browser.createBrowserContext();
-    const page = await ctx.newPage();
-    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-    await page.goto(url, { waitUntil: 'load' });
-    await waitReady(page, 120);
+    const page = await newPageAt(ctx, PHONE);
+    await openGame(page, url, { readySeconds: 120 });
     cold.push(await page.evaluate(() => window.hexHarbor.firstFrameMs));
     await page.waitForFunction(() => window.hexHarborPage.offlineReady === true, { timeout: 60000 }).catch(() => {});
     await page.reload({ waitUntil: 'load' });
@@ -138,16 +132,10 @@ async function firstFrames(browser, url) {
 async function walk(browser, url, levelFile = 2, cpu = 1) {
   const solved = solveLevel(repo, native, levelFile);
   const ctx = await browser.createBrowserContext();
-  const page = await ctx.newPage();
-  await page.setViewport(PHONE);
+  const page = await newPageAt(ctx, PHONE);
   await page.evaluateOnNewDocument(COUNT_DRAWS);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.evaluate((level) => {
-    localStorage.setItem('hexharbor.LevelDataCount', String(level));
-    localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
-  }, levelFile);
-  await page.reload({ waitUntil: 'load' });
-  await waitReady(page, 120);
+  await startAtLevel(page, levelFile);
+  await openGame(page, url, { readySeconds: 120 });
   await slowCpu(page, cpu);
   const level = await page.evaluate(() => window.hexHarbor.state().level);
   if (level !== levelFile) throw new Error(`the page starts at level ${level}, not ${levelFile}`);
@@ -158,7 +146,7 @@ async function walk(browser, url, levelFile = 2, cpu = 1) {
   for (const [ring, tile] of first.reverse()) await dragRing(page, ring, tile);
   // Frame deltas from the last drop on (the decision, the walks, the boats), until the win screen.
   const { finger } = await dragRing(page, last[0], last[1], { keepDown: true });
-  await page.evaluate(() => {
+  await page.evaluate((won) => {
     const d = (window.__walkFrames = []);
     const draws = (window.__walkDraws = []);
     let before = performance.now();
@@ -168,10 +156,10 @@ async function walk(browser, url, levelFile = 2, cpu = 1) {
       draws.push(window.__draws);
       window.__draws = 0;
       before = now;
-      if (window.hexHarbor.screen() !== 3) requestAnimationFrame(tick);
+      if (window.hexHarbor.screen() !== won) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
-  });
+  }, SCREEN.won);
   await finger.end();
   await waitScreen(page, SCREEN.won, 120);
   const deltas = await page.evaluate(() => window.__walkFrames);
@@ -206,12 +194,10 @@ async function phoneStarts(browser, url) {
     out[network] = [];
     for (let i = 0; i < runs; ++i) {
       const ctx = await browser.createBrowserContext();
-      const page = await ctx.newPage();
-      await page.setViewport(PHONE);
+      const page = await newPageAt(ctx, PHONE);
       await slowCpu(page, cpuRate);
       await page.emulateNetworkConditions(PredefinedNetworkConditions[network]);
-      await page.goto(url, { waitUntil: 'load', timeout: 180000 });
-      await waitReady(page, 180);
+      await openGame(page, url, { loadSeconds: 180, readySeconds: 180 });
       out[network].push(await page.evaluate(() => window.hexHarbor.firstFrameMs));
       if (i === 0) await keepShot(page, `phone-${network.replace(' ', '')}-start`);
       if (network === 'Fast 4G') {
@@ -229,10 +215,8 @@ async function phoneStarts(browser, url) {
 }
 
 async function main() {
-  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
-  const server = await startServer({ root: site, port: 0 });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-figures-'));
-  const browser = await launchBrowser(repo, profile);
+  const session = await startSession(repo, site, { name: 'figures' });
+  const { browser, server } = session;
   const out = { when: new Date().toISOString(), cores: os.cpus().length, load: os.loadavg(), runs, walkLevel };
   try {
     const files = await transferSizes(browser, server.url);
@@ -259,10 +243,8 @@ async function main() {
     const ff = await firstFrames(browser, server.url);
     {
       const ctx = await browser.createBrowserContext();
-      const page = await ctx.newPage();
-      await page.setViewport(PHONE);
-      await page.goto(server.url, { waitUntil: 'load' });
-      await waitReady(page, 120);
+      const page = await newPageAt(ctx, PHONE);
+      await openGame(page, server.url, { readySeconds: 120 });
       await keepShot(page, 'start');
       await ctx.close();
     }
@@ -298,9 +280,7 @@ async function main() {
                 `the module's own work median ${median(busy.work).toFixed(2)} ms, 99th percentile ${percentile(busy.work, 99).toFixed(2)} ms (goal <= 4); ` +
                 `draw calls a frame median ${median(busy.draws)}, most ${Math.max(...busy.draws)} (goal <= 60)`);
   } finally {
-    await browser.close();
-    await server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await session.close();
   }
   if (jsonOut) fs.writeFileSync(jsonOut, JSON.stringify(out, null, 1));
 }

@@ -6,24 +6,22 @@
 // browser's performance panel).
 //
 //   node bench/web_startup.mjs [--site build/web/site] [--runs 3] [--ratio 2] [--trace FILE]
-import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { commandOption, launchBrowser, waitReady } from '../tests/web/browser_helpers.mjs';
+import { buildPaths, commandOption, newPageAt, phoneViewport, startSession, waitReady } from '../tests/web/browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const site = path.resolve(repo, commandOption('--site', 'build/web/site'));
+const { site } = buildPaths(repo);
 const runs = Number(commandOption('--runs', '3'));
 const ratio = Number(commandOption('--ratio', '2'));
 const traceOut = commandOption('--trace', null);
 
 async function once(browser, url, trace) {
   const ctx = await browser.createBrowserContext();
-  const page = await ctx.newPage();
+  const page = await newPageAt(ctx, phoneViewport(390, 844, ratio));
   await page.setCacheEnabled(false);
-  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   if (trace) await page.tracing.start({ path: trace, screenshots: false, categories: ['devtools.timeline', 'v8', 'gpu', 'disabled-by-default-gpu.service', 'toplevel', 'blink'] });
   await page.goto(url, { waitUntil: 'load' });
   await waitReady(page, 120);
@@ -41,13 +39,10 @@ async function once(browser, url, trace) {
 }
 
 async function main() {
-  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
-  const server = await startServer({ root: site, port: 0 });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-startup-'));
-  const browser = await launchBrowser(repo, profile);
+  const session = await startSession(repo, site, { name: 'startup' });
   try {
     for (let i = 0; i < runs; ++i) {
-      const r = await once(browser, server.url, traceOut && i === runs - 1 ? traceOut : null);
+      const r = await once(session.browser, session.url, traceOut && i === runs - 1 ? traceOut : null);
       const steps = Object.entries({ ...r.page, ...(r.module || {}) }).sort((a, b) => a[1] - b[1]);
       console.log(`run ${i + 1}: first frame ${r.first.toFixed(0)} ms (load ${os.loadavg()[0].toFixed(1)})`);
       for (const [name, [start, end]] of Object.entries(r.files)) console.log(`  file ${name.padEnd(36)} ${start}..${end}`);
@@ -58,9 +53,7 @@ async function main() {
       }
     }
   } finally {
-    await browser.close();
-    await server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await session.close();
   }
 }
 

@@ -1,7 +1,10 @@
-// What the browser test and the figures share: the page's read-only test hook, touch drags as a
-// player makes them, and the native level solver.
+// What the browser tests and the figures share: a run's set-up (the site served, Chromium started,
+// pages opened at a size, steps under a time limit, everything closed at the end), the page's
+// read-only test hook, touch drags as a player makes them, and the native level solver.
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 
 // Screens of the game (GameManager's screen indices).
@@ -13,6 +16,19 @@ export function commandOption(name, fallback) {
   const args = process.argv.slice(2);
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+}
+
+// Whether `name` stands on this script's command line.
+export const commandFlag = (name) => process.argv.slice(2).includes(name);
+
+// Where a script finds the built site, the native tools and the folder for its screenshots
+// (--site, --native, --screens; paths relative to the repository).
+export function buildPaths(repo) {
+  return {
+    site: path.resolve(repo, commandOption('--site', 'build/web/site')),
+    native: path.resolve(repo, commandOption('--native', 'build/release')),
+    screens: path.resolve(repo, commandOption('--screens', 'build/web/screens')),
+  };
 }
 
 export function check(condition, message) {
@@ -198,4 +214,116 @@ export async function launchBrowser(repo, profileDir) {
            ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
     protocolTimeout: 120000,
   });
+}
+
+// ---------------------------------------------------------------------------------------------
+// A run: the site served, Chromium started, pages at a size, steps, and the tear-down.
+
+// A phone held upright, with touch, drawing `ratio` device pixels a CSS pixel.
+export const phoneViewport = (width = 390, height = 844, ratio = 2) =>
+  ({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+export const PHONE = phoneViewport();
+export const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1 };
+
+// Serves `site` on a free port and starts Chromium on a fresh profile (a temporary folder named
+// after `name`). Returns { browser, server, url, startServer, close() }; close() stops both and
+// removes the profile, and may be called more than once. With `capSeconds` the whole run is capped:
+// past it the run prints that `what` took too long, closes everything and exits 1.
+export async function startSession(repo, site, { name, capSeconds = 0, what = 'the run' }) {
+  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
+  let cap = null;
+  const session = {
+    browser: null, server: null, url: null, profileDir: null, startServer,
+    async close() {
+      clearTimeout(cap);
+      const { browser, server, profileDir } = session;
+      session.browser = session.server = session.profileDir = null;
+      await browser?.close().catch(() => {});
+      await server?.close().catch(() => {});
+      if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
+    },
+  };
+  if (capSeconds > 0)
+    cap = setTimeout(async () => {
+      console.log(`FAIL ${what} took longer than ${capSeconds} s; stopped`);
+      await Promise.race([session.close(), new Promise((r) => setTimeout(r, 5000))]);
+      process.exit(1);
+    }, capSeconds * 1000);
+  try {
+    session.server = await startServer({ root: site, port: 0 });
+    session.url = session.server.url;
+    session.profileDir = fs.mkdtempSync(path.join(os.tmpdir(), `hexharbor-${name}-`));
+    session.browser = await launchBrowser(repo, session.profileDir);
+  } catch (e) {
+    await session.close();
+    throw e;
+  }
+  return session;
+}
+
+// Named steps, each printing PASS with its time or FAIL with the reason. A step with `seconds`
+// fails when it takes longer. After a failure the later steps are skipped, unless `keepGoing`.
+export function stepRunner({ keepGoing = false } = {}) {
+  const results = [];
+  const failed = () => results.some((r) => !r.ok);
+  const fail = (name, e) => {
+    results.push({ name, ok: false });
+    console.log(`FAIL ${name}: ${e instanceof StepFailure ? e.message : e.stack || e}`);
+  };
+  async function step(name, seconds, fn) {
+    if (failed() && !keepGoing) return undefined;
+    const t0 = Date.now();
+    let timer;
+    try {
+      const limit = seconds ? [new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new StepFailure(`took longer than ${seconds} s`)), seconds * 1000);
+      })] : [];
+      const value = await Promise.race([fn(), ...limit]);
+      results.push({ name, ok: true });
+      console.log(`PASS ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+      return value;
+    } catch (e) {
+      fail(name, e);
+      return undefined;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  // Prints how `what` went and gives the exit status.
+  const summary = (what) => {
+    const bad = results.filter((r) => !r.ok);
+    console.log(bad.length ? `${what} FAILED: ${bad.map((r) => r.name).join('; ')}` : `${what} passed: ${results.length} steps`);
+    return bad.length ? 1 : 0;
+  };
+  return { step, fail, failed, summary };
+}
+
+// A new page of `target` (the browser or one of its contexts) at `viewport`.
+export async function newPageAt(target, viewport) {
+  const page = await target.newPage();
+  await page.setViewport(viewport);
+  return page;
+}
+
+// Loads the game from `url` and waits for its first drawn frame.
+export async function openGame(page, url, { loadSeconds = 30, readySeconds = 60 } = {}) {
+  await page.goto(url, { waitUntil: 'load', timeout: loadSeconds * 1000 });
+  await waitReady(page, readySeconds);
+}
+
+// Before the page's scripts run, stores `level` as the player's level and the level shown, so the
+// game starts there. Documents without storage of their own (about:blank) are left alone.
+export async function startAtLevel(page, level) {
+  await page.evaluateOnNewDocument((level) => {
+    if (location.protocol !== 'http:') return;
+    localStorage.setItem('hexharbor.LevelDataCount', String(level));
+    localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
+  }, level);
+}
+
+// A screenshot of `page` kept as `dir`/`name`; gives the file's path.
+export async function screenshot(page, dir, name) {
+  const file = path.join(dir, name);
+  await page.screenshot({ path: file });
+  return file;
 }

@@ -11,79 +11,24 @@
 // for ever.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { decodePng } from './browser_png.mjs';
 import { reliabilitySteps } from './browser_reliability.mjs';
-import { SCREEN, StepFailure, check, dragRing, frames, gameState, launchBrowser, point, screenOf, settle, solveLevel, touchButton,
+import { DESKTOP, PHONE, SCREEN, StepFailure, buildPaths, check, commandFlag, commandOption, dragRing, frames, gameState,
+         newPageAt, openGame, point, screenOf, screenshot, settle, solveLevel, startSession, stepRunner, touchButton,
          waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-
-const args = process.argv.slice(2);
-function option(name, fallback) {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-}
-const site = path.resolve(repo, option('--site', 'build/web/site'));
-const native = path.resolve(repo, option('--native', 'build/release'));
-const screens = path.resolve(repo, option('--screens', 'build/web/screens'));
-const capSeconds = Number(option('--timeout', '600'));
-const keepGoing = args.includes('--keep-going');
-
-// ---------------------------------------------------------------------------------------------
-// Steps, the overall cap and what the console said.
-
-const results = [];
-let browser = null;
-let server = null;
-let profileDir = null;
-
-async function cleanUp() {
-  await browser?.close().catch(() => {});
-  await server?.close().catch(() => {});
-  if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
-}
-
-const cap = setTimeout(async () => {
-  console.log(`FAIL the whole test took longer than ${capSeconds} s; stopped`);
-  await Promise.race([cleanUp(), new Promise((r) => setTimeout(r, 5000))]);
-  process.exit(1);
-}, capSeconds * 1000);
-
-async function step(name, seconds, fn) {
-  const t0 = Date.now();
-  let timer;
-  try {
-    const value = await Promise.race([
-      fn(),
-      new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new StepFailure(`took longer than ${seconds} s`)), seconds * 1000);
-      }),
-    ]);
-    results.push({ name, ok: true });
-    console.log(`PASS ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-    return value;
-  } catch (e) {
-    results.push({ name, ok: false });
-    console.log(`FAIL ${name}: ${e instanceof StepFailure ? e.message : e.stack || e}`);
-    if (!keepGoing) {
-      await finish();
-    }
-    return undefined;
-  } finally {
-    clearTimeout(timer);
-  }
-}
+const { site, native, screens } = buildPaths(repo);
+const capSeconds = Number(commandOption('--timeout', '600'));
+const { step, fail, summary } = stepRunner({ keepGoing: commandFlag('--keep-going') });
+let session = null;
 
 async function finish() {
-  clearTimeout(cap);
-  await cleanUp();
-  const failed = results.filter((r) => !r.ok);
-  console.log(failed.length ? `browser test FAILED: ${failed.map((r) => r.name).join('; ')}` : `browser test passed: ${results.length} steps`);
-  process.exit(failed.length ? 1 : 0);
+  await session?.close();
+  process.exit(summary('browser test'));
 }
 
 // Problems a player would meet: uncaught errors, console errors, requests that failed. Pages that
@@ -225,6 +170,9 @@ async function main() {
       process.exit(1);
     }
   fs.mkdirSync(screens, { recursive: true });
+  session = await startSession(repo, site, { name: 'browser', capSeconds, what: 'the whole test' });
+  const { browser, url } = session;
+  console.log(`serving ${site} at ${url}`);
   const solve = (level) => solveLevel(repo, native, level);
   const levels = { 1: solve(1), 2: solve(2), 3: solve(3) };
   // A wrong layout of level 3: the winning tiles shared out among the rings another way, each ring
@@ -236,27 +184,14 @@ async function main() {
   const scriptFile = path.join(site, 'test', 'level2_win.txt');
   fs.writeFileSync(scriptFile, scenarioScript(2, levels[2].layout));
 
-  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
-  server = await startServer({ root: site, port: 0 });
-  const url = server.url;
-  console.log(`serving ${site} at ${url}`);
-
-  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-browser-'));
-  browser = await launchBrowser(repo, profileDir);
-
-  const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  const phone = PHONE;
   // Only the page in front gets frames (and the game pauses when hidden): every step brings its
   // page to the front.
-  const page = watch(await browser.newPage(), 'phone');
-  await page.setViewport(phone);
-  const shot = (name) => {
-    const file = path.join(screens, name);
-    return page.screenshot({ path: file }).then(() => file);
-  };
+  const page = watch(await newPageAt(browser, phone), 'phone');
+  const shot = (name) => screenshot(page, screens, name);
 
   await step('the start screen is drawn at phone size', 90, async () => {
-    await page.goto(url, { waitUntil: 'load' });
-    await waitReady(page);
+    await openGame(page, url);
     check((await screenOf(page)) === SCREEN.start, `screen ${await screenOf(page)} instead of the start screen`);
     const size = await page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -351,18 +286,15 @@ async function main() {
   });
 
   await step('1280x720 with the mouse', 90, async () => {
-    const desk = watch(await browser.newPage(), 'desktop');
-    await desk.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
-    await desk.goto(url, { waitUntil: 'load' });
-    await waitReady(desk);
-    const file = path.join(screens, 'desktop_start.png');
-    await desk.screenshot({ path: file });
+    const desk = watch(await newPageAt(browser, DESKTOP), 'desktop');
+    await openGame(desk, url);
+    const file = await screenshot(desk, screens, 'desktop_start.png');
     await checkIslandDrawn(desk, file, 1, levels[3].ground);
     const play = await point(desk, 'buttonScreenPoint', 'Play');
     await desk.mouse.click(play.x, play.y, { delay: 50 });
     await waitScreen(desk, SCREEN.placing, 10);
     await settle(desk, 2);
-    await desk.screenshot({ path: path.join(screens, 'desktop_play.png') });
+    await screenshot(desk, screens, 'desktop_play.png');
     await desk.close();
   });
 
@@ -370,8 +302,7 @@ async function main() {
     const nativeOut = execFileSync(path.join(native, 'hexharbor-script'), [scriptFile], { encoding: 'utf8' });
     // Its own context: the scenario's settings must not touch the player's storage.
     const ctx = await browser.createBrowserContext();
-    const sp = watch(await ctx.newPage(), 'scenario');
-    await sp.setViewport(phone);
+    const sp = watch(await newPageAt(ctx, phone), 'scenario');
     const lines = [];
     let done = null;
     sp.on('console', (m) => {
@@ -394,8 +325,7 @@ async function main() {
 
   await step('no WebGL 2: a readable page instead of the game', 30, async () => {
     const ctx = await browser.createBrowserContext();
-    const p = await ctx.newPage();
-    await p.setViewport(phone);
+    const p = await newPageAt(ctx, phone);
     const requested = [];
     p.on('request', (r) => requested.push(new URL(r.url()).pathname));
     await p.evaluateOnNewDocument(() => {
@@ -409,7 +339,7 @@ async function main() {
     const text = await p.evaluate(() => document.getElementById('message').innerText);
     check(/cannot run/i.test(text) && /WebGL 2/.test(text), `the message says: ${text}`);
     check(!requested.some((u) => u.endsWith('.wasm')), 'the module was loaded anyway');
-    await p.screenshot({ path: path.join(screens, 'phone_no_webgl2.png') });
+    await screenshot(p, screens, 'phone_no_webgl2.png');
     await ctx.close();
   });
 
@@ -429,15 +359,15 @@ async function main() {
   // Two tabs, storage faults, a lost drawing context and the offline copy under a build being
   // copied up (tests/web/browser_reliability.mjs), each on pages and storage of its own.
   const { writeSiteFileList } = await import(path.join(repo, 'web/list_site_files.mjs'));
-  for (const [name, seconds, fn] of reliabilitySteps({ browser, site, phone, screens, startServer, writeSiteFileList,
+  for (const [name, seconds, fn] of reliabilitySteps({ browser, site, phone, screens, startServer: session.startServer, writeSiteFileList,
                                                         checkIslandDrawn, levels }))
     await step(name, seconds, fn);
 
   await step('offline after the first visit: the server stopped, the network off, the game starts', 90, async () => {
     await page.bringToFront();
     await waitUntil(page, 'offline copy', () => window.hexHarborPage.offlineReady === true, null, 60);
-    await server.close();
-    server = null;
+    await session.server.close();
+    session.server = null;
     await page.setOfflineMode(true);
     const fromNetwork = [];
     const onResponse = (r) => {
@@ -460,7 +390,6 @@ async function main() {
 }
 
 main().catch(async (e) => {
-  console.log(`FAIL ${e instanceof StepFailure ? e.message : e.stack || e}`);
-  results.push({ name: 'setup', ok: false });
+  fail('setup', e);
   await finish();
 });

@@ -10,61 +10,24 @@
 // Every step prints PASS or FAIL with the reason; the first failure ends the run (exit 1).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { SCREEN, StepFailure, check, commandOption, dragRing, gameState, launchBrowser, point, settle, touchButton,
-         waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
+import { PHONE, SCREEN, buildPaths, check, commandOption, dragRing, gameState, newPageAt, openGame, point, screenshot,
+         settle, startSession, stepRunner, touchButton, waitReady, waitScreen, waitUntil } from './browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = path.resolve(repo, commandOption('--site', 'build/web/site'));
-const native = path.resolve(repo, commandOption('--native', 'build/release'));
-const screens = path.resolve(repo, commandOption('--screens', 'build/web/screens'));
+const { site, native, screens } = buildPaths(repo);
 const capSeconds = Number(commandOption('--timeout', '300'));
 
 const day = '2027-03-10';  // a Wednesday: day 69 of the pack
 const dayNumber = 69;
 const missingDay = '2030-06-01';
 
-let browser = null;
-let server = null;
-let profileDir = null;
-let failed = false;
-
-async function cleanUp() {
-  await browser?.close().catch(() => {});
-  await server?.close().catch(() => {});
-  if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
-}
-
-const cap = setTimeout(async () => {
-  console.log(`FAIL the daily browser check took longer than ${capSeconds} s; stopped`);
-  await Promise.race([cleanUp(), new Promise((r) => setTimeout(r, 5000))]);
-  process.exit(1);
-}, capSeconds * 1000);
-
-async function step(name, seconds, fn) {
-  if (failed) return;
-  const t0 = Date.now();
-  let timer;
-  try {
-    await Promise.race([fn(), new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new StepFailure(`took longer than ${seconds} s`)), seconds * 1000);
-    })]);
-    console.log(`PASS ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-  } catch (e) {
-    failed = true;
-    console.log(`FAIL ${name}: ${e instanceof StepFailure ? e.message : e.stack || e}`);
-  } finally {
-    clearTimeout(timer);
-  }
-}
-
-// A page whose clock says it is noon of `date` where the browser is (time still runs on from there).
+// A phone's page whose clock says it is noon of `date` where the browser is (time still runs on
+// from there).
 async function pageOn(context, date) {
-  const page = await context.newPage();
-  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const page = await newPageAt(context, PHONE);
   const [y, m, d] = date.split('-').map(Number);
   await page.evaluateOnNewDocument((y, m, d) => {
     const Real = Date;
@@ -98,12 +61,12 @@ function solveFile(file) {
   return l.solution.layout.map((e) => [e.ring, e.tile]);
 }
 
+const { step, fail, summary } = stepRunner();
+let session = null;
 try {
   fs.mkdirSync(screens, { recursive: true });
-  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
-  server = await startServer({ root: site, port: 0 });
-  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-daily-'));
-  browser = await launchBrowser(repo, profileDir);
+  session = await startSession(repo, site, { name: 'daily', capSeconds, what: 'the daily browser check' });
+  const { browser, url } = session;
   const context = await browser.createBrowserContext();
 
   const expected = nativeDay(day);
@@ -112,13 +75,12 @@ try {
 
   await step(`the page's clock picks ${day}, and Daily builds the native game's level of that day`, 120, async () => {
     page = await pageOn(context, day);
-    await page.goto(server.url, { waitUntil: 'load' });
-    await waitReady(page);
+    await openGame(page, url);
     const state = await gameState(page);
     check(state.screen === SCREEN.start, `screen ${state.screen}`);
     check(state.daily.today === day, `the page says today is ${JSON.stringify(state.daily.today)}`);
     check((await point(page, 'buttonScreenPoint', 'Daily')).shown, 'no Daily button on the start screen');
-    await page.screenshot({ path: path.join(screens, 'phone_start_daily.png') });
+    await screenshot(page, screens, 'phone_start_daily.png');
     await touchButton(page, 'Daily');
     await waitScreen(page, SCREEN.placing, 15);
     const playing = await gameState(page);
@@ -141,7 +103,7 @@ try {
     check(state.daily.result === `Day ${dayNumber} solved, streak 1`, `the win screen says ${JSON.stringify(state.daily.result)}`);
     check(state.level === 1 && state.coins > 0, `after the daily win: ${JSON.stringify(state)}`);
     await settle(page, 1);
-    await page.screenshot({ path: path.join(screens, 'phone_daily_won.png') });
+    await screenshot(page, screens, 'phone_daily_won.png');
     await touchButton(page, 'Continue');
     await waitScreen(page, SCREEN.start, 15);
     const back = await gameState(page);
@@ -158,21 +120,17 @@ try {
 
   await step(`${missingDay} has no puzzle: the start screen says so`, 90, async () => {
     const p = await pageOn(await browser.createBrowserContext(), missingDay);
-    await p.goto(server.url, { waitUntil: 'load' });
-    await waitReady(p);
+    await openGame(p, url);
     await touchButton(p, 'Daily');
     await waitUntil(p, 'the notice', () => window.hexHarbor.state().daily.notice !== '', null, 10);
     const state = await gameState(p);
     check(state.screen === SCREEN.start, `screen ${state.screen} after Daily on a day without a puzzle`);
     check(state.daily.notice.startsWith(`There is no daily puzzle for ${missingDay}.`), `the notice: ${state.daily.notice}`);
-    await p.screenshot({ path: path.join(screens, 'phone_daily_missing.png') });
+    await screenshot(p, screens, 'phone_daily_missing.png');
     await p.close();
   });
 } catch (e) {
-  failed = true;
-  console.log(`FAIL ${e instanceof StepFailure ? e.message : e.stack || e}`);
+  fail('the daily browser check could not run', e);
 }
-clearTimeout(cap);
-await cleanUp();
-console.log(failed ? 'daily browser check FAILED' : 'daily browser check passed');
-process.exit(failed ? 1 : 0);
+await session?.close();
+process.exit(summary('daily browser check'));

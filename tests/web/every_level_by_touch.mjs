@@ -5,20 +5,20 @@
 // native game awards for the same layout.
 //
 //   bash scripts/play-web.sh --build-only && cmake --build --preset release
-//   node tests/web/every_level_by_touch.mjs [--from 1] [--levels 25] [--ratio 1]
+//   node tests/web/every_level_by_touch.mjs [--from 1] [--levels 25] [--ratio 1] [--site build/web/site]
+//        [--native build/release]
 //
 // --from N starts a fresh player at level N (the stored progress is set before the page loads).
 // Prints one line per level (PASS/FAIL, seconds, coins won and the native game's), stops at the
 // first level not won and exits 1 when a level was not won or won with other coins. The timeouts are generous: a busy machine
 // makes it slower, not failed.
 import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { SCREEN, commandOption, dragRing, gameState, launchBrowser, settle, solveLevel, touchButton, waitReady, waitScreen } from
-  './browser_helpers.mjs';
+import { SCREEN, buildPaths, commandOption, dragRing, gameState, newPageAt, openGame, phoneViewport, settle, solveLevel,
+         startAtLevel, startSession, touchButton, waitScreen } from './browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const levels = Number(commandOption('--levels', '25'));
@@ -26,8 +26,7 @@ const first = Number(commandOption('--from', '1'));
 // The software renderer fills every pixel on the CPU: ratio 1 keeps a frame short enough that the
 // game runs near real time.
 const ratio = Number(commandOption('--ratio', '1'));
-const site = path.resolve(repo, 'build/web/site');
-const native = path.resolve(repo, 'build/release');
+const { site, native } = buildPaths(repo);
 
 // How many of the page's frames since the last call were longer than the longest step the game
 // takes (0.1 s): the game then runs slower than the clock, in long steps.
@@ -65,26 +64,16 @@ function nativeCoins(level, layout) {
   return states.length >= 2 && last.screen === SCREEN.won ? last.coins - states[0].coins : null;
 }
 
-const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
-const server = await startServer({ root: site, port: 0 });
-const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-every-level-'));
-const browser = await launchBrowser(repo, profileDir);
+const session = await startSession(repo, site, { name: 'every-level' });
 let failed = false;
 try {
-  const page = await browser.newPage();
+  const page = await newPageAt(session.browser, phoneViewport(390, 844, ratio));
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.setDefaultTimeout(120000);
-  if (first > 1)
-    await page.evaluateOnNewDocument((level) => {
-      // The check never reloads the page; documents without storage of their own are left alone.
-      if (location.protocol !== 'http:') return;
-      localStorage.setItem('hexharbor.LevelDataCount', String(level));
-      localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
-    }, first);
-  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
-  await page.goto(server.url, { waitUntil: 'load', timeout: 120000 });
-  await waitReady(page, 180);
+  // The check never reloads the page, so the stored level only matters for the first load.
+  if (first > 1) await startAtLevel(page, first);
+  await openGame(page, session.url, { loadSeconds: 120, readySeconds: 180 });
   await touchButton(page, 'Play');
   await waitScreen(page, SCREEN.placing, 60);
   for (let level = first; level <= levels; ++level) {
@@ -127,8 +116,6 @@ try {
     failed = true;
   }
 } finally {
-  await browser.close().catch(() => {});
-  await server.close().catch(() => {});
-  fs.rmSync(profileDir, { recursive: true, force: true });
+  await session.close();
 }
 process.exit(failed ? 1 : 0);

@@ -11,37 +11,21 @@
 //
 // Prints PASS or FAIL per step; exits 1 on the first failure. Run by scripts/test-web.sh.
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { SCREEN, StepFailure, check, commandOption, frames, launchBrowser, point, settle, solveLevel, touchButton,
-         touchTap, waitReady, waitScreen } from './browser_helpers.mjs';
+import { DESKTOP, SCREEN, buildPaths, check, commandOption, frames, newPageAt, openGame, phoneViewport, point, screenshot,
+         settle, solveLevel, startAtLevel, startSession, stepRunner, touchButton, touchTap, waitScreen } from
+  './browser_helpers.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = path.resolve(repo, commandOption('--site', 'build/web/site'));
-const native = path.resolve(repo, commandOption('--native', 'build/release'));
+const { site, native, screens } = buildPaths(repo);
 const capSeconds = Number(commandOption('--timeout', '300'));
-const screens = path.resolve(repo, commandOption('--screens', 'build/web/screens'));
 
 // Level 3: ten ground tiles over four rows, three rings.
 const LEVEL = 3;
 // The fingertip: a square of 44 CSS px just below the touch point.
 const FINGER = 44;
-
-let browser = null;
-let server = null;
-let profileDir = null;
-async function cleanUp() {
-  await browser?.close().catch(() => {});
-  await server?.close().catch(() => {});
-  if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
-}
-const cap = setTimeout(async () => {
-  console.log(`FAIL the drop test took longer than ${capSeconds} s; stopped`);
-  await Promise.race([cleanUp(), new Promise((r) => setTimeout(r, 5000))]);
-  process.exit(1);
-}, capSeconds * 1000);
 
 const hook = (page, kind, arg) => page.evaluate((k, a) => window.hexHarbor[k](a), kind, arg);
 
@@ -130,7 +114,7 @@ async function dropOn(page, touch, ring, tile, { still = false, shot = null } = 
     check(!boxesMeet(at.box, tip), `ring ${ring} over tile ${tile} lies under the fingertip at ${fx},${fy}: ${JSON.stringify(at.box)}`);
     check(!polygonMeetsBox(ground[0].corners, tip), `lit tile ${tile} lies under the fingertip at ${fx},${fy}`);
   }
-  if (shot) await page.screenshot({ path: shot });
+  if (shot) await screenshot(page, screens, shot);
   if (still) {
     // The camera sinks with the water while the finger stays: the ring stays over the same tile.
     await settle(page, 1.5);
@@ -177,58 +161,40 @@ async function everyTile(page, touch, solved, label) {
     check(ring !== undefined, `${label}: no ring fits tile ${tile}`);
     const still = touch && stillChecks++ < 2;
     const view = page.viewport();
-    const shot = still && stillChecks === 2 ? path.join(screens, `drop-held-${view.width}x${view.height}.png`) : null;
+    const shot = still && stillChecks === 2 ? `drop-held-${view.width}x${view.height}.png` : null;
     await dropOn(page, touch, ring, tile, { still, shot });
     placed.set(tile, ring);
   }
   await tapBack();
 }
 
-async function openLevel(page, viewport) {
-  await page.evaluateOnNewDocument((level) => {
-    if (location.protocol !== 'http:') return;
-    localStorage.setItem('hexharbor.LevelDataCount', String(level));
-    localStorage.setItem('hexharbor.ShowingLevelDataCount', String(level));
-  }, LEVEL);
-  await page.setViewport(viewport);
-  await page.goto(server.url, { waitUntil: 'load', timeout: 120000 });
-  await waitReady(page, 180);
+// The game loaded in `page` on the stored level LEVEL.
+async function openLevel(page, url) {
+  page.setDefaultTimeout(60000);
+  await startAtLevel(page, LEVEL);
+  await openGame(page, url, { loadSeconds: 120, readySeconds: 180 });
 }
 
-let failed = false;
-async function step(name, fn) {
-  const t0 = Date.now();
-  try {
-    await fn();
-    console.log(`PASS ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-  } catch (e) {
-    failed = true;
-    console.log(`FAIL ${name}: ${e instanceof StepFailure ? e.message : e.stack || e}`);
-  }
-}
-
+const { step, fail, summary } = stepRunner();
+let session = null;
 try {
-  const { startServer } = await import(path.join(repo, 'web/serve.mjs'));
-  server = await startServer({ root: site, port: 0 });
-  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hexharbor-drop-'));
-  browser = await launchBrowser(repo, profileDir);
+  session = await startSession(repo, site, { name: 'drop', capSeconds, what: 'the drop test' });
+  const { browser, url } = session;
   fs.mkdirSync(screens, { recursive: true });
   const solved = solveLevel(repo, native, LEVEL);
   check(new Set(solved.ground.map((t) => Math.floor(t / 7))).size >= 4, `level ${LEVEL} has fewer than four rows`);
   const sizes = [
-    { label: 'touch at 390 x 844', touch: true, viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true } },
-    { label: 'touch at 360 x 640', touch: true, viewport: { width: 360, height: 640, deviceScaleFactor: 1, isMobile: true, hasTouch: true } },
-    { label: 'mouse at 1280 x 720', touch: false, viewport: { width: 1280, height: 720, deviceScaleFactor: 1 } },
+    { label: 'touch at 390 x 844', touch: true, viewport: phoneViewport(390, 844, 1) },
+    { label: 'touch at 360 x 640', touch: true, viewport: phoneViewport(360, 640, 1) },
+    { label: 'mouse at 1280 x 720', touch: false, viewport: DESKTOP },
   ];
   for (const { label, touch, viewport } of sizes) {
-    if (failed) break;
-    await step(`every tile of level ${LEVEL} by ${label}`, async () => {
-      const page = await browser.newPage();
+    await step(`every tile of level ${LEVEL} by ${label}`, 0, async () => {
+      const page = await newPageAt(browser, viewport);
       const errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
-      page.setDefaultTimeout(60000);
       try {
-        await openLevel(page, viewport);
+        await openLevel(page, url);
         if (touch) await touchButton(page, 'Play');
         else {
           const play = await point(page, 'buttonScreenPoint', 'Play');
@@ -245,7 +211,7 @@ try {
         check((await hook(page, 'screen')) === SCREEN.placing, `${label}: the level left the placing screen`);
         check(!errors.length, `uncaught errors: ${errors.join('; ')}`);
       } catch (e) {
-        await page.screenshot({ path: path.join(screens, `drop-failed-${viewport.width}x${viewport.height}.png`) }).catch(() => {});
+        await screenshot(page, screens, `drop-failed-${viewport.width}x${viewport.height}.png`).catch(() => {});
         throw e;
       } finally {
         await page.close().catch(() => {});
@@ -254,39 +220,35 @@ try {
   }
   // A phone held sideways: the "turn your phone" screen covers the game, which waits behind it (its
   // water does not rise); upright again, the game is there. A wide desktop window keeps the game.
-  if (!failed)
-    await step('a phone held sideways waits behind the turn screen; a wide desktop window does not', async () => {
-      const page = await browser.newPage();
-      try {
-        await openLevel(page, { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-        await touchButton(page, 'Play');
-        await waitScreen(page, SCREEN.placing, 60);
-        await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-        await settle(page, 0.5);
-        const turned = await page.evaluate(() => [window.hexHarborPage.turned,
-                                                  getComputedStyle(document.getElementById('turn')).display]);
-        check(turned[0] === true && turned[1] !== 'none', `sideways, the turn screen is ${JSON.stringify(turned)}`);
-        await page.screenshot({ path: path.join(screens, 'turn-844x390.png') });
-        const before = await page.evaluate(() => window.hexHarbor.state());
-        await settle(page, 1.5);
-        check((await hook(page, 'screen')) !== SCREEN.placing, 'sideways, the game goes on placing instead of pausing');
-        await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-        await settle(page, 0.5);
-        check(!(await page.evaluate(() => window.hexHarborPage.turned)), 'upright again, the turn screen stays');
-        check((await page.evaluate(() => window.hexHarbor.state())).level === before.level, 'the level changed');
-        await page.setViewport({ width: 1280, height: 500, deviceScaleFactor: 1 });
-        await settle(page, 0.5);
-        check(!(await page.evaluate(() => window.hexHarborPage.turned)), 'a wide desktop window gets the turn screen');
-      } finally {
-        await page.close().catch(() => {});
-      }
-    });
+  await step('a phone held sideways waits behind the turn screen; a wide desktop window does not', 0, async () => {
+    const page = await newPageAt(browser, phoneViewport(390, 844, 1));
+    try {
+      await openLevel(page, url);
+      await touchButton(page, 'Play');
+      await waitScreen(page, SCREEN.placing, 60);
+      await page.setViewport(phoneViewport(844, 390, 1));
+      await settle(page, 0.5);
+      const turned = await page.evaluate(() => [window.hexHarborPage.turned,
+                                                getComputedStyle(document.getElementById('turn')).display]);
+      check(turned[0] === true && turned[1] !== 'none', `sideways, the turn screen is ${JSON.stringify(turned)}`);
+      await screenshot(page, screens, 'turn-844x390.png');
+      const before = await page.evaluate(() => window.hexHarbor.state());
+      await settle(page, 1.5);
+      check((await hook(page, 'screen')) !== SCREEN.placing, 'sideways, the game goes on placing instead of pausing');
+      await page.setViewport(phoneViewport(390, 844, 1));
+      await settle(page, 0.5);
+      check(!(await page.evaluate(() => window.hexHarborPage.turned)), 'upright again, the turn screen stays');
+      check((await page.evaluate(() => window.hexHarbor.state())).level === before.level, 'the level changed');
+      await page.setViewport({ width: 1280, height: 500, deviceScaleFactor: 1 });
+      await settle(page, 0.5);
+      check(!(await page.evaluate(() => window.hexHarborPage.turned)), 'a wide desktop window gets the turn screen');
+    } finally {
+      await page.close().catch(() => {});
+    }
+  });
 } catch (e) {
-  failed = true;
-  console.log(`FAIL the drop test could not run: ${e.stack || e}`);
+  fail('the drop test could not run', e);
 } finally {
-  clearTimeout(cap);
-  await cleanUp();
+  await session?.close();
 }
-console.log(failed ? 'drop test FAILED' : 'drop test passed');
-process.exit(failed ? 1 : 0);
+process.exit(summary('drop test'));
