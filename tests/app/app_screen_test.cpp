@@ -44,6 +44,7 @@
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 #include "scene/GameScene.h"
+#include "scene/ScreensScene.h"
 
 using namespace hh;
 using namespace hh::app;
@@ -480,6 +481,93 @@ TEST(Screens, RuleLinesShowOnLevelsOneAndThree) {
     EXPECT_GT(dark, 0.002f) << c.file << " has no rim";
     if (play->RuleTexts.size() > 1) {
       EXPECT_FALSE(play->RuleTexts[1]->object->shownInTree()) << c.file;
+    }
+  }
+}
+
+// Relative luminance of a colour (0 to 255 a channel), and the contrast ratio of two of them.
+float Luminance(Rgb c) {
+  auto lin = [](float v) {
+    v /= 255.0f;
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(Rgb a, Rgb b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// What a white letter of the picture is seen against, inside a box (pixel corners): from each
+// letter pixel at a letter's edge, the darkest pixel in the next three outward, the median of them
+// all. Letter pixels are the near-white ones.
+struct Edges {
+  Rgb letters, rim;
+  int count = 0;
+};
+Edges LetterEdges(const Picture& pic, Vec2 lo, Vec2 hi) {
+  auto white = [](Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; };
+  std::vector<Rgb> rims;
+  Rgb sum;
+  int letters = 0;
+  for (int y = static_cast<int>(lo.y); y <= static_cast<int>(hi.y); ++y)
+    for (int x = static_cast<int>(lo.x); x <= static_cast<int>(hi.x); ++x) {
+      const Rgb c = pic.At(x, y);
+      if (!white(c)) continue;
+      sum.r += c.r, sum.g += c.g, sum.b += c.b;
+      ++letters;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        if (white(pic.At(x + dx, y + dy))) continue;
+        Rgb darkest = pic.At(x + dx, y + dy);
+        for (int k = 2; k <= 3; ++k)
+          if (const Rgb o = pic.At(x + k * dx, y + k * dy); o.lum() < darkest.lum()) darkest = o;
+        rims.push_back(darkest);
+      }
+    }
+  Edges e;
+  e.count = static_cast<int>(rims.size());
+  if (letters == 0 || rims.empty()) return e;
+  e.letters = {sum.r / static_cast<float>(letters), sum.g / static_cast<float>(letters), sum.b / static_cast<float>(letters)};
+  std::nth_element(rims.begin(), rims.begin() + static_cast<long>(rims.size() / 2), rims.end(),
+                   [](Rgb a, Rgb b) { return a.lum() < b.lum(); });
+  e.rim = rims[rims.size() / 2];
+  return e;
+}
+
+// The top bar's words (the level and the coins) lie on the pale sky, on which white alone reads at
+// under 2:1: their rim must set them off from it at 4.5:1 at least, on the smallest phone as on the
+// desktop.
+TEST(Screens, TopBarWordsStandOutFromThePaleSky) {
+  struct Shape {
+    int width, height;
+  };
+  for (const Shape shape : {Shape{390, 844}, Shape{360, 640}, Shape{540, 960}, Shape{1280, 720}}) {
+    const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+    const std::filesystem::path file = g_outDir / ("top_bar_" + size + ".png");
+    const std::filesystem::path script = file.string() + ".script";
+    std::ofstream(script) << "set LevelDataCount 12\nset ShowingLevelDataCount 12\nset CoinCount 480\nstart\nclick Play\n";
+    ASSERT_EQ(RunGame("--screenshot '" + file.string() + "' --script '" + script.string() + "' --frames 10 --size " + size), 0);
+    Picture pic;
+    ASSERT_TRUE(pic.Load(file));
+    const ScreenFit fit(shape.width, shape.height);
+    struct Words {
+      const char* what;
+      Vec2 centre, size;
+    };
+    // The level text and the coin count, as the play screen lays them out.
+    for (const Words w : {Words{"level", {540, kTopBarRow}, {420, 100}}, Words{"coins", {940, kTopBarRow}, {220, 90}}}) {
+      const Vec2 lo = fit.ToPixel(w.centre - w.size * 0.5f), hi = fit.ToPixel(w.centre + w.size * 0.5f);
+      const Vec2 a = glm::min(lo, hi), b = glm::max(lo, hi);
+      const Edges e = LetterEdges(pic, a, b);
+      ASSERT_GT(e.count, 20) << w.what << " at " << size << ": no white letters found";
+      // The sky just above the words, for the record.
+      const Rgb sky = pic.Mean({(a.x + b.x) * 0.5f, std::max(a.y, b.y) + 0.3f * (b.y - a.y)}, 2);
+      const float rim = Contrast(e.letters, e.rim);
+      EXPECT_GE(rim, 4.5f) << w.what << " at " << size << ": letters " << Describe(e.letters) << " against their rim "
+                           << Describe(e.rim) << " (the sky behind is " << Describe(sky) << ", "
+                           << Contrast(e.letters, sky) << ":1)";
+      std::printf("%s at %s: %.1f:1 against the rim, %.1f:1 against the sky %s\n", w.what, size.c_str(), rim,
+                  Contrast(e.letters, sky), Describe(sky).c_str());
     }
   }
 }
