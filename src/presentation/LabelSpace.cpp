@@ -92,6 +92,11 @@ LabelBox NumberBox(const Camera& camera, const TextLabel& number, const FlatPict
   return box;
 }
 
+LabelBox BaseTabBox(const Camera& camera, Vec3 base) {
+  const Vec3 at = base + Vec3(0, kBaseTabHeight, 0);
+  return Around(OnScreen(camera, at), Vec2(kTabSize * 0.5f * PixelsPerUnit(camera, at)));
+}
+
 float SumSymbolSide(float drawnSize) { return drawnSize * (kLabelCapHeight + 2.0f * kRim); }
 
 float SumSymbolOffset(std::string_view text) {

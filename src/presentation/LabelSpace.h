@@ -50,6 +50,9 @@ LabelBox TextBox(const Camera& camera, Vec3 at, std::string_view text, float siz
 // beside it (`badge` null or not shown: the text alone).
 LabelBox NumberBox(const Camera& camera, const TextLabel& number, const FlatPicture* badge);
 
+// The colour's symbol tab that a base shows above the heads of its crowd (`base`: the tile's place).
+LabelBox BaseTabBox(const Camera& camera, Vec3 base);
+
 // A path sum: its text with the colour's symbol at its left, the symbol as tall as the digits and a
 // little more. SumSymbolOffset is the symbol's centre from the text's centre, in drawn font sizes
 // along the camera's right (negative: left of the text).

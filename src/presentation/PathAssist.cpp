@@ -14,8 +14,9 @@
 namespace hh {
 
 namespace {
-// Room between a sum and its boat's number, and inside the window's edges, in screen pixels.
-constexpr float kGap = 6.0f;
+// Room between a sum and its boat's number, in the sum's drawn font sizes, and inside the window's
+// edges, in screen pixels.
+constexpr float kGapEm = 0.25f;
 constexpr float kEdge = 12.0f;
 }  // namespace
 
@@ -74,9 +75,10 @@ Vec3 PathAssist::SumAnchor(const Camera& camera, const HexagonScript& boat, cons
   const LabelBox n = NumberBox(camera, *number, boat.CounterImage);
   const LabelBox sum = SumBox(camera, at, text, kSumSize);  // centred on the number's point
   const Vec2 h = sum.half();
+  const float gap = kGapEm * DrawnLabelSize(camera, kSumSize, at) * perUnit;
   // The first ring of places touches the number; the second lies one sum further out.
   const float out = static_cast<float>(place / kSideCount);
-  const float gapX = kGap + out * 2.0f * h.x, gapY = kGap + out * 2.0f * h.y;
+  const float gapX = gap + out * 2.0f * h.x, gapY = gap + out * 2.0f * h.y;
   Vec2 centre = n.centre();
   switch (static_cast<Side>(place % kSideCount)) {
     case Side::Above: centre.y = n.hi.y + gapY + h.y; break;
@@ -95,11 +97,23 @@ void PathAssist::PlaceSums(const Camera& camera) {
   // The choice is made for the camera where it starts and where it ends; it is put back after.
   Placement& eye = camera.object->placement;
   const Vec3 now = eye.position();
-  const float heights[2] = {startHeight > 0 ? startHeight : now.y, sunkHeight > 0 ? sunkHeight : now.y};
-  std::vector<LabelBox> taken[2];
-  for (int k = 0; k < 2; ++k) {
+  // Where the camera starts, where it ends, and two heights between (a place may be clear at both
+  // ends and not between).
+  const float from = startHeight > 0 ? startHeight : now.y, to = sunkHeight > 0 ? sunkHeight : now.y;
+  constexpr int kHeights = 4;
+  float heights[kHeights];
+  for (int k = 0; k < kHeights; ++k) heights[k] = from + (to - from) * static_cast<float>(k) / (kHeights - 1);
+  // What a place costs: leaving the view most, then covering a label, then hiding a base's symbol
+  // (the base itself still shows whose it is).
+  constexpr int kOutOfView = 100, kOnLabel = 10, kOnSymbol = 1;
+  std::vector<LabelBox> taken[kHeights], symbols[kHeights];
+  for (int k = 0; k < kHeights; ++k) {
     eye.SetPosition({now.x, heights[k], now.z});
     taken[k] = OtherLabels(camera);
+    if (board)
+      for (const HexagonScript* h : board->Hexagons)
+        if (IsBase(h->ThisHexagonType) && h->Hexagon && h->Hexagon->shownInTree())
+          symbols[k].push_back(BaseTabBox(camera, h->placement().position()));
   }
   // The promotion bubble shows only at the start, where it stands still on the screen.
   if (ui && ui->HexagonPromotionLabel)
@@ -116,33 +130,35 @@ void PathAssist::PlaceSums(const Camera& camera) {
     label->size = kSumSize;
     label->color = PathColours[p.colour];
     Vec3 best{0};
-    LabelBox bestBoxes[2];
+    LabelBox bestBoxes[kHeights];
     int fewest = -1;
     for (int place = 0; place < kPlaceCount && fewest != 0; ++place) {
       eye.SetPosition({now.x, heights[0], now.z});
       const Vec3 at = SumAnchor(camera, *p.boat, label->text, place);
       int faults = 0;
-      LabelBox boxes[2];
-      for (int k = 0; k < 2; ++k) {
+      LabelBox boxes[kHeights];
+      for (int k = 0; k < kHeights; ++k) {
         eye.SetPosition({now.x, heights[k], now.z});
         boxes[k] = SumBox(camera, at, label->text, kSumSize);
-        faults += static_cast<int>(
-            std::count_if(taken[k].begin(), taken[k].end(), [&](const LabelBox& b) { return b.Overlaps(boxes[k]); }));
+        const auto covers = [&](const std::vector<LabelBox>& all) {
+          return static_cast<int>(
+              std::count_if(all.begin(), all.end(), [&](const LabelBox& b) { return b.Overlaps(boxes[k]); }));
+        };
+        faults += kOnLabel * covers(taken[k]) + kOnSymbol * covers(symbols[k]);
         const ScreenArea v = camera.VisibleArea();
         const float top = viewTop > 0 ? std::min(v.max.y, viewTop) : v.max.y;
         if (boxes[k].lo.x < v.min.x + kEdge || boxes[k].hi.x > v.max.x - kEdge || boxes[k].lo.y < v.min.y + kEdge ||
             boxes[k].hi.y > top - kEdge)
-          ++faults;
+          faults += kOutOfView;
       }
       if (fewest < 0 || faults < fewest) {
         fewest = faults;
         best = at;
-        bestBoxes[0] = boxes[0];
-        bestBoxes[1] = boxes[1];
+        std::copy(std::begin(boxes), std::end(boxes), std::begin(bestBoxes));
       }
     }
     label->placement().SetPosition(best);
-    for (int k = 0; k < 2; ++k) taken[k].push_back(bestBoxes[k]);
+    for (int k = 0; k < kHeights; ++k) taken[k].push_back(bestBoxes[k]);
     if (!label->object->shown()) label->object->SetShown(true);
     labelled[p.colour] = true;
   }

@@ -54,9 +54,11 @@ class PathAssist : public Component {
   static constexpr int kSideCount = 6;
   static constexpr int kPlaceCount = 2 * kSideCount;
   // Where each sum goes, for the camera in its window now: beside its boat's number, on the first
-  // place where, at the start height and once sunk, it covers no other label (numbers of boats and
-  // bases, sums placed before it, the promotion bubble) and stays in view below the top bar; when no
-  // place is clear, the one with the fewest faults. Sets the labels' places, texts and colours.
+  // place where, with the camera anywhere from its start height to where it has sunk, it stays in
+  // view below the top bar and covers no other label (numbers of boats and bases, sums placed before
+  // it, the promotion bubble); when no place is clear, the one that does least harm (hiding the
+  // symbol over a base before covering a label, covering a label before leaving the view). Sets the
+  // labels' places, texts and colours.
   void PlaceSums(const Camera& camera);
   // The screen boxes of the labels a sum keeps clear of, for the camera where it is now.
   std::vector<LabelBox> OtherLabels(const Camera& camera) const;

@@ -435,6 +435,7 @@ std::vector<DrawnLabel> Framing::Labels() {
   for (const TileInfo& t : r_.tiles) {
     if (!IsBase(t.kind) && !IsBoat(t.kind)) continue;
     const HexagonScript* h = tiles[static_cast<size_t>(t.index)];
+
     const TextLabel* number = h->HexagonTextOfNumber;
     if (!number || number->text.empty() || !number->object->shownInTree()) continue;
     out.push_back({"the number of " + TileName(t.index, &r_),
