@@ -97,7 +97,7 @@ double GameApp::SecondsSinceStart() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart_).count();
 }
 
-bool GameApp::InitVideo(bool offscreen, std::string& error) {
+bool GameApp::StartVideo(bool offscreen, std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // Touch arrives as finger events; the mouse events SDL would also make of it are not wanted.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -116,6 +116,21 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
       return false;
     }
   }
+  return true;
+}
+
+void GameApp::SetWindowIcon() {
+  const Image& icon = view_.pictures().Get(PictureBook::IconKey(Icon::LifeRing));
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
+                                                                icon.height, 32, icon.width * 4,
+                                                                SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+}
+
+bool GameApp::InitVideo(bool offscreen, std::string& error) {
+  if (!StartVideo(offscreen, error)) return false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -178,15 +193,7 @@ bool GameApp::InitVideo(bool offscreen, std::string& error) {
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   if (placed) ShowPlacedWindow();
   else if (!offscreen) SDL_ShowWindow(window_);
-  if (!offscreen) {
-    const Image& icon = view_.pictures().Get(PictureBook::IconKey(Icon::LifeRing));
-    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
-                                                                  icon.height, 32, icon.width * 4,
-                                                                  SDL_PIXELFORMAT_RGBA32)) {
-      SDL_SetWindowIcon(window_, surface);
-      SDL_FreeSurface(surface);
-    }
-  }
+  if (!offscreen) SetWindowIcon();
   return true;
 }
 

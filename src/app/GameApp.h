@@ -55,7 +55,13 @@ class GameApp {
   SDL_Window* window() const { return window_; }
 
  private:
+  // Opens the window (hidden when offscreen) with an OpenGL 3.3 context, multisampled where the
+  // renderer is worth it, at the saved or the largest fitting place.
   bool InitVideo(bool offscreen, std::string& error);
+  // Starts SDL's video; fails with one clear message when no display can be reached.
+  bool StartVideo(bool offscreen, std::string& error);
+  // The game's life ring as the window's icon.
+  void SetWindowIcon();
   bool StartGame(bool offscreen, std::string& error);
   void Render(int pixelWidth, int pixelHeight);
   void StepWorld(float realDelta);

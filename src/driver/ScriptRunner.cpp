@@ -88,7 +88,18 @@ ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
     : host_(host), emit_(std::move(emit)), ads_(ads), driver_(std::make_unique<GameDriver>(host)) {
   GameScene& scene = *host_.scene;
   lastCoins_ = host_.settings->GetInt("CoinCount", 0);
+  WatchLogAndStore();
+  WatchRecorders();
+  WatchSounds(scene);
+  WatchScreens(scene);
+  WatchGame(scene);
+  driver_->afterFrame = [this] {
+    CheckBoats();
+    if (afterFrame) afterFrame();
+  };
+}
 
+void ScriptRunner::WatchLogAndStore() {
   for (const std::string& line : host_.log.lines) {
     Json j = Line("log");
     j["message"] = line;
@@ -116,7 +127,9 @@ ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
       lastCoins_ = value;
     }
   });
+}
 
+void ScriptRunner::WatchRecorders() {
   if (host_.recordedAnalytics)
     Subscribe(unsubscribe_, host_.recordedAnalytics->Recorded, [this](const AnalyticsEvent& e) {
       if (e.kind == AnalyticsEvent::Kind::Initialize) return;
@@ -150,29 +163,33 @@ ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
       j["level"] = e.level;
       Send(j);
     });
+}
 
-  if (SoundManager* sound = scene.soundManager) {
-    if (sound->SFX)
-      Subscribe(unsubscribe_, sound->SFX->PlayStarted, [this, sound](SoundChannel* s) {
-        Json j = Line("sfx");
-        j["name"] = s->clip ? s->clip->name : "";
-        for (SFXEnum e : {SFXEnum::FailCase, SFXEnum::IslandSinking, SFXEnum::IslandSinkingWarning, SFXEnum::Replace,
-                          SFXEnum::ThrowSimit, SFXEnum::WinCase})
-          if (s->clip && sound->ClipOf(e) == s->clip) j["name"] = ToString(e);
-        Send(j);
-      });
-    if (sound->BGM) {
-      Subscribe(unsubscribe_, sound->BGM->PlayStarted, [this, sound](SoundChannel* s) {
-        Json j = Line("music");
-        const auto& tracks = sound->BGMMusics;
-        const auto it = std::find(tracks.begin(), tracks.end(), s->clip);
-        j["index"] = it == tracks.end() ? -1 : static_cast<int>(it - tracks.begin());
-        Send(j);
-      });
-      Subscribe(unsubscribe_, sound->BGM->PlayStopped, [this](SoundChannel*) { Send(Line("music_stop")); });
-    }
+void ScriptRunner::WatchSounds(GameScene& scene) {
+  SoundManager* sound = scene.soundManager;
+  if (!sound) return;
+  if (sound->SFX)
+    Subscribe(unsubscribe_, sound->SFX->PlayStarted, [this, sound](SoundChannel* s) {
+      Json j = Line("sfx");
+      j["name"] = s->clip ? s->clip->name : "";
+      for (SFXEnum e : {SFXEnum::FailCase, SFXEnum::IslandSinking, SFXEnum::IslandSinkingWarning, SFXEnum::Replace,
+                        SFXEnum::ThrowSimit, SFXEnum::WinCase})
+        if (s->clip && sound->ClipOf(e) == s->clip) j["name"] = ToString(e);
+      Send(j);
+    });
+  if (sound->BGM) {
+    Subscribe(unsubscribe_, sound->BGM->PlayStarted, [this, sound](SoundChannel* s) {
+      Json j = Line("music");
+      const auto& tracks = sound->BGMMusics;
+      const auto it = std::find(tracks.begin(), tracks.end(), s->clip);
+      j["index"] = it == tracks.end() ? -1 : static_cast<int>(it - tracks.begin());
+      Send(j);
+    });
+    Subscribe(unsubscribe_, sound->BGM->PlayStopped, [this](SoundChannel*) { Send(Line("music_stop")); });
   }
+}
 
+void ScriptRunner::WatchScreens(GameScene& scene) {
   const auto& screens = scene.uiManager->UIFrameControllers;
   for (size_t i = 0; i < screens.size(); ++i) {
     if (!screens[i]) continue;
@@ -184,7 +201,9 @@ ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
     };
     screenWatches_.push_back(watch);
   }
+}
 
+void ScriptRunner::WatchGame(GameScene& scene) {
   Subscribe(unsubscribe_, scene.gameManager->DecisionTaken, [this](bool won) { ReportDecision(won); });
   Subscribe(unsubscribe_, scene.cameraController->IslandSankAction, [this] {
     // The game flow has handled it first: only a timer end before the decision sinks the island.
@@ -202,11 +221,6 @@ ScriptRunner::ScriptRunner(GameHost& host, Emit emit, ObservedAdsNetwork* ads)
                 if (!detail.empty()) j["message"] = detail;
                 Send(j);
               });
-
-  driver_->afterFrame = [this] {
-    CheckBoats();
-    if (afterFrame) afterFrame();
-  };
 }
 
 ScriptRunner::~ScriptRunner() {

@@ -33,6 +33,7 @@
 namespace hh {
 
 class GameHost;
+class GameScene;
 class GameDriver;
 class ObservedAdsNetwork;
 class HexagonScript;
@@ -99,6 +100,16 @@ class ScriptRunner {
   bool DragTo(const Call& c, int tile);
   // Where a game command ends once it has acted on the game.
   bool AfterAction(bool ok = true);
+
+  // What the constructor subscribes to, each turned into the objects it reports: the log and the
+  // settings' writes ("log", "store", "coins"); the analytics and publisher recorders; the sound
+  // channels ("sfx", "music"); each screen shown ("screen"); the game's decision, the island, the
+  // boats and the ads network.
+  void WatchLogAndStore();
+  void WatchRecorders();
+  void WatchSounds(GameScene& scene);
+  void WatchScreens(GameScene& scene);
+  void WatchGame(GameScene& scene);
 
   Json Line(const char* event) const;
   void Send(const Json& j) { emit_(j); }

@@ -26,6 +26,10 @@ namespace hh {
 
 namespace {
 
+// After the last level file the game goes on with files drawn from this one up to the one before the
+// last.
+constexpr int kFirstReplayedLevel = 5;
+
 bool Contains(const std::vector<HexagonScript*>& list, const HexagonScript* h) {
   return std::find(list.begin(), list.end(), h) != list.end();
 }
@@ -82,8 +86,7 @@ void GameManager::StartUp() {
     // No level file 0 exists: a damaged store would otherwise keep the game from ever starting.
     if (levelDataCount < 1) levelDataCount = 1;
     if (levelDataCount > kLevelFileCount) {
-      world().random().InitState(levelDataCount);
-      levelDataCount = world().random().Range(5, 25);
+      levelDataCount = LevelFileOf(levelDataCount);
       store.SetInt("LevelDataCount", levelDataCount);
     }
     LevelCreator();
@@ -282,17 +285,14 @@ void GameManager::StartTheGame() {
   // One decision per level, and none once the island has gone under.
   if (startedGame || islandSankThisLevel) return;
   hh::HexagonController& hc = *HexagonController;
-  struct Colour {
-    HexagonScript* base;
-    HexagonScript* boat;
-  } colours[3] = {{hc.GreenBase, hc.GreenBoat}, {hc.RedBase, hc.RedBoat}, {hc.PurpleBase, hc.PurpleBoat}};
+  const auto bases = hc.Bases();
+  const auto boats = hc.Boats();
   bool allMatch = true;
   static constexpr const char* kColourNames[3] = {"green", "red", "purple"};
   std::string reason;
-  for (int i = 0; i < 3; ++i) {
-    const Colour& c = colours[i];
-    const int count = c.base ? CharactersCountOnTheRoad(c.base) : 0;
-    const int capacity = c.base ? c.boat->BoatMaximumCapacity : 0;
+  for (size_t i = 0; i < bases.size(); ++i) {
+    const int count = bases[i] ? CharactersCountOnTheRoad(bases[i]) : 0;
+    const int capacity = bases[i] ? boats[i]->BoatMaximumCapacity : 0;
     if (count != capacity) {
       allMatch = false;
       // The fail screen names every boat that will sink.
@@ -438,12 +438,12 @@ int GameManager::FollowingShownLevel() const {
   return shown < std::numeric_limits<int>::max() ? shown + 1 : shown;
 }
 
-int GameManager::FollowingLevelDataCount() {
-  const int next = levelDataCount + 1;
-  if (next <= kLevelFileCount) return next;
-  // After the last file, a draw seeded with the number: the same level every time it is asked.
-  world().random().InitState(next);
-  return world().random().Range(5, 25);
+int GameManager::FollowingLevelDataCount() { return LevelFileOf(levelDataCount + 1); }
+
+int GameManager::LevelFileOf(int number) {
+  if (number <= kLevelFileCount) return number;
+  world().random().InitState(number);
+  return world().random().Range(kFirstReplayedLevel, kLevelFileCount);
 }
 
 void GameManager::PlayButtonClicked() {

@@ -82,55 +82,98 @@ class GameManager : public Component {
   // level: no event is sent again for a level whose start was reported already.
   void LeaveSideLevel();
 
+  // Subscribes the game flow to the controllers' callbacks and the screens' buttons.
   void WakeUp() override;
+  // Builds the stored level on the start screen; a first run starts at level 1 with the tutorial.
   void StartUp() override;
 
   // Level building and progression.
+  // Builds the current level from its file (or the side level's text), reports its start once,
+  // shows the start screen (the play screen after a restart) and picks the level's music.
   void LevelCreator();
+  // Turns each boat towards its base, starts the path highlights and queues each base's characters.
   void ReadyToCreateCharacters();
+  // Sets `boat`'s heading from its base at `positionToLook`: half a turn from looking at it, rounded
+  // to a whole degree.
   void BoatRotationAdjuster(HexagonScript* boat, Vec3 positionToLook);
+  // The name the analytics know a level by: "Level" and the shown number in five digits.
   static std::string LevelName(int shownLevel);
 
   // Game flow.
+  // The decision once the last ring is placed: every boat's count against its capacity, the win or
+  // fail screen on its way, and the first group set walking.
   void StartTheGame();
+  // How many shell characters wait on the tiles of `whichHexagonBasePathCalculate`'s path.
   int CharactersCountOnTheRoad(HexagonScript* whichHexagonBasePathCalculate);
+  // Sets the next colour's group walking (green, then red, then purple).
   void NextGroupOfCharactersCanMove();
+  // A walking main character reached a tile: its group takes the tile's shell characters once, if
+  // the tile lies on its path.
   void QueryIfCharactersCanGetCharactersFromThisHexagon(HexagonScript* hexagonWhoseCharactersWillBeUsedParameter,
                                                         CharacterScript* characterCollidingWithHexagonParameter);
+  // A group has boarded `whichBoat`: it sails when filled exactly, otherwise it sinks.
   void BoatFull(HexagonScript* whichBoat, bool isTheBoatFull);
+  // Sinks `sinkingBoat` once and sets the next group walking.
   void TheBoatWillSink(HexagonScript* sinkingBoat);
+  // A main character fell into the water: it no longer counts for the win award.
   void FalledCharacter(CharacterScript* falledCharacter);
+  // The water ran out: before the decision, the level is lost.
   void IslandSank();
+  // Ends the level as lost (with `doAllTheBoatsSink`, the island and every boat go under first) and
+  // shows the fail screen after a delay.
   void Fail(bool doAllTheBoatsSink);
+  // Starts the level's water and lets the rings be dragged.
   void PlayButtonClicked();
+  // What each screen button does: play, restart, the next level, the settings screen and back.
   void ButtonCliced(ButtonEnum whichButtonWasClicked);
+  // Clears the board, the characters, the rings, the screens and the camera, and builds the current
+  // level again.
   void ResetGame();
   // Reads a refused level file again: a level that builds now plays at once, as after a restart;
   // one still refused shows its message again.
   void TryLevelAgain();
+  // Turns the sound effects on or off.
   void SFXEnableControl(bool SFXEnable);
+  // After `frameChangeDelay` seconds shows screen `whichFrameSwichTo` (win or fail); a win pays its
+  // coins and stores the next level with them, in one write (a side level is told its result).
   Sequence FrameChangDelay(int whichFrameSwichTo, float frameChangeDelay);
+  // Sounds the sinking warning after `sinkingWarningDelay` seconds, unless the level is decided.
   Sequence SinkingWarning(float sinkingWarningDelay);
 
   // Throw guidance.
+  // A ring was let go over a tile: the board decides whether the tile takes it.
   void TheLifeSimitHasBeenThrown(HexagonScript* theGroundWhereTheLifeSimitIsLeft, SimitScript* simitThatCannotBeSent,
                                  int theNumberOfCharactersInLifeSimit);
+  // The tile took a ring: its number shows the ring's count and its shell characters stand on it.
   void TheLifeSimitHasBeenThrown(HexagonScript* thrownHexagon, int theNumberOfShellCharactersWillBeAdded);
+  // A ring leaves its tile (tapped, replaced or refused): back to its place, unless the level is
+  // decided or the tutorial holds it.
   void TheLifeSimitWasNotThrown(HexagonScript* theHexagonWillBeReplaces, SimitScript* simitThatCannotBeSent);
+  // Takes a ground tile's shell characters and its number away.
   void ReplaceShellCharactersOnHexagon(HexagonScript* theHexagonWillBeReplaces);
+  // A held ring moved: lights the tile under it and puts out the one it left.
   void LifeSimitHitResult(SceneObject* hexgonUnderneathTheLifeSimit, HexagonScript* theOldHexagonBelowTheLifeSimit,
                           int theNumberOfCharactersInLifeSimit);
+  // Shows the label that introduces a ground kind on the levels that bring one (1, 2 and 4).
   void HexagonPromotion(HexagonScript* hexagonToBeIntroduced);
+  // Starts the next path highlight on the base, sliding towards `HighlightOutPoint` in `HighlightColor`.
   void HighligthActivator(HexagonScript* theHexagonForWhichTheHighlightWillBeActivated, Vec3 highlightLookAtPos,
                           Vec3 HighlightOutPoint, Color HighlightColor);
+  // HighligthActivator after `delay` seconds, unless the level has been decided by then.
   Sequence HighLightActivatorDelay(float delay, HexagonScript* base, Vec3 highlightLookAtPos, Vec3 HighlightOutPoint,
                                    Color HighlightColor);
+  // Slides the highlight from its base to the out point in 2 s; it comes round again while highlights
+  // are on.
   void HighlightMovement(FlatPicture* highlight, Vec3 highlightLookAtPos, Vec3 highlightInPoint,
                          Vec3 HighlightOutPoint);
+  // After 4 s puts the highlight back at `highlightInPoint` and slides it again.
   Sequence HighlightDelay(FlatPicture* highlight, Vec3 highlightLookAtPos, Vec3 highlightInPoint,
                           Vec3 HighlightOutPoint);
+  // Shows the tutorial hand over the first ring and starts its flight.
   void TutorialActivator();
+  // After 1 s flies the first ring to the tutorial tile, the hand pressed and following it.
   Sequence TutorialMoveDelay();
+  // Hides the tutorial hand.
   void TutorialHandDeactivator();
 
  private:
@@ -139,6 +182,9 @@ class GameManager : public Component {
   // The level-data number that follows the current one.
   int FollowingLevelDataCount();
   int FollowingShownLevel() const;
+  // The level file played as level-data number `number`: the number itself up to the last file;
+  // beyond it a draw seeded with the number, so a number always gives the same file.
+  int LevelFileOf(int number);
   HexagonScript* BaseOf(HexagonTypeEnum baseKind) const;
 
   // What PlaySideLevel keeps of the progression's level for LeaveSideLevel.

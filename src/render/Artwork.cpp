@@ -229,79 +229,156 @@ void DrawHand(Canvas& cv, bool pressed) {
   }
 }
 
+// A gear of eight teeth round a hole.
+void DrawGear(Canvas& cv) {
+  auto gear = [](vec2 p) {
+    const float sector = 2 * kPi / 8;
+    float a = std::atan2(p.y, p.x);
+    a = std::fmod(a + sector * 0.5f + 4 * kPi, sector) - sector * 0.5f;
+    const vec2 q = glm::length(p) * vec2(std::cos(a), std::sin(a));
+    float d = Union(Circle(p, {0, 0}, 0.6f), RoundBox(q, {0.74f, 0}, {0.2f, 0.15f}, 0.05f));
+    return Subtract(d, Circle(p, {0, 0}, 0.26f));
+  };
+  cv.Fill(gear, kWhite);
+}
+
+// Two quavers joined by a beam.
+void DrawMusicNote(Canvas& cv) {
+  auto note = [](vec2 p) {
+    float d = Ellipse(p, {-0.42f, -0.5f}, {0.24f, 0.17f}, 0.4f);
+    d = Union(d, Ellipse(p, {0.38f, -0.36f}, {0.24f, 0.17f}, 0.4f));
+    d = Union(d, RoundBox(p, {-0.22f, 0.05f}, {0.055f, 0.55f}, 0.02f));
+    d = Union(d, RoundBox(p, {0.58f, 0.19f}, {0.055f, 0.55f}, 0.02f));
+    d = Union(d, Polygon(p, {{-0.275f, 0.6f}, {0.635f, 0.74f}, {0.635f, 0.5f}, {-0.275f, 0.36f}}));
+    return d;
+  };
+  cv.Fill(note, kWhite);
+}
+
+// A phone between zigzags on either side.
+void DrawVibration(Canvas& cv) {
+  auto phone = [](vec2 p) {
+    float d = std::fabs(RoundBox(p, {0, 0}, {0.3f, 0.58f}, 0.1f)) - 0.06f;
+    d = Union(d, RoundBox(p, {0, -0.44f}, {0.08f, 0.025f}, 0.02f));
+    for (float side : {-1.0f, 1.0f}) {
+      const float x0 = side * 0.5f, x1 = side * 0.62f;
+      d = Union(d, Segment(p, {x0, 0.3f}, {x1, 0.15f}, 0.04f));
+      d = Union(d, Segment(p, {x1, 0.15f}, {x0, 0.0f}, 0.04f));
+      d = Union(d, Segment(p, {x0, 0.0f}, {x1, -0.15f}, 0.04f));
+      d = Union(d, Segment(p, {x1, -0.15f}, {x0, -0.3f}, 0.04f));
+      const float x2 = side * 0.78f, x3 = side * 0.9f;
+      d = Union(d, Segment(p, {x2, 0.18f}, {x3, 0.05f}, 0.035f));
+      d = Union(d, Segment(p, {x3, 0.05f}, {x2, -0.08f}, 0.035f));
+    }
+    return d;
+  };
+  cv.Fill(phone, kWhite);
+}
+
+// A speaker with two sound waves.
+void DrawSpeaker(Canvas& cv) {
+  auto speaker = [](vec2 p) {
+    float d = RoundBox(p, {-0.55f, 0}, {0.16f, 0.2f}, 0.04f);
+    d = Union(d, Polygon(p, {{-0.45f, 0.2f}, {-0.05f, 0.55f}, {-0.05f, -0.55f}, {-0.45f, -0.2f}}));
+    d = Union(d, Arc(p, {-0.1f, 0}, 0.36f, 0.055f, -0.8f, 0.8f));
+    d = Union(d, Arc(p, {-0.1f, 0}, 0.64f, 0.055f, -0.85f, 0.85f));
+    return d;
+  };
+  cv.Fill(speaker, kWhite);
+}
+
+// A gold coin with a star, its rim and a glint.
+void DrawCoin(Canvas& cv) {
+  cv.Fill([](vec2 p) { return Circle(p, {0.0f, -0.05f}, 0.92f); }, vec4(0.62f, 0.38f, 0.05f, 1));
+  cv.Fill([](vec2 p) { return Circle(p, {0, 0.02f}, 0.9f); },
+          [](vec2 p) {
+            const float t = std::clamp(0.5f + 0.5f * p.y, 0.0f, 1.0f);
+            return glm::mix(vec4(0.93f, 0.62f, 0.1f, 1), vec4(1.0f, 0.86f, 0.3f, 1), t);
+          });
+  cv.Fill([](vec2 p) { return std::fabs(Circle(p, {0, 0.02f}, 0.68f)) - 0.045f; }, vec4(0.85f, 0.55f, 0.08f, 1));
+  cv.Fill([](vec2 p) { return Star(p, {0, 0.0f}, 0.44f, 0.19f); }, vec4(0.86f, 0.56f, 0.08f, 1));
+  cv.Fill([](vec2 p) { return Star(p, {0, 0.04f}, 0.42f, 0.18f); }, vec4(1.0f, 0.93f, 0.55f, 1));
+  // A glint.
+  cv.Fill([](vec2 p) { return Arc(p, {0, 0.02f}, 0.8f, 0.045f, 1.9f, 2.7f); }, vec4(1, 1, 1, 0.75f));
+}
+
+// A circular arrow.
+void DrawRestart(Canvas& cv) {
+  cv.Fill(
+      [](vec2 p) {
+        float d = Arc(p, {0, 0}, 0.52f, 0.12f, -kPi * 0.95f, kPi * 0.55f);
+        const vec2 end = 0.52f * vec2(std::cos(kPi * 0.55f), std::sin(kPi * 0.55f));
+        d = Union(d, Polygon(p, {end + vec2(-0.02f, 0.3f), end + vec2(-0.36f, -0.05f), end + vec2(0.1f, -0.22f)}) - 0.03f);
+        return d;
+      },
+      kWhite);
+}
+
+// An arrow pointing right.
+void DrawNext(Canvas& cv) {
+  cv.Fill(
+      [](vec2 p) {
+        float d = RoundBox(p, {-0.18f, 0}, {0.42f, 0.14f}, 0.1f);
+        d = Union(d, Polygon(p, {{0.05f, 0.55f}, {0.7f, 0.0f}, {0.05f, -0.55f}}) - 0.06f);
+        return d;
+      },
+      kWhite);
+}
+
+// A drop of water.
+void DrawDrop(Canvas& cv) {
+  cv.Fill(
+      [](vec2 p) {
+        const float d = Circle(p, {0, -0.22f}, 0.5f);
+        const float t = Polygon(p, {{0.0f, 0.85f}, {0.44f, -0.0f}, {-0.44f, -0.0f}});
+        return Union(d, t);
+      },
+      kWhite);
+}
+
+// A gold star, shaded from its foot to its top.
+void DrawStar(Canvas& cv) {
+  cv.Fill([](vec2 p) { return Star(p, {0, -0.06f}, 0.98f, 0.42f) - 0.02f; }, vec4(0.72f, 0.45f, 0.02f, 1));
+  cv.Fill([](vec2 p) { return Star(p, {0, -0.02f}, 0.9f, 0.39f); },
+          [](vec2 p) {
+            const float t = std::clamp(0.5f + 0.5f * p.y, 0.0f, 1.0f);
+            return glm::mix(vec4(1.0f, 0.7f, 0.1f, 1), vec4(1.0f, 0.92f, 0.4f, 1), t);
+          });
+}
+
+// A life ring in red and white quarters, outlined, with its shadow.
+void DrawLifeRing(Canvas& cv) {
+  auto ring = [](vec2 p) { return std::fabs(Circle(p, {0, 0}, 0.66f)) - 0.3f; };
+  cv.Fill([&](vec2 p) { return ring(p + vec2(0.0f, 0.05f)) - 0.02f; }, vec4(0, 0, 0, 0.3f));
+  cv.Fill([&](vec2 p) { return ring(p) - 0.05f; }, vec4(0.1f, 0.22f, 0.4f, 1));
+  cv.Fill(ring, [](vec2 p) {
+    const float a = std::atan2(p.y, p.x) + kPi / 4;
+    const bool red = static_cast<int>(std::floor(a / (kPi / 2) + 4.0f)) % 2 == 0;
+    const float shade = 0.88f + 0.12f * std::clamp(p.y, -1.0f, 1.0f);
+    return red ? vec4(0.9f * shade, 0.18f * shade, 0.16f * shade, 1) : vec4(shade, shade, shade, 1);
+  });
+}
+
 }  // namespace
 
 Image DrawIcon(Icon icon, int size) {
   Canvas cv(size, size);
   switch (icon) {
-    case Icon::Gear: {
-      auto gear = [](vec2 p) {
-        const float sector = 2 * kPi / 8;
-        float a = std::atan2(p.y, p.x);
-        a = std::fmod(a + sector * 0.5f + 4 * kPi, sector) - sector * 0.5f;
-        const vec2 q = glm::length(p) * vec2(std::cos(a), std::sin(a));
-        float d = Union(Circle(p, {0, 0}, 0.6f), RoundBox(q, {0.74f, 0}, {0.2f, 0.15f}, 0.05f));
-        return Subtract(d, Circle(p, {0, 0}, 0.26f));
-      };
-      cv.Fill(gear, kWhite);
+    case Icon::Gear:
+      DrawGear(cv);
       break;
-    }
-    case Icon::MusicNote: {
-      auto note = [](vec2 p) {
-        float d = Ellipse(p, {-0.42f, -0.5f}, {0.24f, 0.17f}, 0.4f);
-        d = Union(d, Ellipse(p, {0.38f, -0.36f}, {0.24f, 0.17f}, 0.4f));
-        d = Union(d, RoundBox(p, {-0.22f, 0.05f}, {0.055f, 0.55f}, 0.02f));
-        d = Union(d, RoundBox(p, {0.58f, 0.19f}, {0.055f, 0.55f}, 0.02f));
-        d = Union(d, Polygon(p, {{-0.275f, 0.6f}, {0.635f, 0.74f}, {0.635f, 0.5f}, {-0.275f, 0.36f}}));
-        return d;
-      };
-      cv.Fill(note, kWhite);
+    case Icon::MusicNote:
+      DrawMusicNote(cv);
       break;
-    }
-    case Icon::Vibration: {
-      auto phone = [](vec2 p) {
-        float d = std::fabs(RoundBox(p, {0, 0}, {0.3f, 0.58f}, 0.1f)) - 0.06f;
-        d = Union(d, RoundBox(p, {0, -0.44f}, {0.08f, 0.025f}, 0.02f));
-        for (float side : {-1.0f, 1.0f}) {
-          const float x0 = side * 0.5f, x1 = side * 0.62f;
-          d = Union(d, Segment(p, {x0, 0.3f}, {x1, 0.15f}, 0.04f));
-          d = Union(d, Segment(p, {x1, 0.15f}, {x0, 0.0f}, 0.04f));
-          d = Union(d, Segment(p, {x0, 0.0f}, {x1, -0.15f}, 0.04f));
-          d = Union(d, Segment(p, {x1, -0.15f}, {x0, -0.3f}, 0.04f));
-          const float x2 = side * 0.78f, x3 = side * 0.9f;
-          d = Union(d, Segment(p, {x2, 0.18f}, {x3, 0.05f}, 0.035f));
-          d = Union(d, Segment(p, {x3, 0.05f}, {x2, -0.08f}, 0.035f));
-        }
-        return d;
-      };
-      cv.Fill(phone, kWhite);
+    case Icon::Vibration:
+      DrawVibration(cv);
       break;
-    }
-    case Icon::Speaker: {
-      auto speaker = [](vec2 p) {
-        float d = RoundBox(p, {-0.55f, 0}, {0.16f, 0.2f}, 0.04f);
-        d = Union(d, Polygon(p, {{-0.45f, 0.2f}, {-0.05f, 0.55f}, {-0.05f, -0.55f}, {-0.45f, -0.2f}}));
-        d = Union(d, Arc(p, {-0.1f, 0}, 0.36f, 0.055f, -0.8f, 0.8f));
-        d = Union(d, Arc(p, {-0.1f, 0}, 0.64f, 0.055f, -0.85f, 0.85f));
-        return d;
-      };
-      cv.Fill(speaker, kWhite);
+    case Icon::Speaker:
+      DrawSpeaker(cv);
       break;
-    }
-    case Icon::Coin: {
-      cv.Fill([](vec2 p) { return Circle(p, {0.0f, -0.05f}, 0.92f); }, vec4(0.62f, 0.38f, 0.05f, 1));
-      cv.Fill([](vec2 p) { return Circle(p, {0, 0.02f}, 0.9f); },
-              [](vec2 p) {
-                const float t = std::clamp(0.5f + 0.5f * p.y, 0.0f, 1.0f);
-                return glm::mix(vec4(0.93f, 0.62f, 0.1f, 1), vec4(1.0f, 0.86f, 0.3f, 1), t);
-              });
-      cv.Fill([](vec2 p) { return std::fabs(Circle(p, {0, 0.02f}, 0.68f)) - 0.045f; }, vec4(0.85f, 0.55f, 0.08f, 1));
-      cv.Fill([](vec2 p) { return Star(p, {0, 0.0f}, 0.44f, 0.19f); }, vec4(0.86f, 0.56f, 0.08f, 1));
-      cv.Fill([](vec2 p) { return Star(p, {0, 0.04f}, 0.42f, 0.18f); }, vec4(1.0f, 0.93f, 0.55f, 1));
-      // A glint.
-      cv.Fill([](vec2 p) { return Arc(p, {0, 0.02f}, 0.8f, 0.045f, 1.9f, 2.7f); }, vec4(1, 1, 1, 0.75f));
+    case Icon::Coin:
+      DrawCoin(cv);
       break;
-    }
     case Icon::HandPointing:
       DrawHand(cv, false);
       break;
@@ -323,53 +400,20 @@ Image DrawIcon(Icon icon, int size) {
       cv.Fill([](vec2 p) { return Polygon(p, {{-0.38f, 0.58f}, {0.62f, 0.0f}, {-0.38f, -0.58f}}) - 0.08f; }, kWhite);
       break;
     case Icon::Restart:
-      cv.Fill(
-          [](vec2 p) {
-            float d = Arc(p, {0, 0}, 0.52f, 0.12f, -kPi * 0.95f, kPi * 0.55f);
-            const vec2 end = 0.52f * vec2(std::cos(kPi * 0.55f), std::sin(kPi * 0.55f));
-            d = Union(d, Polygon(p, {end + vec2(-0.02f, 0.3f), end + vec2(-0.36f, -0.05f), end + vec2(0.1f, -0.22f)}) - 0.03f);
-            return d;
-          },
-          kWhite);
+      DrawRestart(cv);
       break;
     case Icon::Next:
-      cv.Fill(
-          [](vec2 p) {
-            float d = RoundBox(p, {-0.18f, 0}, {0.42f, 0.14f}, 0.1f);
-            d = Union(d, Polygon(p, {{0.05f, 0.55f}, {0.7f, 0.0f}, {0.05f, -0.55f}}) - 0.06f);
-            return d;
-          },
-          kWhite);
+      DrawNext(cv);
       break;
     case Icon::Drop:
-      cv.Fill(
-          [](vec2 p) {
-            const float d = Circle(p, {0, -0.22f}, 0.5f);
-            const float t = Polygon(p, {{0.0f, 0.85f}, {0.44f, -0.0f}, {-0.44f, -0.0f}});
-            return Union(d, t);
-          },
-          kWhite);
+      DrawDrop(cv);
       break;
     case Icon::Star:
-      cv.Fill([](vec2 p) { return Star(p, {0, -0.06f}, 0.98f, 0.42f) - 0.02f; }, vec4(0.72f, 0.45f, 0.02f, 1));
-      cv.Fill([](vec2 p) { return Star(p, {0, -0.02f}, 0.9f, 0.39f); },
-              [](vec2 p) {
-                const float t = std::clamp(0.5f + 0.5f * p.y, 0.0f, 1.0f);
-                return glm::mix(vec4(1.0f, 0.7f, 0.1f, 1), vec4(1.0f, 0.92f, 0.4f, 1), t);
-              });
+      DrawStar(cv);
       break;
-    case Icon::LifeRing: {
-      auto ring = [](vec2 p) { return std::fabs(Circle(p, {0, 0}, 0.66f)) - 0.3f; };
-      cv.Fill([&](vec2 p) { return ring(p + vec2(0.0f, 0.05f)) - 0.02f; }, vec4(0, 0, 0, 0.3f));
-      cv.Fill([&](vec2 p) { return ring(p) - 0.05f; }, vec4(0.1f, 0.22f, 0.4f, 1));
-      cv.Fill(ring, [](vec2 p) {
-        const float a = std::atan2(p.y, p.x) + kPi / 4;
-        const bool red = static_cast<int>(std::floor(a / (kPi / 2) + 4.0f)) % 2 == 0;
-        const float shade = 0.88f + 0.12f * std::clamp(p.y, -1.0f, 1.0f);
-        return red ? vec4(0.9f * shade, 0.18f * shade, 0.16f * shade, 1) : vec4(shade, shade, shade, 1);
-      });
+    case Icon::LifeRing:
+      DrawLifeRing(cv);
       break;
-    }
     case Icon::Ad:
       cv.Fill([](vec2 p) { return std::fabs(RoundBox(p, {0, 0}, {0.85f, 0.55f}, 0.15f)) - 0.07f; }, kWhite);
       break;

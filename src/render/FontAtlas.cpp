@@ -42,6 +42,77 @@ std::vector<int> FontAtlas::DecodeUtf8(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// A glyph's distance field as stb makes it, freed once it is copied into the atlas.
+struct GlyphBitmap {
+  int codepoint, w, h, xoff, yoff;
+  unsigned char* data;
+};
+
+// The characters the game's texts use that the font has: printable ASCII, Latin-1, and a few
+// dashes, arrows, ticks and shapes.
+std::vector<int> WantedCodepoints(const stbtt_fontinfo& font) {
+  std::vector<int> codepoints;
+  for (int c = 32; c < 127; ++c) codepoints.push_back(c);
+  for (int c = 160; c < 256; ++c) codepoints.push_back(c);
+  for (int c : {0x2013, 0x2014, 0x2022, 0x2026, 0x2190, 0x2192, 0x2713, 0x2715, 0x25B2, 0x25A0, 0x25CF})
+    codepoints.push_back(c);
+  std::vector<int> present;
+  for (int cp : codepoints)
+    if (cp == ' ' || stbtt_FindGlyphIndex(&font, cp) != 0) present.push_back(cp);
+  return present;
+}
+
+// The distance fields of `codepoints` at `scale`. They take a while to work out: the glyphs are
+// shared among a few threads (the font data is only read).
+std::vector<GlyphBitmap> BakeDistanceFields(const stbtt_fontinfo& font, float scale, const std::vector<int>& codepoints) {
+  std::vector<GlyphBitmap> bitmaps(codepoints.size());
+  const auto onEdge = static_cast<unsigned char>(128);
+  const int padding = FontAtlas::kPadding;
+  const float distScale = 128.0f / static_cast<float>(padding);
+  const size_t workers = JobWorkers(8);
+  std::vector<std::future<void>> jobs;
+  for (size_t w = 0; w < workers; ++w) {
+    jobs.push_back(StartJob([&, w] {
+      for (size_t i = w; i < codepoints.size(); i += workers) {
+        int gw = 0, gh = 0, xoff = 0, yoff = 0;
+        unsigned char* data =
+            stbtt_GetCodepointSDF(&font, scale, codepoints[i], padding, onEdge, distScale, &gw, &gh, &xoff, &yoff);
+        bitmaps[i] = {codepoints[i], gw, gh, xoff, yoff, data};
+      }
+    }));
+  }
+  for (auto& j : jobs) j.get();
+  return bitmaps;
+}
+
+// Shelf packing, tallest first, into an atlas `width` pixels wide: each bitmap's top-left corner,
+// and in `height` the power of two that holds them all.
+std::vector<glm::ivec2> PackShelves(const std::vector<GlyphBitmap>& bitmaps, int width, int& height) {
+  int x = 1, y = 1, shelf = 0;
+  std::vector<glm::ivec2> places(bitmaps.size());
+  std::vector<size_t> order(bitmaps.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bitmaps[a].h > bitmaps[b].h; });
+  for (size_t i : order) {
+    const GlyphBitmap& b = bitmaps[i];
+    if (x + b.w + 1 > width) {
+      x = 1;
+      y += shelf + 1;
+      shelf = 0;
+    }
+    places[i] = {x, y};
+    x += b.w + 1;
+    shelf = std::max(shelf, b.h);
+  }
+  height = 64;
+  while (height < y + shelf + 1) height *= 2;
+  return places;
+}
+
+}  // namespace
+
 bool FontAtlas::Load(const std::string& ttfPath, std::string& error) {
   std::ifstream in(ttfPath, std::ios::binary);
   if (!in) {
@@ -65,65 +136,17 @@ bool FontAtlas::Load(const std::string& ttfPath, std::string& error) {
     if (stbtt_GetCodepointBox(&font, 'H', &x0, &y0, &x1, &y1)) capHeight_ = static_cast<float>(y1) * scale / kBakeSize;
   }
 
-  std::vector<int> codepoints;
-  for (int c = 32; c < 127; ++c) codepoints.push_back(c);
-  for (int c = 160; c < 256; ++c) codepoints.push_back(c);
-  for (int c : {0x2013, 0x2014, 0x2022, 0x2026, 0x2190, 0x2192, 0x2713, 0x2715, 0x25B2, 0x25A0, 0x25CF})
-    codepoints.push_back(c);
-
-  struct Bitmap {
-    int codepoint, w, h, xoff, yoff;
-    unsigned char* data;
-  };
-  std::vector<int> present;
-  for (int cp : codepoints)
-    if (cp == ' ' || stbtt_FindGlyphIndex(&font, cp) != 0) present.push_back(cp);
-  // The distance fields take a while to work out: share the glyphs among a few threads (the font
-  // data is only read).
-  std::vector<Bitmap> bitmaps(present.size());
-  const auto onEdge = static_cast<unsigned char>(128);
-  const float distScale = 128.0f / static_cast<float>(kPadding);
-  const size_t workers = JobWorkers(8);
-  std::vector<std::future<void>> jobs;
-  for (size_t w = 0; w < workers; ++w) {
-    jobs.push_back(StartJob([&, w] {
-      for (size_t i = w; i < present.size(); i += workers) {
-        int gw = 0, gh = 0, xoff = 0, yoff = 0;
-        unsigned char* data =
-            stbtt_GetCodepointSDF(&font, scale, present[i], kPadding, onEdge, distScale, &gw, &gh, &xoff, &yoff);
-        bitmaps[i] = {present[i], gw, gh, xoff, yoff, data};
-      }
-    }));
-  }
-  for (auto& j : jobs) j.get();
-
-  // Shelf packing into a power-of-two atlas.
+  const std::vector<GlyphBitmap> bitmaps = BakeDistanceFields(font, scale, WantedCodepoints(font));
   const int atlasW = 1024;
-  int x = 1, y = 1, shelf = 0;
-  std::vector<glm::ivec2> places(bitmaps.size());
-  std::vector<size_t> order(bitmaps.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bitmaps[a].h > bitmaps[b].h; });
-  for (size_t i : order) {
-    const Bitmap& b = bitmaps[i];
-    if (x + b.w + 1 > atlasW) {
-      x = 1;
-      y += shelf + 1;
-      shelf = 0;
-    }
-    places[i] = {x, y};
-    x += b.w + 1;
-    shelf = std::max(shelf, b.h);
-  }
-  int atlasH = 64;
-  while (atlasH < y + shelf + 1) atlasH *= 2;
+  int atlasH = 0;
+  const std::vector<glm::ivec2> places = PackShelves(bitmaps, atlasW, atlasH);
   atlas_.width = atlasW;
   atlas_.height = atlasH;
   atlas_.channels = 1;
   atlas_.pixels.assign(static_cast<size_t>(atlasW) * static_cast<size_t>(atlasH), 0);
 
   for (size_t i = 0; i < bitmaps.size(); ++i) {
-    const Bitmap& b = bitmaps[i];
+    const GlyphBitmap& b = bitmaps[i];
     Glyph g;
     int advance = 0, lsb = 0;
     stbtt_GetCodepointHMetrics(&font, b.codepoint, &advance, &lsb);
@@ -143,9 +166,9 @@ bool FontAtlas::Load(const std::string& ttfPath, std::string& error) {
     }
     glyphs_[b.codepoint] = g;
   }
-  for (const Bitmap& a : bitmaps) {
+  for (const GlyphBitmap& a : bitmaps) {
     if (a.codepoint > 126) continue;
-    for (const Bitmap& b : bitmaps) {
+    for (const GlyphBitmap& b : bitmaps) {
       if (b.codepoint > 126) continue;
       const int k = stbtt_GetCodepointKernAdvance(&font, a.codepoint, b.codepoint);
       if (k != 0) kerning_[{a.codepoint, b.codepoint}] = static_cast<float>(k) * scale / kBakeSize;

@@ -136,6 +136,81 @@ int Generate(int argc, char** argv) {
   return ok ? 0 : 1;
 }
 
+// The level files named on the command line (each FILE, every level of each DIR), or the levels
+// built into the game; what is wrong with a set of levels as a whole goes into `setProblems`.
+std::vector<LevelSource> ReadSources(const std::vector<std::string>& args, std::vector<Problem>& setProblems) {
+  std::vector<LevelSource> sources;
+  if (args.empty()) {
+    sources = ShippedSources();
+    setProblems = CheckLevelSet(sources);
+  }
+  for (const std::string& a : args) {
+    std::error_code ec;
+    if (fs::is_directory(a, ec)) {
+      std::string error;
+      std::vector<LevelSource> folder = SourcesFromFolder(a, &error);
+      if (!error.empty()) setProblems.push_back({"read", error});
+      for (const Problem& p : CheckLevelSet(folder)) setProblems.push_back({p.check, a + ": " + p.message});
+      sources.insert(sources.end(), folder.begin(), folder.end());
+    } else {
+      sources.push_back(SourceFromFile(a));
+    }
+  }
+  return sources;
+}
+
+// Checks one level and does what `verb` asks of it (plays it, solves it, rates it), printing the
+// text as it goes or adding to `out` for --json. Returns the level's report; `ok` falls to false
+// when the level fails.
+LevelReport RunVerb(const std::string& verb, bool json, const LevelSource& s, nlohmann::json& out, bool& ok) {
+  LevelReport r = CheckLevel(s);
+  ok = ok && r.ok();
+  if (verb == "play") {
+    PlayReport p = PlayLevel(s, r);
+    ok = ok && p.ok();
+    if (json) {
+      nlohmann::json j = ToJson(p);
+      j["check"] = ToJson(r);
+      out.push_back(j);
+    } else {
+      if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
+      std::fputs(DescribePlay(p).c_str(), stdout);
+    }
+  } else if (json) {
+    out.push_back(ToJson(r));
+  } else if (verb == "solve" || verb == "rate") {
+    std::fputs((verb == "solve" ? DescribeSolution(r) : DescribeRating(r)).c_str(), stdout);
+    if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
+  } else if (verb == "check") {
+    std::fputs(DescribeCheck(r).c_str(), stdout);
+  } else if (!r.ok()) {
+    std::fputs(DescribeCheck(r).c_str(), stderr);
+  }
+  std::fflush(stdout);
+  return r;
+}
+
+// The end of a run: the JSON document, or the levels table and the one-line summary.
+void PrintResult(const std::string& verb, bool json, bool ok, const nlohmann::json& out,
+                 const std::vector<LevelReport>& reports, const std::vector<Problem>& setProblems, double seconds) {
+  if (json) {
+    nlohmann::json doc;
+    doc["verb"] = verb;
+    doc["ok"] = ok;
+    doc["levels"] = out;
+    doc["set"] = nlohmann::json::array();
+    for (const Problem& p : setProblems) doc["set"].push_back({{"check", p.check}, {"message", p.message}});
+    std::puts(doc.dump(1).c_str());
+    return;
+  }
+  if (verb == "table") std::fputs(LevelsTable(reports).c_str(), stdout);
+  for (const Problem& p : setProblems)
+    std::fprintf(verb == "table" ? stderr : stdout, "level set: %s: %s\n", p.check.c_str(), p.message.c_str());
+  if (verb != "table")
+    std::printf("%zu level%s, %s (%.2f s)\n", reports.size(), reports.size() == 1 ? "" : "s",
+                ok ? "all pass" : "FAILED", seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,25 +247,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<LevelSource> sources;
   std::vector<Problem> setProblems;
-  if (args.empty()) {
-    sources = ShippedSources();
-    setProblems = CheckLevelSet(sources);
-  }
-  for (const std::string& a : args) {
-    std::error_code ec;
-    if (fs::is_directory(a, ec)) {
-      std::string error;
-      std::vector<LevelSource> folder = SourcesFromFolder(a, &error);
-      if (!error.empty()) setProblems.push_back({"read", error});
-      for (const Problem& p : CheckLevelSet(folder)) setProblems.push_back({p.check, a + ": " + p.message});
-      sources.insert(sources.end(), folder.begin(), folder.end());
-    } else {
-      sources.push_back(SourceFromFile(a));
-    }
-  }
-
+  const std::vector<LevelSource> sources = ReadSources(args, setProblems);
   if (verb == "sizes") {
     std::vector<TouchSizes> sizes;
     for (const LevelSource& s : sources) sizes.push_back(MeasureTouchSizes(s));
@@ -202,61 +260,8 @@ int main(int argc, char** argv) {
   bool ok = setProblems.empty();
   nlohmann::json out = nlohmann::json::array();
   std::vector<LevelReport> reports;
-  for (const LevelSource& s : sources) {
-    LevelReport r = CheckLevel(s);
-    ok = ok && r.ok();
-    if (verb == "play") {
-      PlayReport p = PlayLevel(s, r);
-      ok = ok && p.ok();
-      if (json) {
-        nlohmann::json j = ToJson(p);
-        j["check"] = ToJson(r);
-        out.push_back(j);
-      } else {
-        if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
-        std::fputs(DescribePlay(p).c_str(), stdout);
-      }
-    } else if (verb == "solve") {
-      if (json) out.push_back(ToJson(r));
-      else {
-        std::fputs(DescribeSolution(r).c_str(), stdout);
-        if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
-      }
-    } else if (verb == "rate") {
-      if (json) out.push_back(ToJson(r));
-      else {
-        std::fputs(DescribeRating(r).c_str(), stdout);
-        if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stdout);
-      }
-    } else if (verb == "check") {
-      if (json) out.push_back(ToJson(r));
-      else std::fputs(DescribeCheck(r).c_str(), stdout);
-    } else {
-      if (json) out.push_back(ToJson(r));
-      else if (!r.ok()) std::fputs(DescribeCheck(r).c_str(), stderr);
-    }
-    std::fflush(stdout);
-    reports.push_back(std::move(r));
-  }
+  for (const LevelSource& s : sources) reports.push_back(RunVerb(verb, json, s, out, ok));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-  int failed = 0;
-  for (const LevelReport& r : reports) failed += r.ok() ? 0 : 1;
-  if (json) {
-    nlohmann::json doc;
-    doc["verb"] = verb;
-    doc["ok"] = ok;
-    doc["levels"] = out;
-    doc["set"] = nlohmann::json::array();
-    for (const Problem& p : setProblems) doc["set"].push_back({{"check", p.check}, {"message", p.message}});
-    std::puts(doc.dump(1).c_str());
-  } else {
-    if (verb == "table") std::fputs(LevelsTable(reports).c_str(), stdout);
-    for (const Problem& p : setProblems)
-      std::fprintf(verb == "table" ? stderr : stdout, "level set: %s: %s\n", p.check.c_str(), p.message.c_str());
-    if (verb != "table")
-      std::printf("%zu level%s, %s (%.2f s)\n", reports.size(), reports.size() == 1 ? "" : "s",
-                  ok ? "all pass" : "FAILED", seconds);
-  }
+  PrintResult(verb, json, ok, out, reports, setProblems, seconds);
   return ok ? 0 : 1;
 }

@@ -95,6 +95,61 @@ class TempCopy {
   fs::path file_;
 };
 
+// SQLite's quick check of an open file: SQLITE_OK with `problem` empty when it found nothing wrong,
+// or holding the first row it reported; another code when the check could not run.
+int QuickCheck(sqlite3* db, std::string& problem) {
+  Statement check;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, check.out(), nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    const std::string row = text ? text : "";
+    if (row != "ok" && problem.empty()) problem = row;
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whether the file holds a table named settings; SQLite's code, `hasTable` set on SQLITE_OK.
+int FindSettingsTable(sqlite3* db, bool& hasTable) {
+  Statement probe;
+  int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'settings'", -1, probe.out(), nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(probe.get());
+  if (rc != SQLITE_ROW) return rc;
+  hasTable = sqlite3_column_int(probe.get(), 0) > 0;
+  sqlite3_reset(probe.get());  // ends its read, or the journal mode cannot change
+  return SQLITE_OK;
+}
+
+// Makes an open file ours for writing: a write-ahead log with full sync makes each commit durable
+// with one sync (where WAL is unavailable SQLite keeps its rollback journal, which is just as safe),
+// and the table where there is none yet.
+int MakeWritable(sqlite3* db, bool hasTable) {
+  int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && !hasTable)
+    rc = sqlite3_exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)", nullptr,
+                      nullptr, nullptr);
+  return rc;
+}
+
+// Every row of `select` (key, value): 32-bit integer values into `loaded`, the keys of the other rows
+// into `skipped`. SQLITE_DONE once all are read.
+int ReadRows(sqlite3_stmt* select, std::map<std::string, int>& loaded, std::vector<std::string>& skipped) {
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    const std::string keyText = key ? std::string(key, static_cast<size_t>(sqlite3_column_bytes(select, 0))) : "";
+    const sqlite3_int64 value = sqlite3_column_int64(select, 1);
+    if (!key || sqlite3_column_type(select, 1) != SQLITE_INTEGER || value < INT_MIN || value > INT_MAX) {
+      skipped.push_back(keyText);
+      continue;
+    }
+    loaded[keyText] = static_cast<int>(value);
+  }
+  return rc;
+}
+
 }  // namespace
 
 SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
@@ -131,14 +186,8 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
                                        " values that could still be read"));
     outcome = TryOpen(Access::ReadWrite, kBusyWaitMs, reason, loaded, skipped);
   }
-  // One odd row is no reason to throw the rest away: it reads as missing until written again.
-  const auto reportSkipped = [&] {
-    for (const auto& key : skipped)
-      log_.Write("settings: ignoring the stored value of \"" + key + "\" in " + path_.string() +
-                 " (not a 32-bit integer)");
-  };
   if (outcome == Outcome::Ok) {
-    reportSkipped();
+    ReportSkipped(skipped);
     cache_ = std::move(loaded);
     for (const auto& [key, value] : salvaged) {
       cache_[key] = value;
@@ -157,9 +206,20 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
     return;
   }
   Close();
+  ReadWithoutSaving(reason);
+}
 
-  // Not damage: read what can be read, and play on with it.
-  const std::string whyNotWritable = reason;
+void SqliteSettingsStore::ReportSkipped(const std::vector<std::string>& skipped) {
+  // One odd row is no reason to throw the rest away: it reads as missing until written again.
+  for (const auto& key : skipped)
+    log_.Write("settings: ignoring the stored value of \"" + key + "\" in " + path_.string() +
+               " (not a 32-bit integer)");
+}
+
+void SqliteSettingsStore::ReadWithoutSaving(const std::string& whyNotWritable) {
+  std::string reason;
+  std::map<std::string, int> loaded;
+  std::vector<std::string> skipped;
   const int primary = lastError_ & 0xff;
   const bool inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
   // A file in use by a writer is not read around its locks: that could give a torn view of it.
@@ -168,10 +228,10 @@ SqliteSettingsStore::SqliteSettingsStore(const fs::path& dataDir, Log& log)
     // Read without its log, the file would give the values from before the latest writes.
     TempCopy copy;
     if (access == Access::Copy && !(NonEmptyFile(path_.string() + "-wal") && copy.Make(path_))) continue;
-    outcome = TryOpen(access, kBusyWaitMs, reason, loaded, skipped, copy.file());
+    const Outcome outcome = TryOpen(access, kBusyWaitMs, reason, loaded, skipped, copy.file());
     Close();
     if (outcome == Outcome::Ok) {
-      reportSkipped();
+      ReportSkipped(skipped);
       cache_ = std::move(loaded);
       CannotSave("cannot write " + path_.string() + " (" + whyNotWritable + ")");
       return;
@@ -230,13 +290,7 @@ SqliteSettingsStore::Outcome SqliteSettingsStore::Fail(int rc, std::string& reas
   return IsDamageCode(rc) ? Outcome::Damaged : Outcome::Unavailable;
 }
 
-SqliteSettingsStore::Outcome SqliteSettingsStore::TryOpen(Access access, int waitMs, std::string& reason,
-                                                          std::map<std::string, int>& loaded,
-                                                          std::vector<std::string>& skipped,
-                                                          const fs::path& copy) {
-  Close();
-  loaded.clear();
-  skipped.clear();
+int SqliteSettingsStore::Connect(Access access, int waitMs, const fs::path& copy) {
   int rc = SQLITE_OK;
   switch (access) {
     case Access::ReadWrite:
@@ -253,24 +307,29 @@ SqliteSettingsStore::Outcome SqliteSettingsStore::TryOpen(Access access, int wai
       rc = sqlite3_open_v2(ImmutableUri(path_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
       break;
   }
-  if (rc != SQLITE_OK) return Fail(rc, reason);
+  if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(db_, 1);
   // Another copy of the game may hold the lock for a moment.
   sqlite3_busy_timeout(db_, waitMs);
   // Closing a rejected file must not copy its write-ahead log into it: both are kept as found.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  return SQLITE_OK;
+}
+
+SqliteSettingsStore::Outcome SqliteSettingsStore::TryOpen(Access access, int waitMs, std::string& reason,
+                                                          std::map<std::string, int>& loaded,
+                                                          std::vector<std::string>& skipped,
+                                                          const fs::path& copy) {
+  Close();
+  loaded.clear();
+  skipped.clear();
+  int rc = Connect(access, waitMs, copy);
+  if (rc != SQLITE_OK) return Fail(rc, reason);
 
   // Garbage shows up here as "not a database"; a damaged page as rows other than "ok".
-  Statement check;
-  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, check.out(), nullptr);
-  if (rc != SQLITE_OK) return Fail(rc, reason);
   std::string problem;
-  while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-    const std::string row = text ? text : "";
-    if (row != "ok" && problem.empty()) problem = row;
-  }
-  if (rc != SQLITE_DONE) return Fail(rc, reason);
+  rc = QuickCheck(db_, problem);
+  if (rc != SQLITE_OK) return Fail(rc, reason);
   if (!problem.empty()) {
     lastError_ = SQLITE_CORRUPT;
     reason = "integrity check: " + problem;
@@ -279,30 +338,24 @@ SqliteSettingsStore::Outcome SqliteSettingsStore::TryOpen(Access access, int wai
 
   // Nothing in the file is changed until it is known to be ours, so that a foreign file is moved
   // aside as it was found. A plain SQL error here means the table is not the one we make.
-  const std::string foreign = "not a settings database: ";
-  Statement probe;
-  rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'settings'", -1, probe.out(), nullptr);
+  bool hasTable = false;
+  rc = FindSettingsTable(db_, hasTable);
   if (rc != SQLITE_OK) return Fail(rc, reason);
-  rc = sqlite3_step(probe.get());
-  if (rc != SQLITE_ROW) return Fail(rc, reason);
-  const bool hasTable = sqlite3_column_int(probe.get(), 0) > 0;
-  sqlite3_reset(probe.get());  // ends its read, or the journal mode cannot change
   const bool writing = access == Access::ReadWrite;
   Statement select;
   Statement insert;
-  const char* kSelect = "SELECT key, value FROM settings";
-  const char* kInsert = "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)";
   const auto prepareBoth = [&]() {
-    int result = sqlite3_prepare_v2(db_, kSelect, -1, select.out(), nullptr);
+    int result = sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, select.out(), nullptr);
     if (result == SQLITE_OK && writing)
-      result = sqlite3_prepare_v3(db_, kInsert, -1, SQLITE_PREPARE_PERSISTENT, insert.out(), nullptr);
+      result = sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", -1,
+                                  SQLITE_PREPARE_PERSISTENT, insert.out(), nullptr);
     return result;
   };
   if (hasTable) {
     rc = prepareBoth();
     if ((rc & 0xff) == SQLITE_ERROR) {
       lastError_ = rc;
-      reason = foreign + sqlite3_errmsg(db_);
+      reason = "not a settings database: " + std::string(sqlite3_errmsg(db_));
       return Outcome::Damaged;
     }
     if (rc != SQLITE_OK) return Fail(rc, reason);
@@ -311,32 +364,14 @@ SqliteSettingsStore::Outcome SqliteSettingsStore::TryOpen(Access access, int wai
     lastError_ = SQLITE_OK;
     return Outcome::Ok;
   }
-
   if (writing) {
-    // WAL with full sync makes each commit durable with one sync; where WAL is unavailable SQLite
-    // keeps its rollback journal, which is just as safe.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && !hasTable) {
-      rc = sqlite3_exec(db_, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
-                        nullptr, nullptr, nullptr);
-      if (rc == SQLITE_OK) rc = prepareBoth();
-    }
+    rc = MakeWritable(db_, hasTable);
+    if (rc == SQLITE_OK && !hasTable) rc = prepareBoth();
     if (rc != SQLITE_OK) return Fail(rc, reason);
   }
 
-  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-    const std::string keyText = key ? std::string(key, static_cast<size_t>(sqlite3_column_bytes(select.get(), 0))) : "";
-    const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-    if (!key || sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER || value < INT_MIN || value > INT_MAX) {
-      skipped.push_back(keyText);
-      continue;
-    }
-    loaded[keyText] = static_cast<int>(value);
-  }
+  rc = ReadRows(select.get(), loaded, skipped);
   if (rc != SQLITE_DONE) return Fail(rc, reason);
-
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   insert_ = insert.release();
   lastError_ = SQLITE_OK;

@@ -66,8 +66,16 @@ class SqliteSettingsStore : public SettingsStore {
   // (write-ahead log, the table).
   Outcome TryOpen(Access access, int waitMs, std::string& reason, std::map<std::string, int>& loaded,
                   std::vector<std::string>& skipped, const std::filesystem::path& copy = {});
+  // Opens the file (or `copy`, for Access::Copy) into db_ with SQLite's extended codes, a wait of
+  // `waitMs` for locks and no checkpoint on close; SQLite's code.
+  int Connect(Access access, int waitMs, const std::filesystem::path& copy);
   Outcome Fail(int rc, std::string& reason);
   bool CheckWritable(int waitMs, std::string& reason);
+  // The file would not open for writing, and not for damage (`whyNotWritable`): reads what can be
+  // read and plays on with it, saving nothing in this run.
+  void ReadWithoutSaving(const std::string& whyNotWritable);
+  // Logs the stored rows that were not read (not 32-bit integers).
+  void ReportSkipped(const std::vector<std::string>& skipped);
   bool OpenForWriting(std::string& reason);
   bool Land(std::string& reason);
   void Close();

@@ -23,53 +23,22 @@ int BoatTile(const LevelReport& r, int colour) {
   return -1;
 }
 
-}  // namespace
+// The layout to play: the solution, or on level 1 (the tutorial places its ring on tile 31) the
+// winning layout with that ring there.
+std::vector<int> LayoutToPlay(const LevelReport& checked, bool tutorial) {
+  if (!tutorial) return checked.solution.layout;
+  Puzzle p = MakePuzzle(checked);
+  p.pinned = {{0, kTutorialTile}};
+  return Solve(p).layout;
+}
 
-PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
-  PlayReport out;
-  out.name = source.name;
-  out.number = source.number;
-  const Add add = [&out](const char* check, std::string message) { out.problems.push_back({check, std::move(message)}); };
-  if (!checked.built || !source.text) {
-    add("play", "the level could not be built, so it cannot be played");
-    return out;
-  }
-  // Level 1 is played as a new player meets it: the tutorial places its ring on tile 31.
-  const bool tutorial = source.BuildNumber() == 1;
-  if (tutorial) {
-    Puzzle p = MakePuzzle(checked);
-    p.pinned = {{0, kTutorialTile}};
-    out.layout = Solve(p).layout;
-  } else {
-    out.layout = checked.solution.layout;
-  }
-  if (out.layout.empty()) {
-    add("play", "the level has no winning layout to play");
-    return out;
-  }
-
-  auto game = StartGame(source, tutorial);
-  if (!game->error.empty()) {
-    add("play", game->error);
-    return out;
-  }
-  GameDriver& d = *game->driver;
-  World& w = game->world();
-  GameScene& scene = game->scene();
-  GameManager& gm = *scene.gameManager;
-  HexagonController& hc = *scene.hexagonController;
-  CharactersController& cc = *scene.charactersController;
-  if (!d.Click("Play")) {
-    add("play", "the start screen shows no Play button (screen " + std::to_string(d.CurrentScreen()) + ")");
-    return out;
-  }
-  d.Frames(1);
-  const int coinsBefore = scene.uiManager->NumberOfCoin;
-  const double start = w.time();
-
-  for (size_t i = 0; i < out.layout.size(); ++i) {
-    const int tile = out.layout[i];
-    HexagonScript* h = hc.Hexagons[static_cast<size_t>(tile)];
+// Throws every ring of `layout` on its tile with the pointer (the tutorial flies the first one
+// itself) and checks that the tile took it.
+void PlaceRings(GameDriver& d, const HexagonController& hc, const LevelReport& checked, const std::vector<int>& layout,
+                bool tutorial, const Add& add) {
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const int tile = layout[i];
+    const HexagonScript* h = hc.Hexagons[static_cast<size_t>(tile)];
     const size_t count = static_cast<size_t>(checked.rings[i].count);
     const std::string what = "ring " + std::to_string(i) + " (" + std::to_string(count) + ") on " + TileName(tile, &checked);
     if (tutorial && i == 0) {
@@ -82,51 +51,52 @@ PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
       add("play", "the game did not take " + what + ": the tile holds " +
                       std::to_string(h->ShellCharactersThatTheHexagonHas.size()) + " shell characters");
   }
-  for (int f = 0; f < 120 && !gm.startedGame; ++f) d.Frames(1);
-  if (gm.startedGame) {
-    out.decidedAt = w.time() - start;
-    out.waterLeft = checked.water - out.decidedAt;
-  } else {
-    add("play", "every ring was thrown but the game took no decision");
-  }
+}
 
-  struct Watch {
-    int colour;
-    HexagonScript* boat;
-    Vec3 from;
-    std::string outcome = "waiting";
-  };
-  std::vector<Watch> watches;
-  for (int c = 0; c < 3; ++c)
-    if (HexagonScript* boat = BoatOf(hc, c)) watches.push_back({c, boat, boat->placement().position()});
-  auto resolved = [&] {
-    for (Watch& wa : watches) {
-      if (wa.outcome != "waiting") continue;
-      if (wa.boat->IsTheBroken) wa.outcome = "sank";
-      else if (wa.boat->BoatMoveSequence) wa.outcome = "sailed";
-    }
-    return std::all_of(watches.begin(), watches.end(), [](const Watch& wa) { return wa.outcome != "waiting"; });
-  };
+// A colour's boat, where it started and what became of it: waiting, sailed or sank.
+struct BoatWatch {
+  int colour;
+  HexagonScript* boat;
+  Vec3 from;
+  std::string outcome = "waiting";
+};
+
+// Notes each boat that has sailed or sunk since; true once none is waiting.
+bool Resolved(std::vector<BoatWatch>& watches) {
+  for (BoatWatch& wa : watches) {
+    if (wa.outcome != "waiting") continue;
+    if (wa.boat->IsTheBroken) wa.outcome = "sank";
+    else if (wa.boat->BoatMoveSequence) wa.outcome = "sailed";
+  }
+  return std::all_of(watches.begin(), watches.end(), [](const BoatWatch& wa) { return wa.outcome != "waiting"; });
+}
+
+// Plays on until every boat has sailed or sunk and a result screen has come, for at most 150 s,
+// noting in `out` when each happened (seconds from `start`).
+void PlayToTheEnd(GameDriver& d, const World& w, double start, std::vector<BoatWatch>& watches, PlayReport& out) {
   const int limit = 150 * 60;
   for (int frame = 0; frame < limit; ++frame) {
-    const bool boatsDone = resolved();
+    const bool boatsDone = Resolved(watches);
     if (boatsDone && out.settledAt < 0) out.settledAt = w.time() - start;
     const int screen = d.CurrentScreen();
-    if (out.resultAt < 0 && (screen == ScreenIndex(ScreenEnum::Win) || screen == ScreenIndex(ScreenEnum::Fail))) out.resultAt = w.time() - start;
+    if (out.resultAt < 0 && (screen == ScreenIndex(ScreenEnum::Win) || screen == ScreenIndex(ScreenEnum::Fail)))
+      out.resultAt = w.time() - start;
     if (boatsDone && out.resultAt >= 0) break;
     d.Frames(1);
   }
   d.Seconds(1.0);  // a sailing boat is on its way by now
-  resolved();
-  out.screen = d.CurrentScreen();
-  out.coins = scene.uiManager->NumberOfCoin - coinsBefore;
+  Resolved(watches);
+}
 
+// Each boat's outcome into `out`, and a problem for every boat that did not sail away.
+void ReportBoats(const std::vector<BoatWatch>& watches, const CharactersController& cc, const LevelReport& checked,
+                 PlayReport& out, const Add& add) {
   const std::vector<CharacterScript*>* groups[3] = {&cc.greenCharacters, &cc.redCharacters, &cc.purpleCharacters};
   const std::vector<CharacterScript*>* mains[3] = {&cc.MainGreenCharacters, &cc.MainRedCharacters,
                                                    &cc.MainPurpleCharacters};
   const int aboard[3] = {cc.numberOfCharactersInTheGreenBoat, cc.numberOfCharactersInTheRedBoat,
                          cc.numberOfCharactersInThePurpleBoat};
-  for (const Watch& wa : watches) {
+  for (const BoatWatch& wa : watches) {
     BoatOutcome b;
     b.colour = wa.colour;
     b.outcome = wa.outcome;
@@ -142,6 +112,61 @@ PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
     else if (wa.outcome == "waiting") add("play", name + " neither sailed nor sank within 150 s" + detail);
     else if (b.moved < 0.5f) add("play", name + " set sail but did not move away" + detail);
   }
+}
+
+}  // namespace
+
+PlayReport PlayLevel(const LevelSource& source, const LevelReport& checked) {
+  PlayReport out;
+  out.name = source.name;
+  out.number = source.number;
+  const Add add = [&out](const char* check, std::string message) { out.problems.push_back({check, std::move(message)}); };
+  if (!checked.built || !source.text) {
+    add("play", "the level could not be built, so it cannot be played");
+    return out;
+  }
+  // Level 1 is played as a new player meets it, with the tutorial.
+  const bool tutorial = source.BuildNumber() == 1;
+  out.layout = LayoutToPlay(checked, tutorial);
+  if (out.layout.empty()) {
+    add("play", "the level has no winning layout to play");
+    return out;
+  }
+
+  auto game = StartGame(source, tutorial);
+  if (!game->error.empty()) {
+    add("play", game->error);
+    return out;
+  }
+  GameDriver& d = *game->driver;
+  World& w = game->world();
+  GameScene& scene = game->scene();
+  const GameManager& gm = *scene.gameManager;
+  const HexagonController& hc = *scene.hexagonController;
+  if (!d.Click("Play")) {
+    add("play", "the start screen shows no Play button (screen " + std::to_string(d.CurrentScreen()) + ")");
+    return out;
+  }
+  d.Frames(1);
+  const int coinsBefore = scene.uiManager->NumberOfCoin;
+  const double start = w.time();
+
+  PlaceRings(d, hc, checked, out.layout, tutorial, add);
+  for (int f = 0; f < 120 && !gm.startedGame; ++f) d.Frames(1);
+  if (gm.startedGame) {
+    out.decidedAt = w.time() - start;
+    out.waterLeft = checked.water - out.decidedAt;
+  } else {
+    add("play", "every ring was thrown but the game took no decision");
+  }
+
+  std::vector<BoatWatch> watches;
+  for (int c = 0; c < 3; ++c)
+    if (HexagonScript* boat = BoatOf(hc, c)) watches.push_back({c, boat, boat->placement().position()});
+  PlayToTheEnd(d, w, start, watches, out);
+  out.screen = d.CurrentScreen();
+  out.coins = scene.uiManager->NumberOfCoin - coinsBefore;
+  ReportBoats(watches, *scene.charactersController, checked, out, add);
   if (out.screen != ScreenIndex(ScreenEnum::Win))
     add("play", out.screen == ScreenIndex(ScreenEnum::Fail) ? std::string("the fail screen came instead of the win screen")
                                 : "no result screen came (screen " + std::to_string(out.screen) + ")");

@@ -179,8 +179,19 @@ class Reasoner {
 
   // One step of the easiest tier that makes progress, up to `maxTier`; nothing when none does.
   std::optional<RatingStep> Step(State& s, Tier maxTier) const {
+    if (auto step = RemainderStep(s)) return step;
+    if (maxTier < Tier::OneBoat) return std::nullopt;
+    if (auto step = OneBoatStep(s)) return step;
+    if (maxTier < Tier::NoRoom) return std::nullopt;
+    if (auto step = NoRoomStep(s)) return step;
+    if (maxTier < Tier::TwoBoats) return std::nullopt;
+    return TwoBoatsStep(s);
+  }
+
+  // Remainder: a full boat's other tiles stay empty, a boat's last open tile takes what it lacks,
+  // and rings above what a boat lacks stay off its path.
+  std::optional<RatingStep> RemainderStep(State& s) const {
     const size_t colours = b_.boats.size();
-    // Remainder.
     for (size_t c = 0; c < colours; ++c) {
       if (b_.boats[c] == 0) continue;
       const std::vector<size_t> open = Open(s, c);
@@ -204,28 +215,33 @@ class Reasoner {
       if (changed)
         return RatingStep{Tier::Remainder, 1, 0, boat + "rings above the " + std::to_string(need) + " it lacks stay off its path"};
     }
-    if (maxTier < Tier::OneBoat) return std::nullopt;
-    // One boat: the boat with the fewest fillings that narrows anything.
-    {
-      std::vector<std::pair<long long, size_t>> order;
-      for (size_t c = 0; c < colours; ++c) {
-        if (b_.boats[c] == 0 || Open(s, c).empty()) continue;
-        order.push_back({Fillings(s, Open(s, c), 1u << c, [](const std::vector<int>&) {}), c});
-      }
-      std::sort(order.begin(), order.end());
-      for (const auto& [count, c] : order) {
-        long long fillings = 0;
-        State trial = s;
-        if (Narrow(trial, Open(s, c), 1u << c, &fillings)) {
-          s = trial;
-          return RatingStep{Tier::OneBoat, static_cast<int>(std::max<long long>(fillings, 1)), 0,
-                            std::string(ColourName(static_cast<int>(c))) + ": " + std::to_string(fillings) +
-                                (fillings == 1 ? " filling reaches" : " fillings reach") + " its capacity"};
-        }
+    return std::nullopt;
+  }
+
+  // One boat: the boat with the fewest fillings that narrows anything.
+  std::optional<RatingStep> OneBoatStep(State& s) const {
+    const size_t colours = b_.boats.size();
+    std::vector<std::pair<long long, size_t>> order;
+    for (size_t c = 0; c < colours; ++c) {
+      if (b_.boats[c] == 0 || Open(s, c).empty()) continue;
+      order.push_back({Fillings(s, Open(s, c), 1u << c, [](const std::vector<int>&) {}), c});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [count, c] : order) {
+      long long fillings = 0;
+      State trial = s;
+      if (Narrow(trial, Open(s, c), 1u << c, &fillings)) {
+        s = trial;
+        return RatingStep{Tier::OneBoat, static_cast<int>(std::max<long long>(fillings, 1)), 0,
+                          std::string(ColourName(static_cast<int>(c))) + ": " + std::to_string(fillings) +
+                              (fillings == 1 ? " filling reaches" : " fillings reach") + " its capacity"};
       }
     }
-    if (maxTier < Tier::NoRoom) return std::nullopt;
-    // No room off the paths.
+    return std::nullopt;
+  }
+
+  // No room off the paths: rings of some count or more that the off-path tiles cannot all take.
+  std::optional<RatingStep> NoRoomStep(State& s) const {
     for (int v = kMaxCount; v >= 1; --v) {
       int larger = 0;
       for (int w = v; w <= kMaxCount; ++w) larger += Avail(s, w);
@@ -251,49 +267,51 @@ class Reasoner {
                               (mustOn == 1 ? " or more has" : " or more have") + " no room off the paths: " +
                               (mustOn == 1 ? "one tile is left to take it" : "as many tiles are left to take them")};
     }
-    if (maxTier < Tier::TwoBoats) return std::nullopt;
-    // Two boats that share an open tile or compete for a scarce ring count.
-    {
-      std::vector<std::pair<long long, std::pair<size_t, size_t>>> order;
-      for (size_t c1 = 0; c1 < colours; ++c1)
-        for (size_t c2 = c1 + 1; c2 < colours; ++c2) {
-          if (b_.boats[c1] == 0 || b_.boats[c2] == 0) continue;
-          const std::vector<size_t> o1 = Open(s, c1), o2 = Open(s, c2);
-          if (o1.empty() || o2.empty()) continue;
-          bool related = false;
-          for (size_t t : o1) related = related || std::count(o2.begin(), o2.end(), t) > 0;
-          for (int v = 1; v <= kMaxCount && !related; ++v) {
-            int wanted = 0;
-            bool in1 = false, in2 = false;
-            for (size_t t : o1) in1 = in1 || (s.cand[t] >> v & 1u);
-            for (size_t t : o2) in2 = in2 || (s.cand[t] >> v & 1u);
-            for (size_t t = 0; t < s.cand.size(); ++t)
-              if (!Single(s.cand[t]) && (s.cand[t] >> v & 1u) &&
-                  (std::count(o1.begin(), o1.end(), t) || std::count(o2.begin(), o2.end(), t)))
-                ++wanted;
-            related = in1 && in2 && Avail(s, v) < wanted;
-          }
-          if (!related) continue;
-          std::vector<size_t> both = o1;
-          for (size_t t : o2)
-            if (!std::count(both.begin(), both.end(), t)) both.push_back(t);
-          const unsigned mask = (1u << c1) | (1u << c2);
-          order.push_back({Fillings(s, both, mask, [](const std::vector<int>&) {}), {c1, c2}});
+    return std::nullopt;
+  }
+
+  // Two boats that share an open tile or compete for a scarce ring count.
+  std::optional<RatingStep> TwoBoatsStep(State& s) const {
+    const size_t colours = b_.boats.size();
+    std::vector<std::pair<long long, std::pair<size_t, size_t>>> order;
+    for (size_t c1 = 0; c1 < colours; ++c1)
+      for (size_t c2 = c1 + 1; c2 < colours; ++c2) {
+        if (b_.boats[c1] == 0 || b_.boats[c2] == 0) continue;
+        const std::vector<size_t> o1 = Open(s, c1), o2 = Open(s, c2);
+        if (o1.empty() || o2.empty()) continue;
+        bool related = false;
+        for (size_t t : o1) related = related || std::count(o2.begin(), o2.end(), t) > 0;
+        for (int v = 1; v <= kMaxCount && !related; ++v) {
+          int wanted = 0;
+          bool in1 = false, in2 = false;
+          for (size_t t : o1) in1 = in1 || (s.cand[t] >> v & 1u);
+          for (size_t t : o2) in2 = in2 || (s.cand[t] >> v & 1u);
+          for (size_t t = 0; t < s.cand.size(); ++t)
+            if (!Single(s.cand[t]) && (s.cand[t] >> v & 1u) &&
+                (std::count(o1.begin(), o1.end(), t) || std::count(o2.begin(), o2.end(), t)))
+              ++wanted;
+          related = in1 && in2 && Avail(s, v) < wanted;
         }
-      std::sort(order.begin(), order.end());
-      for (const auto& [count, pair] : order) {
-        std::vector<size_t> both = Open(s, pair.first);
-        for (size_t t : Open(s, pair.second))
+        if (!related) continue;
+        std::vector<size_t> both = o1;
+        for (size_t t : o2)
           if (!std::count(both.begin(), both.end(), t)) both.push_back(t);
-        long long fillings = 0;
-        State trial = s;
-        if (Narrow(trial, both, (1u << pair.first) | (1u << pair.second), &fillings)) {
-          s = trial;
-          return RatingStep{Tier::TwoBoats, static_cast<int>(std::max<long long>(fillings, 1)), 0,
-                            std::string(ColourName(static_cast<int>(pair.first))) + " and " +
-                                ColourName(static_cast<int>(pair.second)) + " together: " + std::to_string(fillings) +
-                                (fillings == 1 ? " filling" : " fillings")};
-        }
+        const unsigned mask = (1u << c1) | (1u << c2);
+        order.push_back({Fillings(s, both, mask, [](const std::vector<int>&) {}), {c1, c2}});
+      }
+    std::sort(order.begin(), order.end());
+    for (const auto& [count, pair] : order) {
+      std::vector<size_t> both = Open(s, pair.first);
+      for (size_t t : Open(s, pair.second))
+        if (!std::count(both.begin(), both.end(), t)) both.push_back(t);
+      long long fillings = 0;
+      State trial = s;
+      if (Narrow(trial, both, (1u << pair.first) | (1u << pair.second), &fillings)) {
+        s = trial;
+        return RatingStep{Tier::TwoBoats, static_cast<int>(std::max<long long>(fillings, 1)), 0,
+                          std::string(ColourName(static_cast<int>(pair.first))) + " and " +
+                              ColourName(static_cast<int>(pair.second)) + " together: " + std::to_string(fillings) +
+                              (fillings == 1 ? " filling" : " fillings")};
       }
     }
     return std::nullopt;

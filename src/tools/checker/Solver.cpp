@@ -119,47 +119,55 @@ struct Search {
   }
 };
 
-}  // namespace
+// The rings the puzzle pins, on their tiles: what each colour still needs afterwards, which rings
+// and tiles they take, and each pinned ring's tile. False when a pin cannot be (no such ring, no free
+// tile of that number, or one too small for the ring).
+struct Pins {
+  std::vector<int> need;
+  std::vector<bool> ringTaken, tileTaken;
+  std::vector<int> tileOf;  // -1 for a ring that is not pinned
+};
 
-Solution Solve(const Puzzle& p, const SolveOptions& options) {
-  Solution s;
+bool PlacePins(const Puzzle& p, Pins& pins) {
   const size_t colours = p.boats.size();
-  const unsigned used = colours >= 32 ? ~0u : (1u << colours) - 1u;
-  std::vector<int> need = p.boats;
-  std::vector<bool> ringTaken(p.rings.size(), false), tileTaken(p.tiles.size(), false);
-  std::vector<int> pinnedAt(p.rings.size(), -1);
-
+  pins.need = p.boats;
+  pins.ringTaken.assign(p.rings.size(), false);
+  pins.tileTaken.assign(p.tiles.size(), false);
+  pins.tileOf.assign(p.rings.size(), -1);
   for (const auto& [ring, tile] : p.pinned) {
-    if (ring < 0 || ring >= static_cast<int>(p.rings.size()) || ringTaken[static_cast<size_t>(ring)]) return s;
+    if (ring < 0 || ring >= static_cast<int>(p.rings.size()) || pins.ringTaken[static_cast<size_t>(ring)]) return false;
     size_t t = 0;
-    while (t < p.tiles.size() && (p.tiles[t].tile != tile || tileTaken[t])) ++t;
-    if (t == p.tiles.size() || p.rings[static_cast<size_t>(ring)] > p.tiles[t].capacity) return s;
-    ringTaken[static_cast<size_t>(ring)] = true;
-    tileTaken[t] = true;
-    pinnedAt[static_cast<size_t>(ring)] = tile;
+    while (t < p.tiles.size() && (p.tiles[t].tile != tile || pins.tileTaken[t])) ++t;
+    if (t == p.tiles.size() || p.rings[static_cast<size_t>(ring)] > p.tiles[t].capacity) return false;
+    pins.ringTaken[static_cast<size_t>(ring)] = true;
+    pins.tileTaken[t] = true;
+    pins.tileOf[static_cast<size_t>(ring)] = tile;
     for (size_t c = 0; c < colours; ++c)
-      if (p.tiles[t].paths >> c & 1u) need[c] -= p.rings[static_cast<size_t>(ring)];
+      if (p.tiles[t].paths >> c & 1u) pins.need[c] -= p.rings[static_cast<size_t>(ring)];
   }
+  return true;
+}
 
-  std::vector<int> freeRings;
-  for (size_t r = 0; r < p.rings.size(); ++r)
-    if (!ringTaken[r]) freeRings.push_back(p.rings[r]);
-  std::sort(freeRings.begin(), freeRings.end(), std::greater<int>());
+// Ways to put the free rings (largest first), told apart, onto distinct free tiles that take them.
+long double AllPlacements(const Puzzle& p, const Pins& pins, const std::vector<int>& freeRings) {
   std::vector<int> freeCaps;
   for (size_t t = 0; t < p.tiles.size(); ++t)
-    if (!tileTaken[t]) freeCaps.push_back(p.tiles[t].capacity);
+    if (!pins.tileTaken[t]) freeCaps.push_back(p.tiles[t].capacity);
   std::sort(freeCaps.begin(), freeCaps.end(), std::greater<int>());
-  s.allPlacements = 1;
+  long double ways = 1;
   for (size_t k = 0; k < freeRings.size(); ++k) {
     const int fit = static_cast<int>(
         std::upper_bound(freeCaps.begin(), freeCaps.end(), freeRings[k], std::greater<int>()) - freeCaps.begin());
     const int free = fit - static_cast<int>(k);
-    s.allPlacements *= free > 0 ? free : 0;
+    ways *= free > 0 ? free : 0;
   }
-  for (int n : need)
-    if (n < -options.nearMissSlack) return s;
+  return ways;
+}
 
-  Search search{s, options};
+// The search over the free rings (largest first) and the free path tiles, ready to run.
+void PrepareSearch(Search& search, const Puzzle& p, const Pins& pins, const std::vector<int>& freeRings,
+                   unsigned used) {
+  const size_t colours = p.boats.size();
   for (int v : freeRings) {
     if (search.values.empty() || search.values.back() != v) {
       search.values.push_back(v);
@@ -169,7 +177,7 @@ Solution Solve(const Puzzle& p, const SolveOptions& options) {
   }
   search.total = search.left;
   for (size_t t = 0; t < p.tiles.size(); ++t) {
-    if (tileTaken[t]) continue;
+    if (pins.tileTaken[t]) continue;
     if (p.tiles[t].paths & used) search.pathTiles.push_back(&p.tiles[t]);
     else search.offCaps.push_back(p.tiles[t].capacity);
   }
@@ -184,49 +192,72 @@ Solution Solve(const Puzzle& p, const SolveOptions& options) {
   for (size_t pos = search.pathTiles.size(); pos-- > 0;)
     for (size_t c = 0; c < colours; ++c)
       search.slotsFrom[pos][c] = search.slotsFrom[pos + 1][c] + ((search.pathTiles[pos]->paths >> c & 1u) ? 1 : 0);
-  search.need = need;
+  search.need = pins.need;
   search.choice.assign(search.pathTiles.size(), -1);
-  search.Dfs(0);
+}
 
-  // A layout as ring indexes. For each count the rings, by index, go to that count's places in a
-  // fixed order: the off-path tiles first, then the path tiles by their colours, capacity and index.
-  const auto ringLayout = [&](const std::vector<int>& choice) {
-    std::vector<int> layout = pinnedAt;
-    std::vector<int> leftover = search.total;
-    std::vector<std::vector<const PuzzleTile*>> places(search.values.size());
-    for (size_t pos = 0; pos < search.pathTiles.size(); ++pos)
-      if (choice[pos] >= 0) {
-        places[static_cast<size_t>(choice[pos])].push_back(search.pathTiles[pos]);
-        --leftover[static_cast<size_t>(choice[pos])];
-      }
-    for (auto& list : places)
-      std::sort(list.begin(), list.end(), [](const PuzzleTile* a, const PuzzleTile* b) {
-        return std::tie(a->paths, a->capacity, a->tile) < std::tie(b->paths, b->capacity, b->tile);
-      });
-    std::vector<const PuzzleTile*> offTiles;
-    for (size_t t = 0; t < p.tiles.size(); ++t)
-      if (!tileTaken[t] && !(p.tiles[t].paths & used)) offTiles.push_back(&p.tiles[t]);
-    std::stable_sort(offTiles.begin(), offTiles.end(),
-                     [](const PuzzleTile* a, const PuzzleTile* b) { return a->capacity < b->capacity; });
-    std::vector<bool> offUsed(offTiles.size(), false);
-    for (size_t j = 0; j < search.values.size(); ++j) {
-      std::vector<const PuzzleTile*> to;
-      for (int k = 0; k < leftover[j]; ++k)
-        for (size_t t = 0; t < offTiles.size(); ++t)
-          if (!offUsed[t] && offTiles[t]->capacity >= search.values[j]) {
-            offUsed[t] = true;
-            to.push_back(offTiles[t]);
-            break;
-          }
-      to.insert(to.end(), places[j].begin(), places[j].end());
-      size_t next = 0;
-      for (size_t r = 0; r < p.rings.size() && next < to.size(); ++r)
-        if (!ringTaken[r] && p.rings[r] == search.values[j]) layout[r] = to[next++]->tile;
+// A layout the search found, as the tile of each ring. For each count the rings, by index, go to
+// that count's places in a fixed order: the off-path tiles first, then the path tiles by their
+// colours, capacity and index.
+std::vector<int> RingLayout(const Puzzle& p, const Pins& pins, const Search& search, const std::vector<int>& choice,
+                            unsigned used) {
+  std::vector<int> layout = pins.tileOf;
+  std::vector<int> leftover = search.total;
+  std::vector<std::vector<const PuzzleTile*>> places(search.values.size());
+  for (size_t pos = 0; pos < search.pathTiles.size(); ++pos)
+    if (choice[pos] >= 0) {
+      places[static_cast<size_t>(choice[pos])].push_back(search.pathTiles[pos]);
+      --leftover[static_cast<size_t>(choice[pos])];
     }
-    return layout;
-  };
-  if (!search.found.empty()) s.layout = ringLayout(search.found[0]);
-  if (search.found.size() > 1) s.otherLayout = ringLayout(search.found[1]);
+  for (auto& list : places)
+    std::sort(list.begin(), list.end(), [](const PuzzleTile* a, const PuzzleTile* b) {
+      return std::tie(a->paths, a->capacity, a->tile) < std::tie(b->paths, b->capacity, b->tile);
+    });
+  std::vector<const PuzzleTile*> offTiles;
+  for (size_t t = 0; t < p.tiles.size(); ++t)
+    if (!pins.tileTaken[t] && !(p.tiles[t].paths & used)) offTiles.push_back(&p.tiles[t]);
+  std::stable_sort(offTiles.begin(), offTiles.end(),
+                   [](const PuzzleTile* a, const PuzzleTile* b) { return a->capacity < b->capacity; });
+  std::vector<bool> offUsed(offTiles.size(), false);
+  for (size_t j = 0; j < search.values.size(); ++j) {
+    std::vector<const PuzzleTile*> to;
+    for (int k = 0; k < leftover[j]; ++k)
+      for (size_t t = 0; t < offTiles.size(); ++t)
+        if (!offUsed[t] && offTiles[t]->capacity >= search.values[j]) {
+          offUsed[t] = true;
+          to.push_back(offTiles[t]);
+          break;
+        }
+    to.insert(to.end(), places[j].begin(), places[j].end());
+    size_t next = 0;
+    for (size_t r = 0; r < p.rings.size() && next < to.size(); ++r)
+      if (!pins.ringTaken[r] && p.rings[r] == search.values[j]) layout[r] = to[next++]->tile;
+  }
+  return layout;
+}
+
+}  // namespace
+
+Solution Solve(const Puzzle& p, const SolveOptions& options) {
+  Solution s;
+  const size_t colours = p.boats.size();
+  const unsigned used = colours >= 32 ? ~0u : (1u << colours) - 1u;
+  Pins pins;
+  if (!PlacePins(p, pins)) return s;
+
+  std::vector<int> freeRings;
+  for (size_t r = 0; r < p.rings.size(); ++r)
+    if (!pins.ringTaken[r]) freeRings.push_back(p.rings[r]);
+  std::sort(freeRings.begin(), freeRings.end(), std::greater<int>());
+  s.allPlacements = AllPlacements(p, pins, freeRings);
+  for (int n : pins.need)
+    if (n < -options.nearMissSlack) return s;
+
+  Search search{s, options};
+  PrepareSearch(search, p, pins, freeRings, used);
+  search.Dfs(0);
+  if (!search.found.empty()) s.layout = RingLayout(p, pins, search, search.found[0], used);
+  if (search.found.size() > 1) s.otherLayout = RingLayout(p, pins, search, search.found[1], used);
   return s;
 }
 
