@@ -119,7 +119,8 @@ void PathAssist::PlaceSums(const Camera& camera) {
   if (ui && ui->HexagonPromotionLabel)
     if (const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent())
       if (panel->object->shownInTree())
-        if (const auto* rect = panel->object->Find<ScreenRect>()) taken[0].push_back(BubbleBox(rect->position, rect->size));
+        if (const auto* rect = panel->object->Find<ScreenRect>())
+          taken[0].push_back(BubbleBox(rect->position, rect->size));
 
   bool labelled[3] = {false, false, false};
   for (const PathSum& p : Sums()) {

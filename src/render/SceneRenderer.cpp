@@ -567,7 +567,8 @@ void SceneRenderer::DrawTransparent() {
       const float r = SumSymbolSide(size) * 0.5f;
       const glm::vec4 white(1);
       const QuadVertex a{at + (-r * cameraRight_ - r * cameraUp_), {0, 1}, white},
-          b{at + (r * cameraRight_ - r * cameraUp_), {1, 1}, white}, cc{at + (r * cameraRight_ + r * cameraUp_), {1, 0}, white},
+          b{at + (r * cameraRight_ - r * cameraUp_), {1, 1}, white},
+          cc{at + (r * cameraRight_ + r * cameraUp_), {1, 0}, white},
           d{at + (-r * cameraRight_ + r * cameraUp_), {0, 0}, white};
       v.clear();
       v.insert(v.end(), {a, b, cc, a, cc, d});

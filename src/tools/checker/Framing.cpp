@@ -344,7 +344,8 @@ void Framing::Centred() {
   const float off = (lo + hi) * 0.5f - cam_.screenWidth * 0.5f;
   if (std::fabs(off) > kCentreTolerance * cam_.screenWidth)
     Add("the island's middle lies " + std::to_string(static_cast<int>(std::lround(std::fabs(off)))) + " px " +
-        (off < 0 ? "left" : "right") + " of the screen's middle (of " + std::to_string(static_cast<int>(cam_.screenWidth)) +
+        (off < 0 ? "left" : "right") + " of the screen's middle (of " +
+        std::to_string(static_cast<int>(cam_.screenWidth)) +
         "); build it around column 3 of the even rows");
 }
 
@@ -448,7 +449,8 @@ std::vector<DrawnLabel> Framing::Labels() {
     for (int c = 0; c < 3; ++c) {
       const TextLabel* sum = assist->SumLabels[c];
       if (!sum || !sum->object->shown() || sum->text.empty()) continue;
-      out.push_back({"the " + std::string(ColourName(c)) + " path's sum", [sum, at = sum->placement().position()](const Camera& cam) {
+      out.push_back({"the " + std::string(ColourName(c)) + " path's sum",
+                     [sum, at = sum->placement().position()](const Camera& cam) {
                        return SumBox(cam, at, sum->text, sum->size);
                      }});
     }
