@@ -16,6 +16,7 @@
 //
 //   node bench/web_figures.mjs [--site build/web/site] [--native build/release] [--runs 5]
 //        [--level 2] [--phone-level 25] [--cpu 4] [--shots DIR] [--json FILE]
+//        [--only sizes,starts,walk,phone,phone-walk]
 //
 // Build first: bash scripts/play-web.sh --build-only; cmake --build --preset release.
 import fs from 'node:fs';
@@ -36,6 +37,9 @@ const jsonOut = commandOption('--json', null);
 const phoneLevel = Number(commandOption('--phone-level', '25'));
 const cpuRate = Number(commandOption('--cpu', '4'));
 const shots = commandOption('--shots', null);
+// Which figures to take (all by default); the sizes are always taken, they warm the server up.
+const only = commandOption('--only', null);
+const wanted = (part) => !only || only.split(',').includes(part);
 if (shots) fs.mkdirSync(shots, { recursive: true });
 const { PredefinedNetworkConditions } = createRequire(path.join(repo, 'web/package.json'))('puppeteer-core');
 
@@ -240,45 +244,53 @@ async function main() {
     out.totalWire = total;
     console.log(`  everything                               ${mb(total).padStart(10)}   (goal <= 3 MB)`);
 
-    const ff = await firstFrames(browser, server.url);
-    {
+    if (wanted('starts')) {
+      const ff = await firstFrames(browser, server.url);
       const ctx = await browser.createBrowserContext();
       const page = await newPageAt(ctx, PHONE);
       await openGame(page, server.url, { readySeconds: 120 });
       await keepShot(page, 'start');
       await ctx.close();
+      out.firstFrame = ff;
+      console.log(`First frame after navigation, empty cache: median ${median(ff.cold).toFixed(0)} ms of [${ff.cold.map((x) => x.toFixed(0)).join(', ')}] (goal <= 1500)`);
+      console.log(`First frame after navigation, offline copy: median ${median(ff.warm).toFixed(0)} ms of [${ff.warm.map((x) => x.toFixed(0)).join(', ')}]`);
     }
-    out.firstFrame = ff;
-    console.log(`First frame after navigation, empty cache: median ${median(ff.cold).toFixed(0)} ms of [${ff.cold.map((x) => x.toFixed(0)).join(', ')}] (goal <= 1500)`);
-    console.log(`First frame after navigation, offline copy: median ${median(ff.warm).toFixed(0)} ms of [${ff.warm.map((x) => x.toFixed(0)).join(', ')}]`);
 
-    const w = await walk(browser, server.url, walkLevel);
-    const d = w.deltas.slice(1);
-    out.walk = { frames: d.length, median: median(d), p99: percentile(d, 99), max: Math.max(...d), memory: w.memory, heap: w.heap };
-    console.log(`Walk of level ${walkLevel}: ${d.length} frames, median ${median(d).toFixed(1)} ms, 99th percentile ${percentile(d, 99).toFixed(1)} ms, longest ${Math.max(...d).toFixed(1)} ms (goal: median <= 16.7)`);
-    if (w.work.length) {
-      out.walk.moduleMedian = median(w.work);
-      out.walk.moduleP99 = percentile(w.work, 99);
-      console.log(`  of which the game module itself (its frame call, GL commands queued, not drawn): median ${median(w.work).toFixed(1)} ms, 99th percentile ${percentile(w.work, 99).toFixed(1)} ms`);
+    if (wanted('walk')) {
+      const w = await walk(browser, server.url, walkLevel);
+      const d = w.deltas.slice(1);
+      out.walk = { frames: d.length, median: median(d), p99: percentile(d, 99), max: Math.max(...d), memory: w.memory, heap: w.heap };
+      console.log(`Walk of level ${walkLevel}: ${d.length} frames, median ${median(d).toFixed(1)} ms, 99th percentile ${percentile(d, 99).toFixed(1)} ms, longest ${Math.max(...d).toFixed(1)} ms (goal: median <= 16.7)`);
+      if (w.work.length) {
+        out.walk.moduleMedian = median(w.work);
+        out.walk.moduleP99 = percentile(w.work, 99);
+        console.log(`  of which the game module itself (its frame call, GL commands queued, not drawn): median ${median(w.work).toFixed(1)} ms, 99th percentile ${percentile(w.work, 99).toFixed(1)} ms`);
+      }
+      console.log(`Memory after the walk: JavaScript heap ${mb(w.heap.usedSize)} used of ${mb(w.heap.totalSize)}; ` +
+                  `game module's WebAssembly memory ${w.memory.gameWasm ? mb(w.memory.gameWasm) : 'not readable'}; ` +
+                  `navigation module's ${w.memory.navWasm ? mb(w.memory.navWasm) : 'not readable'}`);
     }
-    console.log(`Memory after the walk: JavaScript heap ${mb(w.heap.usedSize)} used of ${mb(w.heap.totalSize)}; ` +
-                `game module's WebAssembly memory ${w.memory.gameWasm ? mb(w.memory.gameWasm) : 'not readable'}; ` +
-                `navigation module's ${w.memory.navWasm ? mb(w.memory.navWasm) : 'not readable'}`);
 
-    const phone = await phoneStarts(browser, server.url);
-    out.phone = { cpuRate, starts: phone };
     const list = (xs) => `median ${median(xs).toFixed(0)} ms of [${xs.map((x) => x.toFixed(0)).join(', ')}]`;
-    console.log(`Phone (CPU x${cpuRate}), start screen drawn, empty cache, 'Fast 4G': ${list(phone['Fast 4G'])} (goal <= 1500)`);
-    console.log(`Phone (CPU x${cpuRate}), start screen drawn, empty cache, 'Slow 4G': ${list(phone['Slow 4G'])} (goal <= 4000)`);
-    console.log(`Phone (CPU x${cpuRate}), start screen drawn from the offline copy: ${list(phone.offline)} (goal <= 700)`);
-    const busy = await walk(browser, server.url, phoneLevel, cpuRate);
-    const bd = busy.deltas.slice(1);
-    out.phone.walk = { level: phoneLevel, frames: bd.length, median: median(bd), p99: percentile(bd, 99),
-                       moduleMedian: median(busy.work), moduleP99: percentile(busy.work, 99),
-                       drawsMedian: median(busy.draws), drawsMax: Math.max(...busy.draws) };
-    console.log(`Phone (CPU x${cpuRate}), walk of level ${phoneLevel}: ${bd.length} frames, median ${median(bd).toFixed(1)} ms; ` +
-                `the module's own work median ${median(busy.work).toFixed(2)} ms, 99th percentile ${percentile(busy.work, 99).toFixed(2)} ms (goal <= 4); ` +
-                `draw calls a frame median ${median(busy.draws)}, most ${Math.max(...busy.draws)} (goal <= 60)`);
+    out.phone = { cpuRate };
+    if (wanted('phone')) {
+      const phone = await phoneStarts(browser, server.url);
+      out.phone.starts = phone;
+      console.log(`Phone (CPU x${cpuRate}), start screen drawn, empty cache, 'Fast 4G': ${list(phone['Fast 4G'])} (goal <= 1500)`);
+      console.log(`Phone (CPU x${cpuRate}), start screen drawn, empty cache, 'Slow 4G': ${list(phone['Slow 4G'])} (goal <= 4000)`);
+      console.log(`Phone (CPU x${cpuRate}), start screen drawn from the offline copy: ${list(phone.offline)} (goal <= 700)`);
+    }
+
+    if (wanted('phone-walk')) {
+      const busy = await walk(browser, server.url, phoneLevel, cpuRate);
+      const bd = busy.deltas.slice(1);
+      out.phone.walk = { level: phoneLevel, frames: bd.length, median: median(bd), p99: percentile(bd, 99),
+                         moduleMedian: median(busy.work), moduleP99: percentile(busy.work, 99),
+                         drawsMedian: median(busy.draws), drawsMax: Math.max(...busy.draws) };
+      console.log(`Phone (CPU x${cpuRate}), walk of level ${phoneLevel}: ${bd.length} frames, median ${median(bd).toFixed(1)} ms; ` +
+                  `the module's own work median ${median(busy.work).toFixed(2)} ms, 99th percentile ${percentile(busy.work, 99).toFixed(2)} ms (goal <= 4); ` +
+                  `draw calls a frame median ${median(busy.draws)}, most ${Math.max(...busy.draws)} (goal <= 60)`);
+    }
   } finally {
     await session.close();
   }

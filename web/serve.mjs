@@ -1,7 +1,7 @@
 #!/usr/bin/env node
-// A small static server for the browser build: the right content types (the module must come as
-// application/wasm to be compiled while it downloads), gzip when the browser accepts it, ETags so a
-// reload revalidates instead of downloading again, and nothing outside the served folder.
+// A small static server for the browser build: the right content types (the modules must come as
+// application/wasm to be compiled while they download), brotli or gzip when the browser accepts it,
+// ETags so a reload revalidates instead of downloading again, and nothing outside the served folder.
 //
 //   node web/serve.mjs [FOLDER] [--port N] [--host ADDRESS] [--quiet]
 //

@@ -114,8 +114,12 @@ void WebGame::Mark(const char* step) { startSteps_[step] = emscripten_get_now();
 bool WebGame::Start(std::string& error) {
   Mark("main");
   view_.StartPreparing();
+  Mark("prepared");
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
+  // The game draws with WebGL 2 alone: asking the browser for each of its extensions, one round
+  // trip to the drawing process apiece, would only slow the start.
+  attributes.enableExtensionsByDefault = false;
   attributes.majorVersion = 2;
   attributes.minorVersion = 0;
   attributes.alpha = false;

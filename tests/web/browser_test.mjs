@@ -323,25 +323,36 @@ async function main() {
     await ctx.close();
   });
 
-  await step('no WebGL 2: a readable page instead of the game', 30, async () => {
-    const ctx = await browser.createBrowserContext();
-    const p = await newPageAt(ctx, phone);
-    const requested = [];
-    p.on('request', (r) => requested.push(new URL(r.url()).pathname));
-    await p.evaluateOnNewDocument(() => {
+  // A browser that lacks what the game needs: a readable page, and nothing of the game downloaded.
+  const lacking = [
+    { what: 'WebGL 2', says: /WebGL 2/, shot: 'phone_no_webgl2.png', stub: () => {
       const get = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
         return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
       };
+    } },
+    { what: 'WebAssembly exceptions', says: /exceptions/, shot: 'phone_no_wasm_exceptions.png', stub: () => {
+      // What a browser without them answers for a module with a try block.
+      const validate = WebAssembly.validate;
+      WebAssembly.validate = (bytes) => !Array.from(bytes).includes(25) && validate(bytes);
+    } },
+  ];
+  for (const { what, says, shot, stub } of lacking)
+    await step(`no ${what}: a readable page instead of the game`, 30, async () => {
+      const ctx = await browser.createBrowserContext();
+      const p = await newPageAt(ctx, phone);
+      const requested = [];
+      p.on('request', (r) => requested.push(new URL(r.url()).pathname));
+      await p.evaluateOnNewDocument(stub);
+      await p.goto(url, { waitUntil: 'load' });
+      await waitUntil(p, 'message', () => document.getElementById('message').classList.contains('shown'), null, 10);
+      const text = await p.evaluate(() => document.getElementById('message').innerText);
+      check(/cannot run/i.test(text) && says.test(text), `the message says: ${text}`);
+      const game = requested.filter((u) => /\.wasm$|hexharbor\.js$|\/nav\//.test(u));
+      check(game.length === 0, `the game was downloaded anyway: ${game.join(', ')}`);
+      await screenshot(p, screens, shot);
+      await ctx.close();
     });
-    await p.goto(url, { waitUntil: 'load' });
-    await waitUntil(p, 'message', () => document.getElementById('message').classList.contains('shown'), null, 10);
-    const text = await p.evaluate(() => document.getElementById('message').innerText);
-    check(/cannot run/i.test(text) && /WebGL 2/.test(text), `the message says: ${text}`);
-    check(!requested.some((u) => u.endsWith('.wasm')), 'the module was loaded anyway');
-    await screenshot(p, screens, 'phone_no_webgl2.png');
-    await ctx.close();
-  });
 
   await step('a module that cannot be loaded: a readable message', 30, async () => {
     const ctx = await browser.createBrowserContext();

@@ -1,7 +1,8 @@
 # Copies the navigation module's files and the loader into the site's nav/ folder. The module's
 # entry imports its wasm part by package name, which a page cannot resolve without a bundler: that
-# import is pointed at the file beside it.
-# -DNPM=<web/node_modules/@recast-navigation> -DSRC=<web/nav> -DOUT=<site/nav>
+# import is pointed at the file beside it. The module's code starts with a small memory of its own
+# instead of the fixed 64 MB it comes with, and grows it as it needs (web/nav/initial_memory.mjs).
+# -DNPM=<web/node_modules/@recast-navigation> -DSRC=<web/nav> -DOUT=<site/nav> [-DNODE=<node>]
 set(core ${NPM}/core/dist/index.mjs)
 set(wasm_js ${NPM}/wasm/dist/recast-navigation.wasm.js)
 set(wasm_bin ${NPM}/wasm/dist/recast-navigation.wasm.wasm)
@@ -18,6 +19,14 @@ if(fixed STREQUAL text)
 endif()
 file(WRITE ${OUT}/recast-navigation-core.mjs "${fixed}")
 file(COPY ${wasm_js} ${wasm_bin} ${SRC}/loader.js DESTINATION ${OUT})
+if(NOT NODE)
+  find_program(NODE NAMES node nodejs REQUIRED)
+endif()
+execute_process(COMMAND ${NODE} ${SRC}/initial_memory.mjs ${OUT}/recast-navigation.wasm.wasm 1
+  RESULT_VARIABLE shrunk OUTPUT_QUIET)
+if(NOT shrunk EQUAL 0)
+  message(FATAL_ERROR "navigation module: its initial memory could not be set (${shrunk})")
+endif()
 foreach(lic core wasm)
   if(EXISTS ${NPM}/${lic}/LICENSE)
     configure_file(${NPM}/${lic}/LICENSE ${OUT}/LICENSE-${lic}.txt COPYONLY)

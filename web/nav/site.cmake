@@ -15,9 +15,10 @@ set(HH_NAV_SITE_FILES
   ${HH_SITE_DIR}/nav/recast-navigation.wasm.wasm)
 add_custom_command(
   OUTPUT ${HH_NAV_SITE_FILES}
-  COMMAND ${CMAKE_COMMAND} -DNPM=${HH_NAV_NPM} -DSRC=${HH_NAV_DIR} -DOUT=${HH_SITE_DIR}/nav
+  COMMAND ${CMAKE_COMMAND} -DNPM=${HH_NAV_NPM} -DSRC=${HH_NAV_DIR} -DOUT=${HH_SITE_DIR}/nav -DNODE=${HH_NODE}
           -P ${HH_NAV_DIR}/copy-site.cmake
-  DEPENDS ${HH_NAV_DIR}/loader.js ${HH_NAV_DIR}/copy-site.cmake ${PROJECT_SOURCE_DIR}/web/package-lock.json
+  DEPENDS ${HH_NAV_DIR}/loader.js ${HH_NAV_DIR}/copy-site.cmake ${HH_NAV_DIR}/initial_memory.mjs
+          ${PROJECT_SOURCE_DIR}/web/package-lock.json
   COMMENT "Copying the navigation module into the site")
 add_custom_target(hexharbor_web_nav ALL DEPENDS ${HH_NAV_SITE_FILES})
 add_dependencies(hexharbor_web hexharbor_web_nav)
