@@ -374,17 +374,19 @@ int GameApp::RunBenchmark() {
   std::vector<double> times;
   times.reserve(static_cast<size_t>(options_.benchmarkFrames));
   double firstFrame = 0;
+  bool preparedAll = false;
   for (int i = 0; i < options_.benchmarkFrames; ++i) {
     if (StopRequested()) return StopStatus();
     const auto t0 = std::chrono::steady_clock::now();
     StepWorld(kFixedFrame);
     offscreen_->Bind();
     Render(options_.width, options_.height);
+    // What the first frame did not need, a piece a frame after it, timed with its frame.
+    if (i > 0 && !preparedAll) preparedAll = !view_.PrepareAhead();
     glFinish();
     const auto t1 = std::chrono::steady_clock::now();
     if (i == 0) {
       firstFrame = SecondsSinceStart();
-      view_.BuildRemainingPrograms();
       // The rest of the run plays: rings to throw, the water rising.
       driver_->Click("Play");
     } else {
@@ -398,8 +400,9 @@ int GameApp::RunBenchmark() {
   std::printf("frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", s.median, s.p99, s.worst);
   std::printf("first frame: %.0f ms after start\n", firstFrame * 1000.0);
   const SceneRenderer::Stats& drawn = view_.scene().stats();
-  std::printf("last frame: %d meshes (%d figures), %d sprites, %d labels, %d screen elements\n", drawn.meshes,
-              drawn.characters, drawn.sprites, drawn.labels, view_.ui().drawnElements());
+  std::printf("last frame: %d meshes (%d figures), %d sprites, %d labels, %d screen elements; %d draw calls in all\n",
+              drawn.meshes, drawn.characters, drawn.sprites, drawn.labels, view_.ui().drawnElements(),
+              view_.drawCalls());
   std::printf("peak resident memory: %.1f MB\n", static_cast<double>(ResidentPeakKiB()) / 1024.0);
   return 0;
 }
@@ -643,6 +646,7 @@ int GameApp::RunInteractive() {
   bool quit = false;
   bool wasPaused = false;
   bool firstShown = false;
+  bool preparedAll = false;
   while (!quit && !StopRequested()) {
     const bool paused = minimised_ || unfocused_;
     SDL_Event e;
@@ -671,10 +675,9 @@ int GameApp::RunInteractive() {
     const float dt = GameFrameSeconds(std::chrono::duration<float>(now - last).count());
     last = now;
     Frame(dt);
-    if (!firstShown) {
-      firstShown = true;
-      view_.BuildRemainingPrograms();
-    }
+    // What the first frame did not need, a piece a frame after it.
+    if (firstShown && !preparedAll) preparedAll = !view_.PrepareAhead();
+    firstShown = true;
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;
     if (!vsync_ || recentFrames < minFrame * 0.7) {

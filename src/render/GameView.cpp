@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 
 #include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/outside/OfflineAds.h"
 #include "render/Jobs.h"
+#include "render/Shaders.h"
 
 namespace hh::render {
 
@@ -83,18 +85,33 @@ bool GameView::RebuildGraphics(std::string& error) {
   return InitGraphics(error);
 }
 
-void GameView::BuildRemainingPrograms() {
-  std::string error;
-  if (programs_ && !programs_->BuildRemaining(error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
-}
-
 bool GameView::PrepareAhead() {
   if (programs_) {
     for (int k = 0; k < kProgramCount; ++k) {
       const auto which = static_cast<Program>(k);
       if (programs_->built(which) || programs_->failed(which)) continue;
       std::string error;
-      if (!programs_->Build(which, error)) std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+      if (!programs_->Build(which, error)) {
+        std::fprintf(stderr, "hexharbor: %s\n", error.c_str());
+        return true;
+      }
+      // The mesh programs draw nothing once in their state; the flat one is on every screen.
+      if (which == Program::Flat) return true;
+      if (!point_) {
+        MeshData point;
+        for (int v = 0; v < 3; ++v) point.vertices.push_back({glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec4(1), 0});
+        point.indices = {0, 1, 2};
+        point_ = std::make_unique<GpuMesh>();
+        point_->Upload(point);
+      }
+      if (LitProgram(shaders::kPatternHighlight) == which) SeeThroughState();
+      else OpaqueState();
+      ShaderProgram& program = programs_->Get(which);
+      program.Use();
+      if (which == Program::Sea) {
+        program.Set("uShore", kShoreUnit);
+      }
+      point_->Draw(std::vector<MeshInstance>(1));
       return true;
     }
   }
@@ -110,6 +127,7 @@ void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTim
   fit_ = camera ? ScreenFit(pixelWidth, pixelHeight, camera->screenWidth, camera->screenHeight)
                 : ScreenFit(pixelWidth, pixelHeight);
   glViewport(0, 0, pixelWidth, pixelHeight);
+  const long callsBefore = DrawCalls();
   scene_->Draw(world, fit_, static_cast<float>(world.time()), realTime);
   AdOverlay overlay;
   overlay.banner = ads && ads->BannerShown();
@@ -117,9 +135,11 @@ void GameView::Draw(World& world, int pixelWidth, int pixelHeight, float realTim
   overlay.fullScreen = showing != OfflineAdsNetwork::FullScreen::None;
   overlay.rewarded = showing == OfflineAdsNetwork::FullScreen::Rewarded;
   ui_->Draw(world, fit_, realTime, pressed, overlay);
+  drawCalls_ = static_cast<int>(DrawCalls() - callsBefore);
 }
 
 void GameView::ReleaseGraphics() {
+  point_.reset();
   ui_.reset();
   scene_.reset();
   programs_.reset();

@@ -45,10 +45,11 @@ class GameView {
   bool preparing() const { return pictures_ != nullptr; }
   // With the context current: uploads the font and sets up the renderers.
   bool InitGraphics(std::string& error);
-  // The shader programs the first frame did not draw with, compiled once it is shown.
-  void BuildRemainingPrograms();
-  // One piece of what the first frame did not need (a shader program, then a picture), for a front
-  // end without threads to call once a frame after the first; false when nothing is left.
+  const Programs& programs() const { return *programs_; }
+  // One piece of what the first frame did not need, to call once a frame after the first, with the
+  // frame's framebuffer bound: a shader program, made and drawn with once in the state it draws in
+  // (a software renderer compiles a program again at its first draw in each state; this draw
+  // changes no pixel), then a picture; false when nothing is left.
   bool PrepareAhead();
 
   // Draws the world and its screens into the bound framebuffer of that many pixels; `ads` (may be
@@ -57,6 +58,8 @@ class GameView {
             const OfflineAdsNetwork* ads);
   // The fit of the last frame drawn: how window points map to reference pixels.
   const ScreenFit& fit() const { return fit_; }
+  // Draw calls of the last frame, the world's and the screens' together.
+  int drawCalls() const { return drawCalls_; }
 
   PictureBook& pictures() { return *pictures_; }
   const SceneRenderer& scene() const { return *scene_; }
@@ -78,7 +81,9 @@ class GameView {
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<GpuMesh> point_;  // one triangle folded into a point, for PrepareAhead's draws
   ScreenFit fit_;
+  int drawCalls_ = 0;
 };
 
 }  // namespace hh::render

@@ -1,6 +1,7 @@
 #include "render/Gl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstddef>
 
@@ -22,6 +23,8 @@ std::string GlslHeader(GlslDialect dialect) {
 }
 
 namespace {
+std::atomic<long> g_drawCalls{0};
+
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
   GLuint shader = glCreateShader(kind);
   const char* text = source.c_str();
@@ -41,6 +44,28 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
   return shader;
 }
 }  // namespace
+
+long DrawCalls() { return g_drawCalls.load(std::memory_order_relaxed); }
+
+void OpaqueState() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The view mirrors z (see ScreenFit::View), so outward faces wind clockwise on the screen.
+  glFrontFace(GL_CW);
+}
+
+void SeeThroughState() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);
@@ -92,6 +117,7 @@ GLint ShaderProgram::Location(const char* name) {
 }
 
 GpuMesh::~GpuMesh() {
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (ebo_) glDeleteBuffers(1, &ebo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -102,6 +128,7 @@ void GpuMesh::Upload(const MeshData& data) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
+    glGenBuffers(1, &instanceVbo_);
   }
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -122,14 +149,50 @@ void GpuMesh::Upload(const MeshData& data) {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, part)));
+  // Attributes 4 to 14 come once per instance: the model matrix (4 columns), the normal matrix (3),
+  // the tint, the look and the two halves of the pose.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  struct Field {
+    GLint size;
+    size_t offset;
+  };
+  const Field fields[] = {
+      {4, offsetof(MeshInstance, model)},
+      {4, offsetof(MeshInstance, model) + sizeof(glm::vec4)},
+      {4, offsetof(MeshInstance, model) + 2 * sizeof(glm::vec4)},
+      {4, offsetof(MeshInstance, model) + 3 * sizeof(glm::vec4)},
+      {3, offsetof(MeshInstance, normalMatrix)},
+      {3, offsetof(MeshInstance, normalMatrix) + sizeof(glm::vec3)},
+      {3, offsetof(MeshInstance, normalMatrix) + 2 * sizeof(glm::vec3)},
+      {4, offsetof(MeshInstance, tint)},
+      {4, offsetof(MeshInstance, look)},
+      {4, offsetof(MeshInstance, poseA)},
+      {4, offsetof(MeshInstance, poseB)},
+  };
+  GLuint location = 4;
+  for (const Field& f : fields) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, f.size, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          reinterpret_cast<const void*>(f.offset));
+    glVertexAttribDivisor(location, 1);
+    ++location;
+  }
   glBindVertexArray(0);
   count_ = static_cast<GLsizei>(data.indices.size());
 }
 
-void GpuMesh::Draw() const {
-  if (!count_) return;
+void GpuMesh::Draw(const std::vector<MeshInstance>& instances) {
+  if (!count_ || instances.empty()) return;
   glBindVertexArray(vao_);
-  glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t bytes = instances.size() * sizeof(MeshInstance);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances.size()));
+  g_drawCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 QuadStream::~QuadStream() {
@@ -165,6 +228,7 @@ void QuadStream::Draw(const std::vector<QuadVertex>& vertices) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  g_drawCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 Texture::~Texture() {
@@ -210,6 +274,8 @@ Image HalfSize(const Image& src) {
 
 void Texture::Upload(const Image& image, bool mipmaps, bool repeat) {
   if (!texture_) glGenTextures(1, &texture_);
+  // On the first unit, which every flat draw binds again: the others keep what they sample.
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool single = image.channels == 1;
@@ -240,6 +306,7 @@ void Texture::Upload(const Image& image, bool mipmaps, bool repeat) {
 void Texture::Bind(int unit) const {
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
   glBindTexture(GL_TEXTURE_2D, texture_);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 Framebuffer::~Framebuffer() { Release(); }

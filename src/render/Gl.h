@@ -66,7 +66,27 @@ class ShaderProgram {
   std::unordered_map<std::string, GLint> locations_;
 };
 
-// A mesh in GPU buffers (position, normal, colour; 32-bit indices).
+// Draw calls made since the start (every draw of a mesh or of quads counts one), for the counts
+// the benchmarks and tests read.
+long DrawCalls();
+
+// The two draw states everything is drawn in: opaque (depth written, no blending, back faces
+// culled) and see-through (depth tested only, blended, both faces).
+void OpaqueState();
+void SeeThroughState();
+
+// One copy of a mesh in a batch drawn by one call: where it stands, how it is painted and, for a
+// figure, how it is posed (the part matrices are made from the pose on the GPU).
+struct MeshInstance {
+  glm::mat4 model{1.0f};
+  glm::mat3 normalMatrix{1.0f};  // the inverse transpose of the model's upper 3 x 3
+  glm::vec4 tint{1.0f};
+  glm::vec4 look{0, 0, 1, 0};    // surface pattern, symbol, alpha, 1 for a posed figure
+  glm::vec4 poseA{0};            // bob, lean, leg swing, arm swing
+  glm::vec4 poseB{0, 1, 0, 0};   // arm raise, squash, twist
+};
+
+// A mesh in GPU buffers (position, normal, colour; 32-bit indices), drawn as a batch of instances.
 class GpuMesh {
  public:
   GpuMesh() = default;
@@ -74,12 +94,14 @@ class GpuMesh {
   GpuMesh(const GpuMesh&) = delete;
   GpuMesh& operator=(const GpuMesh&) = delete;
   void Upload(const MeshData& data);
-  void Draw() const;
+  // Every instance in one draw call.
+  void Draw(const std::vector<MeshInstance>& instances);
   bool empty() const { return count_ == 0; }
 
  private:
-  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0, instanceVbo_ = 0;
   GLsizei count_ = 0;
+  size_t instanceCapacity_ = 0;
 };
 
 // Vertices of screen or billboard quads: position (x, y, z), texture coordinates, colour.

@@ -2,30 +2,43 @@
 
 #include <cstdio>
 
+#include "render/MeshBuilder.h"
 #include "render/Shaders.h"
 
 namespace hh::render {
 
 Program LitProgram(int pattern) {
-  return pattern == shaders::kPatternHighlight ? Program::LitHighlight : Program::Lit;
+  return pattern == shaders::kPatternHighlight ? Program::HoverLight : Program::World;
 }
+
+namespace {
+// The lit vertex program with the figures' pivots.
+std::string LitVertex() {
+  auto define = [](const char* name, float value) {
+    char line[64];
+    std::snprintf(line, sizeof line, "#define %s %.6f\n", name, static_cast<double>(value));
+    return std::string(line);
+  };
+  return define("LEG_PIVOT_Y", kLegPivotY) + define("LEG_SPACING", kLegSpacing) + define("ARM_PIVOT_Y", kArmPivotY) +
+         define("ARM_SPACING", kArmSpacing) + shaders::kLitVertex;
+}
+}  // namespace
 
 ProgramSource SourceOf(Program which) {
   switch (which) {
-    case Program::Lit:
-      return {"lit", std::string("#define PARTS\n") + shaders::kLitVertex,
-              std::string(shaders::kCommonFunctions) + shaders::kLitFragment};
-    case Program::LitHighlight:
-      return {"hover light", shaders::kLitVertex,
-              std::string(shaders::kCommonFunctions) + shaders::kHoverFragment};
-    case Program::Water:
-      return {"water", shaders::kWaterVertex, std::string(shaders::kCommonFunctions) + shaders::kWaterFragment};
-    case Program::Sprite:
-      return {"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment};
-    case Program::Text:
-      return {"text", shaders::kSpriteVertex, shaders::kTextFragment};
-    case Program::Shape:
-      return {"shape", shaders::kSpriteVertex, shaders::kShapeFragment};
+    case Program::World:
+      return {"world", LitVertex(),
+              std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kLitFragment +
+                  shaders::kSurfaceMain};
+    case Program::Sea:
+      return {"sea", std::string("#define SEA\n") + LitVertex(),
+              std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kSeaInputs +
+                  shaders::kWaterFragment};
+    case Program::HoverLight:
+      return {"hover light", LitVertex(),
+              std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kHoverFragment};
+    case Program::Flat:
+      return {"flat", shaders::kSpriteVertex, shaders::kFlatFragment};
   }
   return {"?", "", ""};
 }
@@ -42,12 +55,28 @@ bool Programs::Build(Program which, std::string& error) {
   return true;
 }
 
-bool Programs::BuildRemaining(std::string& error) {
-  for (int k = 0; k < kProgramCount; ++k) {
-    const auto which = static_cast<Program>(k);
-    if (!built_[Index(which)] && !failed_[Index(which)] && !Build(which, error)) return false;
+const Texture& Programs::Plain() {
+  if (!plainMade_) {
+    // Made like the pictures (no power-of-two side, mipmapped), so it samples with the same program.
+    Image white;
+    white.width = white.height = 3;
+    white.pixels.assign(36, 255);
+    plain_.Upload(white, true);
+    plainMade_ = true;
   }
-  return true;
+  return plain_;
+}
+
+ShaderProgram& Programs::UseFlat(Flat kind, const glm::mat4& viewProj, const Texture* picture, const Texture* letters) {
+  ShaderProgram& program = Get(Program::Flat);
+  program.Use();
+  program.Set("uKind", static_cast<int>(kind));
+  program.Set("uViewProj", viewProj);
+  program.Set("uTexture", kPictureUnit);
+  program.Set("uFont", kFontUnit);
+  (letters ? *letters : Plain()).Bind(kFontUnit);
+  (picture ? *picture : Plain()).Bind(kPictureUnit);
+  return program;
 }
 
 ShaderProgram& Programs::Get(Program which) {

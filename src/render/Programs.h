@@ -1,27 +1,40 @@
 #pragma once
 // The renderers' shader programs, each compiled once and shared: the scene and the screens draw
-// sprites and text with the same two. A program is compiled the first time it is asked for, so
-// start-up compiles only what it draws; BuildRemaining() compiles the rest once the first frame is
-// on the screen, so that nothing is compiled later in the middle of play.
+// their pictures, letters and boxes with the same flat program. A program is compiled the first time it is asked for, so
+// start-up compiles only what it draws; the rest is made in the frames after the first (see
+// GameView::PrepareAhead), so that nothing is compiled later in the middle of play.
 //
 // A software renderer compiles a program again for each draw state and each kind of texture it is
 // used with, and much of that work is the same whatever the program's size: few programs and few
-// states make the first frame quick. So every opaque surface is one lit program (the pattern a
-// uniform), and the hover light, the only lit thing drawn blended, has a small one of its own
-// rather than a second compile of the large one.
+// states make the first frame quick. So the start screen is drawn with three: the world's (every
+// opaque surface, its pattern read from each drawn copy), the sea's and the flat things' (the
+// screens' boxes, pictures and letters, the world's sprites, labels and shadows), each in one draw
+// state with textures of one kind. The sea keeps a program of its own: a software renderer runs
+// every branch of a program for every pixel, and the sea in the world's program would double the
+// cost of the pixels of both. The hover light, the only lit thing drawn blended, has a small one of
+// its own, made after the first frame.
 #include <array>
 #include <string>
+
+#include <glm/glm.hpp>
 
 #include "render/Gl.h"
 
 namespace hh::render {
 
-enum class Program { Lit, LitHighlight, Water, Sprite, Text, Shape };
-constexpr int kProgramCount = 6;
-constexpr int kLitProgramCount = 2;  // Lit and LitHighlight, first in the list
+enum class Program { World, HoverLight, Sea, Flat };
+constexpr int kProgramCount = 4;
+constexpr int kLitProgramCount = 3;  // World, HoverLight and Sea, first in the list, draw the meshes
 
-// The lit program that draws surface pattern `pattern` (shaders::Pattern).
+// The program that draws surface pattern `pattern` (shaders::Pattern).
 Program LitProgram(int pattern);
+
+// What the flat program draws (its uKind).
+enum class Flat { Picture = 0, Letters = 1, Box = 2 };
+// The texture units the programs sample: pictures, letters, the shore map under the sea.
+constexpr int kPictureUnit = 0;
+constexpr int kFontUnit = 1;
+constexpr int kShoreUnit = 2;
 
 // A program's shader bodies, without the version line.
 struct ProgramSource {
@@ -35,15 +48,20 @@ class Programs {
  public:
   // Compiles one program now; false with the compiler's log.
   bool Build(Program which, std::string& error);
-  // Compiles every program not yet compiled; false with the first compiler's log.
-  bool BuildRemaining(std::string& error);
   // The program, compiled on first use. One that does not compile is reported once on stderr and
   // draws nothing.
   ShaderProgram& Get(Program which);
   bool built(Program which) const { return built_[Index(which)]; }
   bool failed(Program which) const { return failed_[Index(which)]; }
 
+  // The flat program in use for `kind`, with `picture` on the pictures' unit and `letters` on the
+  // letters' (a plain white picture where either is missing, so the units always hold one kind).
+  ShaderProgram& UseFlat(Flat kind, const glm::mat4& viewProj, const Texture* picture, const Texture* letters);
+
  private:
+  const Texture& Plain();
+  Texture plain_;
+  bool plainMade_ = false;
   static size_t Index(Program which) { return static_cast<size_t>(which); }
   std::array<ShaderProgram, kProgramCount> programs_;
   std::array<bool, kProgramCount> built_{};

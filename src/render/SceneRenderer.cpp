@@ -96,6 +96,14 @@ bool CoveredByPanel(const World& world) {
   return false;
 }
 
+Image BlankShoreMap() {
+  Image map;
+  map.width = map.height = 192;
+  map.channels = 1;
+  map.pixels.assign(static_cast<size_t>(map.width * map.height), 255);
+  return map;
+}
+
 bool IsKnownMesh(const std::string& mesh) { return KindOf(mesh) != MeshKind::Unknown; }
 
 CharacterPose PoseCharacter(const CharacterPoseInput& in) {
@@ -126,9 +134,8 @@ CharacterPose PoseCharacter(const CharacterPoseInput& in) {
 }
 
 struct SceneRenderer::Gpu {
-  GpuMesh tile, woodTile, blackTile, baseTile, boat, highlight, ring, unitBox;
-  GpuMesh character;
-  GpuMesh water;
+  std::array<GpuMesh, kModelCount> meshes;
+  GpuMesh& operator[](Model m) { return meshes[static_cast<size_t>(m)]; }
 };
 
 SceneRenderer::SceneRenderer() = default;
@@ -145,22 +152,21 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   // The CPU copies go once uploaded.
   const ModelMeshes meshData = BuildModelMeshes();
   gpu_ = std::make_unique<Gpu>();
-  gpu_->tile.Upload(meshData.tile);
-  gpu_->woodTile.Upload(meshData.woodTile);
-  gpu_->blackTile.Upload(meshData.blackTile);
-  gpu_->baseTile.Upload(meshData.baseTile);
-  gpu_->boat.Upload(meshData.boat);
-  gpu_->highlight.Upload(meshData.highlight);
-  gpu_->ring.Upload(meshData.ring);
-  gpu_->unitBox.Upload(meshData.unitBox);
-  gpu_->character.Upload(meshData.character);
-  gpu_->water.Upload(WaterGrid(64.0f, 128));
+  Gpu& gpu = *gpu_;
+  gpu[Model::Tile].Upload(meshData.tile);
+  gpu[Model::Wood].Upload(meshData.woodTile);
+  gpu[Model::Black].Upload(meshData.blackTile);
+  gpu[Model::Base].Upload(meshData.baseTile);
+  gpu[Model::Boat].Upload(meshData.boat);
+  gpu[Model::Highlight].Upload(meshData.highlight);
+  gpu[Model::Ring].Upload(meshData.ring);
+  gpu[Model::Box].Upload(meshData.unitBox);
+  gpu[Model::Figure].Upload(meshData.character);
+  gpu[Model::Water].Upload(WaterGrid(64.0f, 128));
   quads_.Init();
   shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
-  shore_.width = shore_.height = 192;
-  shore_.channels = 1;
-  shore_.pixels.assign(static_cast<size_t>(shore_.width * shore_.height), 255);
+  shore_ = BlankShoreMap();
   shoreTexture_.Upload(shore_, false);
   lightDir_ = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.38f));
   return true;
@@ -207,11 +213,6 @@ ShaderProgram& SceneRenderer::UseLit(int pattern) {
   program.Use();
   long& stamp = litFrame_[static_cast<size_t>(which)];
   if (stamp != frame_) {
-    if (stamp == 0 && which == Program::Lit) {
-      // The part matrices start as identities; a figure sets its own before it draws.
-      const std::vector<glm::mat4> identities(kPartCount, glm::mat4(1.0f));
-      glUniformMatrix4fv(program.Location("uParts"), kPartCount, GL_FALSE, &identities[0][0][0]);
-    }
     stamp = frame_;
     program.Set("uViewProj", viewProj_);
     program.Set("uLightDir", lightDir_);
@@ -221,16 +222,23 @@ ShaderProgram& SceneRenderer::UseLit(int pattern) {
   return program;
 }
 
-void SceneRenderer::DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol,
-                             float alpha) {
-  ShaderProgram& program = UseLit(pattern);
-  program.Set("uModel", model);
-  program.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(model))));
-  program.Set("uTint", tint);
-  if (LitProgram(pattern) == Program::Lit) program.Set("uPattern", pattern);
-  program.Set("uSymbol", symbol);
-  program.Set("uAlpha", alpha);
-  part.Draw();
+MeshInstance& SceneRenderer::AddInstance(Model model, const glm::mat4& placement, glm::vec4 tint, int pattern,
+                                         int symbol, float alpha) {
+  MeshInstance& one = batches_[static_cast<size_t>(model)].emplace_back();
+  one.model = placement;
+  one.normalMatrix = glm::mat3(glm::transpose(glm::inverse(placement)));
+  one.tint = tint;
+  one.look = {static_cast<float>(pattern), static_cast<float>(symbol), alpha, 0.0f};
+  return one;
+}
+
+void SceneRenderer::DrawBatches() {
+  // One call per model; the lit program reads each copy's pattern from its instance.
+  for (size_t m = 0; m < kModelCount; ++m) {
+    if (batches_[m].empty()) continue;
+    UseLit(shaders::kPatternNone);
+    gpu_->meshes[m].Draw(batches_[m]);
+  }
 }
 
 void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model,
@@ -244,19 +252,19 @@ void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, c
       int pattern = shaders::kPatternNone;
       if (NameHas(matName, "sand")) pattern = shaders::kPatternSand;
       else if (NameHas(matName, "stone")) pattern = shaders::kPatternStone;
-      DrawPart(gpu_->tile, model, tint, pattern, 0, 1);
+      AddInstance(Model::Tile, model, tint, pattern, 0, 1);
       break;
     }
     case MeshKind::Wood:
-      DrawPart(gpu_->woodTile, model, tint, shaders::kPatternWood, 0, 1);
+      AddInstance(Model::Wood, model, tint, shaders::kPatternWood, 0, 1);
       break;
     case MeshKind::Black:
-      DrawPart(gpu_->blackTile, model, tint, shaders::kPatternBlack, 0, 1);
+      AddInstance(Model::Black, model, tint, shaders::kPatternBlack, 0, 1);
       break;
     case MeshKind::Base: {
       KeyColour key = KeyColourFromName(matName);
       if (key == KeyColour::None && mat) key = KeyColourFromColour(mat->color);
-      DrawPart(gpu_->baseTile, model, tint, shaders::kPatternBase, SymbolCode(SymbolOf(key)), 1);
+      AddInstance(Model::Base, model, tint, shaders::kPatternBase, SymbolCode(SymbolOf(key)), 1);
       // The crowd stands on the symbol of the top: it shows again above their heads.
       if (key != KeyColour::None) {
         const glm::mat4 at = glm::translate(glm::mat4(1.0f), glm::vec3(model[3]) + glm::vec3(0, kBaseTabHeight, 0));
@@ -269,7 +277,7 @@ void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, c
       const float t = gameTime + PhaseOf(&object);
       const glm::mat4 rock = glm::rotate(glm::mat4(1.0f), 0.025f * std::sin(t * 1.7f), glm::vec3(0, 0, 1)) *
                              glm::rotate(glm::mat4(1.0f), 0.015f * std::sin(t * 1.3f), glm::vec3(1, 0, 0));
-      DrawPart(gpu_->boat, model * rock, tint, shaders::kPatternBoat, 0, 1);
+      AddInstance(Model::Boat, model * rock, tint, shaders::kPatternBoat, 0, 1);
       break;
     }
     case MeshKind::Highlight: {
@@ -280,7 +288,7 @@ void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, c
     case MeshKind::Water:
       break;  // drawn after the opaque pass
     case MeshKind::Ring: {
-      DrawPart(gpu_->ring, model, tint, shaders::kPatternRing, 0, 1);
+      AddInstance(Model::Ring, model, tint, shaders::kPatternRing, 0, 1);
       break;
     }
     case MeshKind::Figure:
@@ -291,7 +299,7 @@ void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, c
       break;
     case MeshKind::Unknown:
       ++stats_.unknownMeshes;
-      DrawPart(gpu_->unitBox, model, tint, shaders::kPatternNone, 0, 1);
+      AddInstance(Model::Box, model, tint, shaders::kPatternNone, 0, 1);
       break;
   }
 }
@@ -342,28 +350,12 @@ void SceneRenderer::DrawCharacter(const SceneObject& object, const ModelLook& me
            glm::scale(glm::mat4(1.0f), scale);
     shadows_.push_back({position.x, position.y + 0.012f, position.z, 0.16f * scale.x});
   }
+  // Drawn with the others of its model in one call; the parts are posed on the GPU.
   const CharacterPose pose = PoseCharacter(in);
-  // One draw for the whole figure: a matrix per moving part, relative to the figure's base.
-  glm::mat4 parts[kPartCount];
-  const glm::mat4 body = glm::translate(glm::mat4(1.0f), {0, pose.bob, 0}) *
-                         glm::rotate(glm::mat4(1.0f), pose.twist, glm::vec3(0, 1, 0)) *
-                         glm::rotate(glm::mat4(1.0f), pose.lean, glm::vec3(1, 0, 0));
-  parts[0] = glm::mat4(1.0f);
-  parts[kPartBody] = body * glm::scale(glm::mat4(1.0f), {1, pose.squash, 1});
-  parts[kPartHead] = body * glm::translate(glm::mat4(1.0f), {0, 0.3f * (pose.squash - 1.0f), 0});
-  for (int s = 0; s < 2; ++s) {
-    const float side = s == 0 ? 1.0f : -1.0f;
-    parts[s == 0 ? kPartLeftLeg : kPartRightLeg] =
-        glm::translate(glm::mat4(1.0f), {side * kLegSpacing, kLegPivotY + pose.bob * 0.5f, 0}) *
-        glm::rotate(glm::mat4(1.0f), side * pose.legSwing, glm::vec3(1, 0, 0));
-    parts[s == 0 ? kPartLeftArm : kPartRightArm] =
-        body * glm::translate(glm::mat4(1.0f), {side * kArmSpacing, kArmPivotY, 0}) *
-        glm::rotate(glm::mat4(1.0f), side * pose.armRaise, glm::vec3(0, 0, 1)) *
-        glm::rotate(glm::mat4(1.0f), side * pose.armSwing, glm::vec3(1, 0, 0));
-  }
-  glUniformMatrix4fv(UseLit(shaders::kPatternCharacter).Location("uParts[1]"), kPartCount - 1, GL_FALSE,
-                     &parts[1][0][0]);
-  DrawPart(gpu_->character, base, tint, shaders::kPatternCharacter, 0, 1);
+  MeshInstance& one = AddInstance(Model::Figure, base, tint, shaders::kPatternCharacter, 0, 1);
+  one.look.w = 1.0f;
+  one.poseA = {pose.bob, pose.lean, pose.legSwing, pose.armSwing};
+  one.poseB = {pose.armRaise, pose.squash, pose.twist, 0.0f};
 }
 
 void SceneRenderer::UpdateShore(World& world) {
@@ -428,20 +420,24 @@ void SceneRenderer::UpdateShore(World& world) {
 }
 
 void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime) {
-  waterProgram().Use();
-  waterProgram().Set("uViewProj", viewProj_);
-  // Only the object's placement: the grid is centred under the camera's view of the island.
-  glm::mat4 model = object.placement.WorldMatrix();
-  waterProgram().Set("uModel", model);
-  waterProgram().Set("uTime", realTime);
-  waterProgram().Set("uLightDir", lightDir_);
-  waterProgram().Set("uCameraPos", cameraPos_);
-  waterProgram().Set("uTint", mesh.material ? ToVec(mesh.material->color) : glm::vec4(0.2f, 0.55f, 0.8f, 1));
-  waterProgram().Set("uShoreRect", glm::vec4(-9.6f, -9.6f, 19.2f, 19.2f));
-  waterProgram().Set("uShoreRange", 2.0f);
-  waterProgram().Set("uShore", 0);
-  shoreTexture_.Bind(0);
-  gpu_->water.Draw();
+  // The grid is one copy at the object's placement, which keeps it centred under the camera's view
+  // of the island.
+  ShaderProgram& program = programs_->Get(Program::Sea);
+  program.Use();
+  program.Set("uViewProj", viewProj_);
+  program.Set("uLightDir", lightDir_);
+  program.Set("uCameraPos", cameraPos_);
+  program.Set("uShore", kShoreUnit);
+  program.Set("uWaterTime", realTime);
+  program.Set("uShoreRect", glm::vec4(-9.6f, -9.6f, 19.2f, 19.2f));
+  program.Set("uShoreRange", 2.0f);
+  shoreTexture_.Bind(kShoreUnit);
+  std::vector<MeshInstance>& sea = batches_[static_cast<size_t>(Model::Water)];
+  sea.clear();
+  AddInstance(Model::Water, object.placement.WorldMatrix(), mesh.material ? ToVec(mesh.material->color)
+                                                                         : glm::vec4(0.2f, 0.55f, 0.8f, 1),
+              shaders::kPatternNone, 0, 1);
+  (*gpu_)[Model::Water].Draw(sea);
 }
 
 void SceneRenderer::DrawShadows(World& world) {
@@ -480,10 +476,7 @@ void SceneRenderer::DrawShadows(World& world) {
         cc{o + glm::vec3(r, 0, r), {1, 1}, c}, d{o + glm::vec3(-r, 0, r), {0, 1}, c};
     v.insert(v.end(), {a, b, cc, a, cc, d});
   }
-  spriteProgram().Use();
-  spriteProgram().Set("uViewProj", viewProj_);
-  spriteProgram().Set("uTexture", 0);
-  shadowTexture_.Bind(0);
+  programs_->UseFlat(Flat::Picture, viewProj_, &shadowTexture_, fontTexture_);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
   quads_.Draw(v);
@@ -493,16 +486,43 @@ void SceneRenderer::DrawShadows(World& world) {
 void SceneRenderer::DrawTransparent() {
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+  // Quads of one kind and one texture that follow each other in the order go in one call: drawn
+  // in the same order, they blend as they would one by one.
   std::vector<QuadVertex> v;
+  Flat pendingKind = Flat::Picture;
+  const Texture* pendingTexture = nullptr;
+  auto flush = [&] {
+    if (v.empty()) return;
+    const bool letters = pendingKind == Flat::Letters;
+    ShaderProgram& program =
+        programs_->UseFlat(pendingKind, viewProj_, letters ? nullptr : pendingTexture, fontTexture_);
+    if (letters) {
+      program.Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
+      program.Set("uOutline", 0.2f);
+    }
+    quads_.Draw(v);
+    v.clear();
+  };
+  auto queue = [&](Flat kind, const Texture* texture) {
+    if (!v.empty() && (kind != pendingKind || texture != pendingTexture)) flush();
+    pendingKind = kind;
+    pendingTexture = texture;
+  };
   std::vector<GlyphQuad> glyphs;
   for (const Transparent& t : transparent_) {
     if (t.kind == 0) {
+      flush();
       const auto* mesh = static_cast<const ModelLook*>(t.item);
       const Material* mat = mesh->material;
       const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
       const bool refuse = mat && (NameHas(mat->name, "red") || (mat->color.r > mat->color.b + 0.2f));
-      DrawPart(gpu_->highlight, t.model, tint, shaders::kPatternHighlight,
-               refuse ? shaders::kSymbolCross : shaders::kSymbolCheck, tint.a);
+      // Seen through, so drawn in its place among the others, alone.
+      std::vector<MeshInstance>& light = batches_[static_cast<size_t>(Model::Highlight)];
+      light.clear();
+      AddInstance(Model::Highlight, t.model, tint, shaders::kPatternHighlight,
+                  refuse ? shaders::kSymbolCross : shaders::kSymbolCheck, tint.a);
+      UseLit(shaders::kPatternHighlight);
+      (*gpu_)[Model::Highlight].Draw(light);
       continue;
     }
     if (t.kind == 4) {
@@ -516,13 +536,8 @@ void SceneRenderer::DrawTransparent() {
       const glm::vec4 c(1);
       const QuadVertex a{o + (-r * cameraRight_ - r * cameraUp_), {0, 1}, c}, b{o + (r * cameraRight_ - r * cameraUp_), {1, 1}, c},
           cc{o + (r * cameraRight_ + r * cameraUp_), {1, 0}, c}, d{o + (-r * cameraRight_ + r * cameraUp_), {0, 0}, c};
-      v.clear();
+      queue(Flat::Picture, &TabTexture(t.tab));
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      spriteProgram().Use();
-      spriteProgram().Set("uViewProj", viewProj_);
-      spriteProgram().Set("uTexture", 0);
-      TabTexture(t.tab).Bind(0);
-      quads_.Draw(v);
       continue;
     }
     if (t.kind == 1 || t.kind == 2) {
@@ -541,15 +556,10 @@ void SceneRenderer::DrawTransparent() {
         corners[2] = o + (hw * cameraRight_ + hh * cameraUp_) * s;
         corners[3] = o + (-hw * cameraRight_ + hh * cameraUp_) * s;
       }
-      v.clear();
       const QuadVertex a{corners[0], {0, 1}, c}, b{corners[1], {1, 1}, c}, cc{corners[2], {1, 0}, c},
           d{corners[3], {0, 0}, c};
+      queue(Flat::Picture, &SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color));
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      spriteProgram().Use();
-      spriteProgram().Set("uViewProj", viewProj_);
-      spriteProgram().Set("uTexture", 0);
-      SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color).Bind(0);
-      quads_.Draw(v);
       continue;
     }
     // World label: a billboard of crisp signed-distance glyphs, centred on the object.
@@ -580,7 +590,7 @@ void SceneRenderer::DrawTransparent() {
     }
     glyphs.clear();
     font_->Layout(label->text, size, {-width * 0.5f, -font_->capHeight() * size * 0.5f}, glyphs);
-    v.clear();
+    queue(Flat::Letters, fontTexture_);
     const glm::vec4 c = ToVec(label->color);
     for (const GlyphQuad& g : glyphs) {
       auto at = [&](float x, float y) { return o + x * cameraRight_ + y * cameraUp_ - cameraForward_ * 0.02f; };
@@ -588,14 +598,8 @@ void SceneRenderer::DrawTransparent() {
           cc{at(g.p1.x, g.p1.y), g.uv1, c}, d{at(g.p0.x, g.p1.y), {g.uv0.x, g.uv1.y}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
     }
-    textProgram().Use();
-    textProgram().Set("uViewProj", viewProj_);
-    textProgram().Set("uTexture", 0);
-    textProgram().Set("uOutlineColour", glm::vec4(0.08f, 0.1f, 0.16f, 0.9f));
-    textProgram().Set("uOutline", 0.2f);
-    fontTexture_->Bind(0);
-    quads_.Draw(v);
   }
+  flush();
 }
 
 void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, float realTime) {
@@ -605,6 +609,8 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   lastGameTime_ = gameTime;
   transparent_.clear();
   shadows_.clear();
+  for (auto& batch : batches_) batch.clear();
+  const long callsBefore = DrawCalls();
 
   glClearColor(0.55f, 0.78f, 0.9f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -623,14 +629,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   cameraUp_ = ct.up();
   cameraForward_ = ct.forward();
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  // The view mirrors z (see ScreenFit::View), so outward faces wind clockwise on the screen.
-  glFrontFace(GL_CW);
+  OpaqueState();
 
   litTime_ = gameTime;
 
@@ -683,26 +682,26 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
     transparent_.erase(std::remove_if(transparent_.begin(), transparent_.end(),
                                       [](const Transparent& t) { return t.kind >= 2; }),
                        transparent_.end());
+  stats_.seeThrough = static_cast<int>(transparent_.size());
   // Forget walkers that have left the scene.
   for (auto it = actors_.begin(); it != actors_.end();) {
     if (it->second.lastFrame < frame_ - 600) it = actors_.erase(it);
     else ++it;
   }
 
+  DrawBatches();
   if (waterObject) {
     UpdateShore(world);
     DrawWater(*waterObject, *waterMesh, realTime);
   }
 
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
+  SeeThroughState();
   DrawShadows(world);
   DrawTransparent();
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
+  stats_.drawCalls = static_cast<int>(DrawCalls() - callsBefore);
 }
 
 }  // namespace hh::render

@@ -52,6 +52,9 @@ CharacterPose PoseCharacter(const CharacterPoseInput& in);
 // A full-screen picture (the dimmed settings, win and fail screens) is shown over the world.
 bool CoveredByPanel(const World& world);
 
+// The sea's shore map with no shore in it yet, of the size and kind the map keeps.
+Image BlankShoreMap();
+
 // A mesh name the renderer has a model for (others are drawn as a small box).
 bool IsKnownMesh(const std::string& mesh);
 
@@ -75,8 +78,12 @@ class SceneRenderer {
     int sprites = 0;
     int labels = 0;
     int characters = 0;
+    int seeThrough = 0;  // lights, pictures, labels and tabs drawn one by one, farthest first
+    int drawCalls = 0;
   };
   const Stats& stats() const { return stats_; }
+  // The figures of the last frame, as drawn (in one call): every walker and every figure on a ring.
+  const std::vector<MeshInstance>& figures() const { return batches_[static_cast<size_t>(Model::Figure)]; }
 
  private:
   struct Transparent {
@@ -96,7 +103,13 @@ class SceneRenderer {
   void DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime);
   void DrawCharacter(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime,
                      bool figure);
-  void DrawPart(const GpuMesh& part, const glm::mat4& model, glm::vec4 tint, int pattern, int symbol, float alpha);
+  // The models, each drawn in one call of all its copies.
+  enum class Model { Tile, Wood, Black, Base, Boat, Ring, Box, Figure, Highlight, Water };
+  static constexpr size_t kModelCount = 10;
+  // A copy of `model` in this frame's batch.
+  MeshInstance& AddInstance(Model model, const glm::mat4& placement, glm::vec4 tint, int pattern, int symbol,
+                            float alpha);
+  void DrawBatches();
   void DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime);
   void DrawShadows(World& world);
   void DrawTransparent();
@@ -109,9 +122,6 @@ class SceneRenderer {
   const Texture* fontTexture_ = nullptr;
   // The lit program of `pattern`, in use, with this frame's camera, light and time set.
   ShaderProgram& UseLit(int pattern);
-  ShaderProgram& waterProgram() { return programs_->Get(Program::Water); }
-  ShaderProgram& spriteProgram() { return programs_->Get(Program::Sprite); }
-  ShaderProgram& textProgram() { return programs_->Get(Program::Text); }
   Programs* programs_ = nullptr;
   std::array<long, kLitProgramCount> litFrame_{};  // the frame each lit program last got its uniforms
   float litTime_ = 0;
@@ -127,6 +137,7 @@ class SceneRenderer {
   const Texture& TabTexture(KeyColour colour);
   std::unordered_map<const SceneObject*, Actor> actors_;
   std::vector<Transparent> transparent_;
+  std::array<std::vector<MeshInstance>, kModelCount> batches_;
   std::vector<glm::vec4> shadows_;  // x, y, z, radius
   glm::mat4 view_{1}, projection_{1}, viewProj_{1};
   glm::vec3 cameraPos_{0}, cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0}, cameraForward_{0, 0, 1};

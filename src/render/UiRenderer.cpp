@@ -45,7 +45,7 @@ bool UiRenderer::Init(Programs& programs, const FontAtlas* bold, const Texture* 
   regularTexture_ = regularTexture ? regularTexture : boldTexture;
   programs_ = &programs;
   // Every screen has panels or buttons.
-  if (!programs.Build(Program::Shape, error)) return false;
+  if (!programs.Build(Program::Flat, error)) return false;
   quads_.Init();
   return true;
 }
@@ -68,17 +68,16 @@ glm::vec4 UiRenderer::AdBannerArea(const ScreenFit& fit) {
 
 void UiRenderer::Shape(const Box& box, float radius, glm::vec4 top, glm::vec4 bottom, glm::vec4 border,
                        float borderWidth, float gloss, float fillTo) {
-  shapeProgram().Use();
-  shapeProgram().Set("uViewProj", clip_);
-  shapeProgram().Set("uHalfSize", box.half);
-  shapeProgram().Set("uRadius", radius);
-  shapeProgram().Set("uTop", top);
-  shapeProgram().Set("uBottom", bottom);
-  shapeProgram().Set("uBorder", border);
-  shapeProgram().Set("uBorderWidth", borderWidth);
-  shapeProgram().Set("uSoftness", 0.0f);
-  shapeProgram().Set("uGloss", gloss);
-  shapeProgram().Set("uFillTo", fillTo);
+  ShaderProgram& program = programs_->UseFlat(Flat::Box, clip_, nullptr, boldTexture_);
+  program.Set("uHalfSize", box.half);
+  program.Set("uRadius", radius);
+  program.Set("uTop", top);
+  program.Set("uBottom", bottom);
+  program.Set("uBorder", border);
+  program.Set("uBorderWidth", borderWidth);
+  program.Set("uSoftness", 0.0f);
+  program.Set("uGloss", gloss);
+  program.Set("uFillTo", fillTo);
   const glm::vec2 h = box.half + glm::vec2(2.0f);
   const glm::vec4 c(1);
   auto at = [&](float x, float y) { return QuadVertex{{box.centre.x + x, box.centre.y + y, 0}, {x, y}, c}; };
@@ -87,12 +86,11 @@ void UiRenderer::Shape(const Box& box, float radius, glm::vec4 top, glm::vec4 bo
 }
 
 void UiRenderer::Shadow(const Box& box, float radius, float softness, glm::vec4 colour) {
-  shapeProgram().Use();
-  shapeProgram().Set("uViewProj", clip_);
-  shapeProgram().Set("uHalfSize", box.half);
-  shapeProgram().Set("uRadius", radius);
-  shapeProgram().Set("uTop", colour);
-  shapeProgram().Set("uSoftness", softness);
+  ShaderProgram& program = programs_->UseFlat(Flat::Box, clip_, nullptr, boldTexture_);
+  program.Set("uHalfSize", box.half);
+  program.Set("uRadius", radius);
+  program.Set("uTop", colour);
+  program.Set("uSoftness", softness);
   const glm::vec2 h = box.half + glm::vec2(softness * 2.0f);
   const glm::vec4 c(1);
   auto at = [&](float x, float y) { return QuadVertex{{box.centre.x + x, box.centre.y + y, 0}, {x, y}, c}; };
@@ -100,10 +98,7 @@ void UiRenderer::Shadow(const Box& box, float radius, float softness, glm::vec4 
 }
 
 void UiRenderer::Picture(const Texture& texture, const Box& box, glm::vec4 colour) {
-  spriteProgram().Use();
-  spriteProgram().Set("uViewProj", clip_);
-  spriteProgram().Set("uTexture", 0);
-  texture.Bind(0);
+  programs_->UseFlat(Flat::Picture, clip_, &texture, boldTexture_);
   const glm::vec2 lo = box.centre - box.half, hi = box.centre + box.half;
   const QuadVertex a{{lo.x, lo.y, 0}, {0, 1}, colour}, b{{hi.x, lo.y, 0}, {1, 1}, colour},
       c{{hi.x, hi.y, 0}, {1, 0}, colour}, d{{lo.x, hi.y, 0}, {0, 0}, colour};
@@ -162,10 +157,7 @@ float UiRenderer::Text(const std::string& text, float size, glm::vec2 centre, fl
   }
   std::vector<GlyphQuad> glyphs;
   const glm::vec2 origin(centre.x - width * 0.5f, centre.y - font->capHeight() * size * 0.5f);
-  textProgram().Use();
-  textProgram().Set("uViewProj", clip_);
-  textProgram().Set("uTexture", 0);
-  texture->Bind(0);
+  ShaderProgram& program = programs_->UseFlat(Flat::Letters, clip_, nullptr, texture);
   auto draw = [&](glm::vec2 offset, glm::vec4 c, float outlineWidth, glm::vec4 outlineColour) {
     glyphs.clear();
     font->Layout(text, size, origin + offset, glyphs);
@@ -176,8 +168,8 @@ float UiRenderer::Text(const std::string& text, float size, glm::vec2 centre, fl
           cc{{g.p1.x, g.p1.y, 0}, g.uv1, c}, d{{g.p0.x, g.p1.y, 0}, {g.uv0.x, g.uv1.y}, c};
       v.insert(v.end(), {a, b, cc, a, cc, d});
     }
-    textProgram().Set("uOutline", outlineWidth);
-    textProgram().Set("uOutlineColour", outlineColour);
+    program.Set("uOutline", outlineWidth);
+    program.Set("uOutlineColour", outlineColour);
     quads_.Draw(v);
   };
   if (outline) {
@@ -422,12 +414,7 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   // compiles a shader again for each draw state, and the sprite and text shaders serve both.
   for (int c = 0; c < 4; ++c) clip_[c][2] = -clip_[c][3];
   visible_ = fit.VisibleReference();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SeeThroughState();
 
   for (const auto& owned : world.objects()) {
     const SceneObject& o = *owned;

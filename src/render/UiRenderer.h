@@ -85,9 +85,6 @@ class UiRenderer {
   const Texture* boldTexture_ = nullptr;
   const FontAtlas* regular_ = nullptr;
   const Texture* regularTexture_ = nullptr;
-  ShaderProgram& shapeProgram() { return programs_->Get(Program::Shape); }
-  ShaderProgram& spriteProgram() { return programs_->Get(Program::Sprite); }
-  ShaderProgram& textProgram() { return programs_->Get(Program::Text); }
   Programs* programs_ = nullptr;
   QuadStream quads_;
   std::map<int, std::unique_ptr<Texture>> icons_;

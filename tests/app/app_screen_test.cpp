@@ -25,6 +25,7 @@
 #include <stb/stb_image.h>
 
 #include "app/GameApp.h"
+#include "render/GameView.h"
 #include "render/Gl.h"
 #include "render/ScreenFit.h"
 #include "render/Programs.h"
@@ -257,6 +258,27 @@ void CheckLabel(const Picture& pic, const ScreenFit& fit, const ScreenText* text
   EXPECT_GT(dark, 0.01f) << what << " '" << text->text << "' has no rim";
 }
 
+// Plays on from the start screen (started), finds a ground tile that takes ring 0 and holds the
+// ring over it.
+void HoldRingOverGround(GameDriver& d, int& tileOut) {
+  ASSERT_TRUE(d.Click("Play"));
+  d.Frames(90);
+  SimitScript* ring = d.Ring(0);
+  ASSERT_NE(ring, nullptr);
+  tileOut = -1;
+  const auto& tiles = d.scene.hexagonController->Hexagons;
+  for (size_t i = 0; i < tiles.size() && tileOut < 0; ++i) {
+    const HexagonScript* t = tiles[i];
+    const bool ground = t->ThisHexagonType == HexagonTypeEnum::Sand || t->ThisHexagonType == HexagonTypeEnum::Wood ||
+                        t->ThisHexagonType == HexagonTypeEnum::Stone;
+    if (ground && t->ThisHexagonMaximumShellCharacterCapacity >= ring->NumberOfShellCharacterInSimit)
+      tileOut = static_cast<int>(i);
+  }
+  ASSERT_GE(tileOut, 0);
+  ASSERT_TRUE(d.Press(0));
+  ASSERT_TRUE(d.Drag(tileOut));
+}
+
 // ---- Tests ---------------------------------------------------------------------------------------
 
 TEST(Screens, StartScreenShowsTheIslandButtonsAndLabels) {
@@ -310,29 +332,10 @@ TEST(Screens, WideWindowKeepsTheIslandInSight) {
 // the level, the coins and the water bar.
 TEST(Screens, HeldRingLightsItsTileAndTheHudShows) {
   const std::vector<std::pair<std::string, int>> settings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
-  // Finds a ground tile that takes ring 0 and holds the ring over it.
-  auto play = [](GameDriver& d, int& tileOut) {
-    d.Start();
-    ASSERT_TRUE(d.Click("Play"));
-    d.Frames(90);
-    SimitScript* ring = d.Ring(0);
-    ASSERT_NE(ring, nullptr);
-    tileOut = -1;
-    const auto& tiles = d.scene.hexagonController->Hexagons;
-    for (size_t i = 0; i < tiles.size() && tileOut < 0; ++i) {
-      const HexagonScript* t = tiles[i];
-      const bool ground = t->ThisHexagonType == HexagonTypeEnum::Sand || t->ThisHexagonType == HexagonTypeEnum::Wood ||
-                          t->ThisHexagonType == HexagonTypeEnum::Stone;
-      if (ground && t->ThisHexagonMaximumShellCharacterCapacity >= ring->NumberOfShellCharacterInSimit)
-        tileOut = static_cast<int>(i);
-    }
-    ASSERT_GE(tileOut, 0);
-    ASSERT_TRUE(d.Press(0));
-    ASSERT_TRUE(d.Drag(tileOut));
-  };
   Scene scene(settings);
   int tile = -1;
-  play(scene.driver, tile);
+  scene.driver.Start();
+  HoldRingOverGround(scene.driver, tile);
   scene.driver.Frames(20);
 
   // The same moves as a script of the scenario driver, played by the game itself.
@@ -728,40 +731,164 @@ TEST(Interactive, MouseAndKeysDriveTheScreens) {
   EXPECT_FALSE(store.HasKey("LevelDataCount")) << "no level was finished";
 }
 
+// A hidden window with a GL 3.3 core context, current while it lives.
+struct GlWindow {
+  GlWindow() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    window = SDL_CreateWindow("render test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window) context = SDL_GL_CreateContext(window);
+  }
+  ~GlWindow() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+};
+
 // The shaders would also build for GLES 3.0: compile each as GLSL ES 3.00 where the driver can.
 TEST(Shaders, CompileAsGlslEs300) {
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_Window* window = SDL_CreateWindow("shaders", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  ASSERT_NE(window, nullptr) << SDL_GetError();
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  ASSERT_NE(context, nullptr) << SDL_GetError();
-  {
-    // Every program the game builds, each lit pattern its own.
-    std::vector<ProgramSource> pairs;
-    for (int k = 0; k < kProgramCount; ++k) pairs.push_back(SourceOf(static_cast<Program>(k)));
-    for (const ProgramSource& p : pairs) {
-      ShaderProgram core;
-      std::string error;
-      EXPECT_TRUE(core.Build(p.vertex, p.fragment, GlslDialect::Core330, error)) << p.name << ": " << error;
-    }
-    if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) {
-      SDL_GL_DeleteContext(context);
-      SDL_DestroyWindow(window);
-      SDL_Quit();
-      GTEST_SKIP() << "this driver cannot compile GLSL ES 3.00 in a desktop context";
-    }
-    for (const ProgramSource& p : pairs) {
-      ShaderProgram es;
-      std::string error;
-      EXPECT_TRUE(es.Build(p.vertex, p.fragment, GlslDialect::Es300, error)) << p.name << ": " << error;
-    }
+  GlWindow gl;
+  ASSERT_NE(gl.context, nullptr) << SDL_GetError();
+  // Every program the game builds, each lit pattern its own.
+  std::vector<ProgramSource> pairs;
+  for (int k = 0; k < kProgramCount; ++k) pairs.push_back(SourceOf(static_cast<Program>(k)));
+  for (const ProgramSource& p : pairs) {
+    ShaderProgram core;
+    std::string error;
+    EXPECT_TRUE(core.Build(p.vertex, p.fragment, GlslDialect::Core330, error)) << p.name << ": " << error;
   }
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+  if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility"))
+    GTEST_SKIP() << "this driver cannot compile GLSL ES 3.00 in a desktop context";
+  for (const ProgramSource& p : pairs) {
+    ShaderProgram es;
+    std::string error;
+    EXPECT_TRUE(es.Build(p.vertex, p.fragment, GlslDialect::Es300, error)) << p.name << ": " << error;
+  }
+}
+
+// The copies of a model are drawn together: every figure (the walkers and the passengers of the
+// rings) is in the one batch of figures, where the game has it, and shows on the picture there,
+// while the world takes a handful of draw calls rather than one per thing.
+TEST(Batches, EveryFigureIsDrawnWhereItStandsAndTheWorldInFewCalls) {
+  GlWindow gl;
+  ASSERT_NE(gl.context, nullptr) << SDL_GetError();
+  GameView view;
+  view.StartPreparing();
+  std::string error;
+  ASSERT_TRUE(view.InitGraphics(error)) << error;
+  Framebuffer target;
+  ASSERT_TRUE(target.Create(540, 960, 0));
+
+  Scene scene;
+  scene.driver.Start();
+  const ScreenFit fit(540, 960);
+  for (const bool walking : {false, true}) {
+    if (walking) {
+      ASSERT_TRUE(scene.driver.Click("Play"));
+      scene.driver.Seconds(4.2);
+    }
+    // Two frames, so the walkers have turned the way they go.
+    for (int frame = 0; frame < 2; ++frame) {
+      scene.driver.Frames(1);
+      target.Bind();
+      view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+    }
+    const Image picture = target.Read();
+    const SceneRenderer& drawn = view.scene();
+    // Where the game has a figure: the walkers at their feet, the ring's passengers where placed.
+    std::vector<glm::vec3> expected;
+    for (const auto& o : scene.host.world->objects()) {
+      const auto* look = o->Find<ModelLook>();
+      if (!look || !look->enabled || !o->shownInTree()) continue;
+      if (look->mesh == "character" || look->mesh == "figure")
+        expected.push_back(glm::vec3(o->placement.WorldMatrix()[3]));
+    }
+    ASSERT_GE(expected.size(), 6u) << (walking ? "walking" : "start screen");
+    const auto& figures = drawn.figures();
+    ASSERT_EQ(figures.size(), expected.size()) << "one copy per figure, no more, no fewer";
+    int seen = 0;
+    for (const glm::vec3& at : expected) {
+      const auto same = std::find_if(figures.begin(), figures.end(), [&](const MeshInstance& f) {
+        return glm::length(glm::vec3(f.model[3]) - at) < 1e-4f && f.look.w > 0.5f;
+      });
+      EXPECT_NE(same, figures.end()) << "no posed figure drawn at " << at.x << ", " << at.y << ", " << at.z;
+      // The figure shows: its own paint at its middle, not the sea or the sand.
+      if (same == figures.end()) continue;
+      const glm::vec3 middle(same->model * glm::vec4(0, 0.3f, 0, 1));
+      const Vec3 s = scene.camera().ToScreen(Vec3(middle.x, middle.y, middle.z));
+      const Vec2 px = fit.ToPixel({s.x, s.y});
+      bool found = false;
+      for (int dy = -3; dy <= 3 && !found; ++dy)
+        for (int dx = -3; dx <= 3 && !found; ++dx) {
+          const int x = static_cast<int>(px.x) + dx, y = picture.height - 1 - (static_cast<int>(px.y) + dy);
+          if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
+          const uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * static_cast<size_t>(picture.width) +
+                                              static_cast<size_t>(x)) * 4];
+          const glm::vec3 c(p[0], p[1], p[2]);
+          const glm::vec3 want = glm::vec3(same->tint) * 255.0f;
+          found = glm::length(glm::normalize(c + 1.0f) - glm::normalize(want + 1.0f)) < 0.12f;
+        }
+      seen += found;
+    }
+    EXPECT_GE(seen * 10, static_cast<int>(expected.size()) * 6)
+        << seen << " of " << expected.size() << " figures show in their colour";
+    // At most one call per model, the water, the shadows, then each see-through thing.
+    const int most = 10 + drawn.stats().seeThrough;
+    EXPECT_LE(drawn.stats().drawCalls, most) << expected.size() << " figures";
+  }
+  view.ReleaseGraphics();
+}
+
+// The program the start screen does not draw with (the hover light) is made in a frame after the
+// first, a piece a frame; one wanted before that is made when it is wanted. Either way it draws.
+TEST(Programs, ThoseLeftForLaterAreMadeInTheFramesAfterTheFirstOrWhenFirstWanted) {
+  GlWindow gl;
+  ASSERT_NE(gl.context, nullptr) << SDL_GetError();
+  const std::vector<std::pair<std::string, int>> settings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
+  for (const bool ahead : {true, false}) {
+    SCOPED_TRACE(ahead ? "made ahead" : "made when wanted");
+    GameView view;
+    view.StartPreparing();
+    std::string error;
+    ASSERT_TRUE(view.InitGraphics(error)) << error;
+    Framebuffer target;
+    ASSERT_TRUE(target.Create(540, 960, 0));
+    Scene scene(settings);
+    scene.driver.Start();
+    scene.driver.Frames(1);
+    target.Bind();
+    view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+    // The start screen needs the world's, the sea's and the flat program, not the hover light's.
+    EXPECT_TRUE(view.programs().built(Program::World));
+    EXPECT_TRUE(view.programs().built(Program::Sea));
+    EXPECT_TRUE(view.programs().built(Program::Flat));
+    EXPECT_FALSE(view.programs().built(Program::HoverLight));
+    if (ahead) {
+      // The next frame makes it; the ones after collect the pictures, until nothing is left.
+      scene.driver.Frames(1);
+      view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+      EXPECT_TRUE(view.PrepareAhead());
+      EXPECT_TRUE(view.programs().built(Program::HoverLight));
+      int frames = 0;
+      while (view.PrepareAhead()) ASSERT_LT(++frames, 500) << "preparing ahead never ends";
+    }
+    // A ring held over a tile lights it: the hover light is drawn, made now if it was not yet.
+    int tile = -1;
+    HoldRingOverGround(scene.driver, tile);
+    target.Bind();
+    view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+    EXPECT_TRUE(view.programs().built(Program::HoverLight));
+    EXPECT_FALSE(view.programs().failed(Program::HoverLight));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    view.ReleaseGraphics();
+  }
 }
 
 }  // namespace
