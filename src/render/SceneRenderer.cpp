@@ -580,13 +580,8 @@ void SceneRenderer::DrawTransparent() {
           b{at + (r * cameraRight_ - r * cameraUp_), {1, 1}, white},
           cc{at + (r * cameraRight_ + r * cameraUp_), {1, 0}, white},
           d{at + (-r * cameraRight_ + r * cameraUp_), {0, 0}, white};
-      v.clear();
+      queue(Flat::Picture, &TabTexture(key));
       v.insert(v.end(), {a, b, cc, a, cc, d});
-      spriteProgram().Use();
-      spriteProgram().Set("uViewProj", viewProj_);
-      spriteProgram().Set("uTexture", 0);
-      TabTexture(key).Bind(0);
-      quads_.Draw(v);
     }
     glyphs.clear();
     font_->Layout(label->text, size, {-width * 0.5f, -font_->capHeight() * size * 0.5f}, glyphs);
