@@ -572,5 +572,67 @@ TEST(NavSurfaceResting, SparedAgentsEndEveryStepWhereTheFullUpdatePutsThem) {
   EXPECT_TRUE(pushed) << "no walker pushed a resting agent aside";
 }
 
+// Our own crowd step against the crowd's full update (and no agent spared), on a scene that uses
+// every part of it: a throng of 40 walkers squeezing through one gap (more neighbours than an agent
+// keeps, more agents in range than a search looks at), agents stacked on one spot, a destination
+// beyond a hole (a path that stops short and is asked for again), stops and speed changes, a teleport
+// and a rebuild of the surface mid-walk. Every position, velocity and corner agrees to the bit after
+// every step, and most steps were our own.
+TEST(NavSurfaceOwnStep, EveryAgentEndsEveryStepWhereTheCrowdsUpdatePutsIt) {
+  DetourNavSurface own, library;
+  library.UseOwnCrowdStep(false);
+  library.SpareRestingAgents(false);
+  std::vector<NavSurface*> both = {&own, &library};
+  // A wall across row 5 with a gap at column 3, and a hole at row 8, column 5.
+  const auto wall = [](int r, int c) { return (r == 5 && c != 3) || (r == 8 && c == 5); };
+  const auto noHole = [](int r, int c) { return r == 5 && c != 3; };
+  NavAgentParams p;
+  p.radius = 0.06f;
+  p.maxSpeed = 1.6f;
+  std::vector<int> ids;
+  for (NavSurface* nav : both) {
+    nav->Build(Board(wall), kRadius, kHeight);
+    ids.clear();
+    for (int k = 0; k < 40; ++k) {
+      const glm::vec3 start = At(1 + k % 3, k % 7) + glm::vec3(0.05f * static_cast<float>(k % 5), 0, 0.04f * (k / 7));
+      const int id = nav->AddAgent(start, p);
+      nav->SetDestination(id, At(9, k % 7));
+      ids.push_back(id);
+    }
+    for (int k = 0; k < 3; ++k) ids.push_back(nav->AddAgent(At(3, 5), p));  // on one spot, standing
+    const int far = nav->AddAgent(At(7, 6), p);  // to the far side of the hole
+    nav->SetDestination(far, At(9, 5) + glm::vec3(0, 0, 0.0f));
+    ids.push_back(far);
+  }
+  const auto same = [](glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int step = 0; step < 1200; ++step) {
+    for (NavSurface* nav : both) {
+      if (step == 100) nav->SetStopped(ids[5], true);
+      if (step == 160) nav->SetStopped(ids[5], false);
+      if (step == 200) nav->SetSpeed(ids[6], 0.5f);
+      if (step == 250) nav->SetDestination(ids[40], At(0, 0));  // the stacked ones set off
+      if (step == 260) nav->SetDestination(ids[41], At(0, 6));
+      if (step == 300) nav->Teleport(ids[7], At(6, 2));
+      if (step == 420) nav->Build(Board(noHole), kRadius, kHeight);  // the hole fills in
+      if (step == 500) nav->ClearPath(ids[8]);
+      nav->Step(kFrame);
+    }
+    for (const int id : ids) {
+      ASSERT_TRUE(same(own.Position(id), library.Position(id))) << "agent " << id << " at step " << step;
+      ASSERT_TRUE(same(own.Velocity(id), library.Velocity(id))) << "agent " << id << " at step " << step;
+      ASSERT_EQ(own.HasPath(id), library.HasPath(id)) << "agent " << id << " at step " << step;
+      const std::vector<glm::vec3> a = own.Corners(id), b = library.Corners(id);
+      ASSERT_EQ(a.size(), b.size()) << "agent " << id << " at step " << step;
+      for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(same(a[i], b[i])) << "agent " << id << " at step " << step;
+    }
+  }
+  // The scene did what it is for: most walkers got through the gap, and most steps were our own.
+  int through = 0;
+  for (int k = 0; k < 40; ++k) through += own.Position(ids[static_cast<size_t>(k)]).z < At(6, 0).z;
+  EXPECT_GT(through, 30);
+  EXPECT_GT(own.OwnCrowdSteps(), 1000);
+  EXPECT_EQ(library.OwnCrowdSteps(), 0);
+}
+
 }  // namespace
 }  // namespace hh

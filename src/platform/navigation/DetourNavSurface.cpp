@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/navigation/DetourCrowdStep.h"
 #include "platform/navigation/NavHexMesh.h"
 #include "platform/navigation/NavTuning.h"
 
@@ -104,7 +105,9 @@ struct DetourNavSurface::Impl {
   int nextId = 0;
   double acc = 0.0;
   bool spareResting = true;
-  long spared = 0, ran = 0;
+  bool ownStep = true;
+  DetourCrowdStep walker{kMaxAgents};
+  long spared = 0, ran = 0, ownSteps = 0;
   std::vector<Entry> entries;
   std::vector<size_t> reach, resting;
   std::vector<dtCrowdAgent*> active = std::vector<dtCrowdAgent*>(kMaxAgents);
@@ -239,26 +242,22 @@ struct DetourNavSurface::Impl {
   // anyway (every sample is the zero velocity), so it is spared the sampling; others still avoid it.
   // An agent whose corridor is the single polygon of its target has no shortcut by sight to find
   // (a shortcut only ever drops polygons before the last one it sees), so it is spared the look.
-  void SkipWorkWithoutEffect() {
-    for (auto& [id, a] : agents) {
-      if (a.crowdIdx < 0) continue;
-      dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
-      const bool onePolygon = ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() == 1 &&
-                              ag->corridor.getLastPoly() == ag->targetRef;
-      if (onePolygon)
-        ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
-      else
-        ag->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
-      const bool noTarget = ag->targetState == DT_CROWDAGENT_TARGET_NONE;
-      const bool still = noTarget ? ag->desiredSpeed == 0.0f && ag->dvel[0] == 0.0f &&
-                                        ag->dvel[1] == 0.0f && ag->dvel[2] == 0.0f
-                                  : ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
-                                        ag->params.maxSpeed == 0.0f;
-      if (still)
-        ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-      else
-        ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    }
+  static void SkipWorkWithoutEffect(dtCrowdAgent* ag) {
+    const bool onePolygon = ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() == 1 &&
+                            ag->corridor.getLastPoly() == ag->targetRef;
+    if (onePolygon)
+      ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+    else
+      ag->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    const bool noTarget = ag->targetState == DT_CROWDAGENT_TARGET_NONE;
+    const bool still = noTarget ? ag->desiredSpeed == 0.0f && ag->dvel[0] == 0.0f &&
+                                      ag->dvel[1] == 0.0f && ag->dvel[2] == 0.0f
+                                : ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
+                                      ag->params.maxSpeed == 0.0f;
+    if (still)
+      ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    else
+      ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
   }
 
   // True when the crowd's move along the surface leaves this agent exactly where it stands: it is
@@ -297,17 +296,25 @@ struct DetourNavSurface::Impl {
   // pushes and avoidance find exactly what they would have; a group of resting agents that touch
   // nobody, each other included, would not move in the update, so leaving them out changes nothing.
   // Returns the number set aside.
-  int SetAsideResting() {
+  // Every agent is spared the work without effect; with `spare`, the active ones are listed in
+  // `entries`, those at rest marked. Returns whether any is at rest.
+  bool SortOutAgents(bool spare) {
     entries.clear();
     bool anyAtRest = false;
+    dtCrowdAgent* const base = crowd->getEditableAgent(0);
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0) continue;
-      dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
-      if (!ag->active) continue;
+      dtCrowdAgent* ag = base + a.crowdIdx;
+      SkipWorkWithoutEffect(ag);
+      if (!spare || !ag->active) continue;
       const bool atRest = AtRest(a, ag);
       anyAtRest |= atRest;
       entries.push_back({&a, ag, {}, {}, atRest});
     }
+    return anyAtRest;
+  }
+
+  int SetAsideResting(bool anyAtRest) {
     if (!anyAtRest) {
       entries.clear();
       return 0;
@@ -370,15 +377,22 @@ struct DetourNavSurface::Impl {
   }
 
   void Step() {
-    SkipWorkWithoutEffect();
-    const int out = spareResting ? SetAsideResting() : 0;
+    const bool anyAtRest = SortOutAgents(spareResting);
+    const int out = spareResting ? SetAsideResting(anyAtRest) : 0;
     spared += out;
-    ran += out + crowd->getActiveAgents(active.data(), static_cast<int>(active.size()));
-    crowd->update(static_cast<float>(kStepSeconds), nullptr);
+    const float dt = static_cast<float>(kStepSeconds);
+    if (ownStep && walker.Step(*crowd, dt)) {
+      ran += out + walker.AgentCount();
+      ++ownSteps;
+    } else {
+      ran += out + crowd->getActiveAgents(active.data(), static_cast<int>(active.size()));
+      crowd->update(dt, nullptr);
+    }
     BringBackResting();
+    dtCrowdAgent* const base = crowd->getEditableAgent(0);
     for (auto& [id, a] : agents) {
       if (a.crowdIdx < 0 || !a.hasTarget || a.arrived) continue;
-      dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIdx);
+      dtCrowdAgent* ag = base + a.crowdIdx;
       if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
         RequestTarget(a);
         continue;
@@ -585,6 +599,8 @@ void DetourNavSurface::Step(float dt) {
 }
 
 void DetourNavSurface::SpareRestingAgents(bool on) { impl_->spareResting = on; }
+void DetourNavSurface::UseOwnCrowdStep(bool on) { impl_->ownStep = on; }
+long DetourNavSurface::OwnCrowdSteps() const { return impl_->ownSteps; }
 long DetourNavSurface::SparedAgentSteps() const { return impl_->spared; }
 long DetourNavSurface::AgentSteps() const { return impl_->ran; }
 

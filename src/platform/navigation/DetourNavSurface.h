@@ -46,6 +46,11 @@ class DetourNavSurface : public NavSurface {
   // Agents standing at rest out of every moving agent's reach sit out the crowd's update (on by
   // default). It changes no position, speed or path; off is for comparing against the full update.
   void SpareRestingAgents(bool on);
+  // The crowd stepped by our own loop over its parts (DetourCrowdStep, on by default) instead of its
+  // full update: the same positions, speeds and paths to the bit, for less work. Off is for comparing.
+  void UseOwnCrowdStep(bool on);
+  // Steps taken by our own loop (the others went through the crowd's update: a path was awaited).
+  long OwnCrowdSteps() const;
   // How many agent updates the crowd has been spared that way, and how many there were in all.
   long SparedAgentSteps() const;
   long AgentSteps() const;

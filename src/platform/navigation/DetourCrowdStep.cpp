@@ -1,0 +1,518 @@
+#include "platform/navigation/DetourCrowdStep.h"
+
+#include <DetourCommon.h>
+#include <DetourLocalBoundary.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+#include <DetourPathQueue.h>
+#include <DetourProximityGrid.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hh {
+namespace {
+
+// The crowd's own constants, as its update uses them.
+constexpr int kPathIterationsPerStep = 10;  // path search work per step, shared by every waiting agent
+constexpr float kReplanDelay = 1.0f;        // seconds on a path that stops short before asking again
+constexpr int kReplanLookAhead = 10;        // polygons of a corridor counted as "near its end"
+constexpr float kTopologyEvery = 0.5f;      // seconds between corridor clean-ups of one agent
+constexpr int kGridQueryMost = 32;          // agents one neighbour search looks at
+constexpr float kCollisionResolve = 0.7f;   // share of an overlap pushed apart per round
+constexpr int kCollisionRounds = 4;
+constexpr int kShortcutPolygons = 32;       // polygons one shortcut by sight keeps of its ray
+constexpr int kCorridorMost = 256;          // polygons in an agent's corridor
+// Up to this many agents, neighbours are found without the proximity grid (see Step); never more
+// than one search lists.
+constexpr int kFewAgents = 24;
+static_assert(kFewAgents <= kGridQueryMost);
+
+bool Walking(const dtCrowdAgent* ag) { return ag->state == DT_CROWDAGENT_STATE_WALKING; }
+bool FollowsPath(const dtCrowdAgent* ag) {
+  return ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+}
+bool WaitsForPath(const dtCrowdAgent* ag) {
+  return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+// Steering towards the first corner, bent towards the second (turns anticipated).
+void SmoothSteer(const dtCrowdAgent* ag, float* dir) {
+  if (!ag->ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  const float* p0 = &ag->cornerVerts[0];
+  const float* p1 = &ag->cornerVerts[dtMin(1, ag->ncorners - 1) * 3];
+  float dir0[3], dir1[3];
+  dtVsub(dir0, p0, ag->npos);
+  dtVsub(dir1, p1, ag->npos);
+  dir0[1] = 0;
+  dir1[1] = 0;
+  const float len0 = dtVlen(dir0);
+  const float len1 = dtVlen(dir1);
+  if (len1 > 0.001f) dtVscale(dir1, dir1, 1.0f / len1);
+  dir[0] = dir0[0] - dir1[0] * len0 * 0.5f;
+  dir[1] = 0;
+  dir[2] = dir0[2] - dir1[2] * len0 * 0.5f;
+  dtVnormalize(dir);
+}
+
+void StraightSteer(const dtCrowdAgent* ag, float* dir) {
+  if (!ag->ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  dtVsub(dir, &ag->cornerVerts[0], ag->npos);
+  dir[1] = 0;
+  dtVnormalize(dir);
+}
+
+// Distance to the end of the path when the last corner is its end, at most `range`.
+float DistanceToGoal(const dtCrowdAgent* ag, float range) {
+  if (!ag->ncorners) return range;
+  if (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)
+    return dtMin(dtVdist2D(ag->npos, &ag->cornerVerts[(ag->ncorners - 1) * 3]), range);
+  return range;
+}
+
+void Integrate(dtCrowdAgent* ag, float dt) {
+  const float maxDelta = ag->params.maxAcceleration * dt;
+  float dv[3];
+  dtVsub(dv, ag->nvel, ag->vel);
+  const float ds = dtVlen(dv);
+  if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+  dtVadd(ag->vel, ag->vel, dv);
+  if (dtVlen(ag->vel) > 0.0001f)
+    dtVmad(ag->npos, ag->npos, ag->vel, dt);
+  else
+    dtVset(ag->vel, 0, 0, 0);
+}
+
+// Keeps the `most` nearest, nearest first; a tie goes behind those already there.
+int AddNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int n, int most) {
+  dtCrowdNeighbour* at = nullptr;
+  if (!n) {
+    at = &neis[0];
+  } else if (dist >= neis[n - 1].dist) {
+    if (n >= most) return n;
+    at = &neis[n];
+  } else {
+    int i = 0;
+    while (i < n && dist > neis[i].dist) ++i;
+    const int moved = dtMin(n - i, most - (i + 1));
+    if (moved > 0) std::memmove(&neis[i + 1], &neis[i], sizeof(dtCrowdNeighbour) * static_cast<size_t>(moved));
+    at = &neis[i];
+  }
+  std::memset(at, 0, sizeof *at);
+  at->idx = idx;
+  at->dist = dist;
+  return dtMin(n + 1, most);
+}
+
+// Agents of `list` (indices into it) within `range` of ag on the ground and overlapping it in height,
+// taken from `ids` in their order (the agents the proximity grid files under the cells searched).
+int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const unsigned short* ids, int nids,
+               dtCrowdNeighbour* out) {
+  const float* pos = ag->npos;
+  const float range = ag->params.collisionQueryRange;
+  int n = 0;
+  for (int i = 0; i < nids; ++i) {
+    const dtCrowdAgent* other = list[ids[i]];
+    if (other == ag) continue;
+    float diff[3];
+    dtVsub(diff, pos, other->npos);
+    if (std::fabs(diff[1]) >= (ag->params.height + other->params.height) / 2.0f) continue;
+    diff[1] = 0;
+    const float distSqr = dtVlenSqr(diff);
+    if (distSqr > dtSqr(range)) continue;
+    n = AddNeighbour(ids[i], distSqr, out, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
+  }
+  return n;
+}
+
+// True when a shortcut whose ray visited the corridor's first `known` polygons, in their order (and
+// perhaps others after its last polygon), keeps the corridor as it is: the shortcut joins the ray's
+// polygons to the corridor at the furthest polygon they share, which is then polygon known - 1 of
+// both, unless a polygon comes twice.
+bool VisitedPrefixKeepsPath(const dtPolyRef* path, int npath, int known) {
+  if (known <= 0) return true;  // nothing visited, nothing joined
+  for (int m = 0; m < known - 1; ++m)
+    if (path[m] == path[known - 1]) return false;
+  for (int i = known; i < npath; ++i)
+    for (int m = 0; m < known; ++m)
+      if (path[i] == path[m]) return false;
+  return true;
+}
+
+// True when the corridor's shortcut by sight towards `next` cannot change the corridor: the ray it
+// casts (from the corridor's position, stretched to `range` as it stretches it) runs through the
+// corridor's own polygons in their order until it ends, stops at a wall, or reaches the corridor's last
+// polygon. The polygons it visits are then a prefix of the corridor's, which the shortcut keeps as
+// they are (see VisitedPrefixKeepsPath). False when the ray leaves the corridor (the shortcut may then
+// take it), or past the shortcut's limit of polygons.
+bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, float range, const dtNavMesh& mesh,
+                           const dtQueryFilter* filter) {
+  const float* pos = corridor.getPos();
+  const dtPolyRef* path = corridor.getPath();
+  const int npath = corridor.getPathCount();
+  float goal[3];
+  dtVcopy(goal, next);
+  float dist = dtVdist2D(pos, goal);
+  if (dist < 0.01f) return true;  // too near to look
+  dist = dtMin(dist + 0.01f, range);
+  float delta[3];
+  dtVsub(delta, goal, pos);
+  dtVmad(goal, pos, delta, range / dist);
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  for (int k = 0; k < kShortcutPolygons; ++k) {
+    if (k == npath - 1) return VisitedPrefixKeepsPath(path, npath, npath);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh.getTileAndPolyByRefUnsafe(path[k], &tile, &poly);
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    float tmin, tmax;
+    int segMin, segMax;
+    if (!dtIntersectSegmentPoly2D(pos, goal, verts, nv, tmin, tmax, segMin, segMax))
+      return VisitedPrefixKeepsPath(path, npath, k);
+    if (segMax == -1) return VisitedPrefixKeepsPath(path, npath, k + 1);  // the ray ends in this polygon
+    dtPolyRef across = 0;
+    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+      const dtLink& link = tile->links[i];
+      if (static_cast<int>(link.edge) != segMax) continue;
+      const dtMeshTile* nextTile = nullptr;
+      const dtPoly* nextPoly = nullptr;
+      mesh.getTileAndPolyByRefUnsafe(link.ref, &nextTile, &nextPoly);
+      if (nextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      // The query filter's test, as the library's default filter makes it.
+      if (!(nextPoly->flags & filter->getIncludeFlags()) || (nextPoly->flags & filter->getExcludeFlags())) continue;
+      if (link.side != 0xff) return false;  // across tiles: not on our one-tile surfaces
+      across = link.ref;
+      break;
+    }
+    if (!across) return VisitedPrefixKeepsPath(path, npath, k + 1);  // a wall
+    if (across != path[k + 1]) return false;
+  }
+  return false;
+}
+
+// The height of a polygon whose corners all lie at one height and whose detail has no inner points,
+// else 0 (also for a polygon at height 0, where the sign of a zero could differ).
+float FlatHeight(const dtMeshTile& tile, const dtPoly& poly, const float* verts) {
+  if (!tile.detailMeshes || tile.detailMeshes[&poly - tile.polys].vertCount != 0) return 0.0f;
+  const float y = verts[1];
+  for (int i = 1; i < poly.vertCount; ++i)
+    if (std::memcmp(&verts[i * 3 + 1], &y, sizeof y) != 0) return 0.0f;
+  return y;
+}
+
+// The corridor's move to `npos` when npos lies inside the corridor's first polygon and that polygon
+// comes only once in it: the move along the surface then ends at npos itself and keeps the corridor's
+// polygons, so the corridor only takes npos at the polygon's height. Done here with the corridor's own
+// calls, for less than its move costs. False (nothing done) when the move must be the corridor's.
+bool MoveWithinFirstPolygon(dtPathCorridor& corridor, const float* npos, const dtNavMesh& mesh,
+                            const dtNavMeshQuery& query, std::vector<dtPolyRef>& scratch) {
+  const dtPolyRef* path = corridor.getPath();
+  const int npath = corridor.getPathCount();
+  if (npath >= kCorridorMost) return false;
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  mesh.getTileAndPolyByRefUnsafe(path[0], &tile, &poly);
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  const int nv = poly->vertCount;
+  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  if (!dtPointInPolygon(npos, verts, nv)) return false;
+  for (int i = 1; i < npath; ++i)
+    if (path[i] == path[0]) return false;
+  float result[3];
+  dtVcopy(result, npos);
+  float h = corridor.getPos()[1];
+  // On a flat polygon (every corner at one height, no inner points) the surface's height anywhere
+  // inside it is that height: the height query interpolates between corners of the same height.
+  if (const float flat = FlatHeight(*tile, *poly, verts); flat != 0.0f)
+    h = flat;
+  else
+    query.getPolyHeight(path[0], result, &h);
+  result[1] = h;
+  // Only the position changes: set it (which resets the corridor), then put its path back.
+  scratch.assign(path, path + npath);
+  float target[3];
+  dtVcopy(target, corridor.getTarget());
+  corridor.reset(scratch[0], result);
+  corridor.setCorridor(target, scratch.data(), npath);
+  return true;
+}
+
+// floorf(v) as an int, for the grid's cell numbers.
+int Floor(float v) {
+  const int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
+}
+
+}  // namespace
+
+DetourCrowdStep::DetourCrowdStep(int maxAgents) {
+  avoidance_ = dtAllocObstacleAvoidanceQuery();
+  // As many neighbours and wall pieces as the crowd's own query takes.
+  avoidance_->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
+  list_.reserve(static_cast<size_t>(maxAgents));
+}
+
+DetourCrowdStep::~DetourCrowdStep() { dtFreeObstacleAvoidanceQuery(avoidance_); }
+
+bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
+  dtCrowdAgent* const base = crowd.getEditableAgent(0);
+  const int slots = crowd.getAgentCount();
+  list_.clear();
+  for (int i = 0; i < slots; ++i) {
+    dtCrowdAgent* ag = base + i;
+    if (!ag->active) continue;
+    // Path requests and replans go through the crowd's own update, which owns the path search.
+    if (WaitsForPath(ag)) return false;
+    if (Walking(ag) && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->targetReplanTime + dt > kReplanDelay &&
+        ag->corridor.getPathCount() < kReplanLookAhead && ag->corridor.getLastPoly() != ag->targetRef)
+      return false;
+    list_.push_back(ag);
+  }
+  // The crowd's helpers, used only inside its update.
+  dtNavMeshQuery* query = const_cast<dtNavMeshQuery*>(crowd.getNavMeshQuery());
+  dtProximityGrid* grid = const_cast<dtProximityGrid*>(crowd.getGrid());
+  dtPathQueue* paths = const_cast<dtPathQueue*>(crowd.getPathQueue());
+  const dtNavMesh& mesh = *query->getAttachedNavMesh();
+  const auto filterOf = [&](const dtCrowdAgent* ag) { return crowd.getFilter(ag->params.queryFilterType); };
+  const int n = static_cast<int>(list_.size());
+  dtCrowdAgent* const* agents = list_.data();
+
+  // Time on the path; no agent is due to ask for its path again (checked above).
+  for (int i = 0; i < n; ++i)
+    if (Walking(agents[i]) && FollowsPath(agents[i])) agents[i]->targetReplanTime += dt;
+
+  // The path search keeps its clock (finished searches are forgotten after a few steps).
+  paths->update(kPathIterationsPerStep);
+
+  // The corridor clean-up of the one agent that has waited longest for it.
+  dtCrowdAgent* tidy = nullptr;
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag) || !FollowsPath(ag) || !(ag->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) continue;
+    ag->topologyOptTime += dt;
+    if (ag->topologyOptTime >= kTopologyEvery && (!tidy || ag->topologyOptTime > tidy->topologyOptTime)) tidy = ag;
+  }
+  if (tidy) {
+    tidy->corridor.optimizePathTopology(query, filterOf(tidy));
+    tidy->topologyOptTime = 0;
+  }
+
+  // The proximity grid files each agent under the square cells its radius covers, and a neighbour
+  // search lists, cell by cell (rows, then columns), the agents filed under each, the last filed
+  // first, each once, at most kGridQueryMost of them. With few agents, a look at each agent's cells
+  // lists the same agents in the same order for less work than filling and searching the grid.
+  const bool fewAgents = n <= kFewAgents;
+  if (fewAgents) {
+    const float inv = 1.0f / grid->getCellSize();
+    cells_.resize(list_.size());
+    for (int i = 0; i < n; ++i) {
+      const float* p = agents[i]->npos;
+      const float r = agents[i]->params.radius;
+      cells_[static_cast<size_t>(i)] = {Floor((p[0] - r) * inv), Floor((p[2] - r) * inv), Floor((p[0] + r) * inv),
+                                        Floor((p[2] + r) * inv)};
+    }
+  } else {
+    grid->clear();
+    for (int i = 0; i < n; ++i) {
+      const float* p = agents[i]->npos;
+      const float r = agents[i]->params.radius;
+      grid->addItem(static_cast<unsigned short>(i), p[0] - r, p[2] - r, p[0] + r, p[2] + r);
+    }
+  }
+
+  // Walls near each walking agent (found again once it has gone a quarter of its range) and its
+  // neighbours. The boundary's polygons always exist: the surface never changes under its agents.
+  unsigned short ids[kGridQueryMost];
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag)) continue;
+    const float updateThr = ag->params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > dtSqr(updateThr))
+      ag->boundary.update(ag->corridor.getFirstPoly(), ag->npos, ag->params.collisionQueryRange, query, filterOf(ag));
+    const float* pos = ag->npos;
+    const float range = ag->params.collisionQueryRange;
+    int nids = 0;
+    if (fewAgents) {
+      const float inv = 1.0f / grid->getCellSize();
+      const int x0 = Floor((pos[0] - range) * inv), z0 = Floor((pos[2] - range) * inv);
+      const int x1 = Floor((pos[0] + range) * inv), z1 = Floor((pos[2] + range) * inv);
+      // An agent comes at the first cell searched that it is filed under; within a cell, the last
+      // filed (the highest index) first.
+      const int width = x1 - x0 + 1;
+      int keys[kFewAgents];
+      for (int j = n - 1; j >= 0; --j) {
+        const Cells& c = cells_[static_cast<size_t>(j)];
+        if (c.x1 < x0 || c.x0 > x1 || c.z1 < z0 || c.z0 > z1) continue;
+        const int key = (std::max(c.z0, z0) - z0) * width + (std::max(c.x0, x0) - x0);
+        int at = nids;
+        while (at > 0 && keys[at - 1] > key) {
+          keys[at] = keys[at - 1];
+          ids[at] = ids[at - 1];
+          --at;
+        }
+        keys[at] = key;
+        ids[at] = static_cast<unsigned short>(j);
+        ++nids;
+      }
+    } else {
+      nids = grid->queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
+    }
+    ag->nneis = Neighbours(ag, agents, ids, nids, ag->neis);
+    for (int j = 0; j < ag->nneis; ++j) ag->neis[j].idx = static_cast<int>(agents[ag->neis[j].idx] - base);
+  }
+
+  // Corners to steer to, and a shortcut by sight past the next one. Our surfaces have no links
+  // between polygons other than shared edges, so no corner starts one.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag) || !FollowsPath(ag)) continue;
+    const dtQueryFilter* filter = filterOf(ag);
+    ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                            DT_CROWDAGENT_MAX_CORNERS, query, filter);
+    if ((ag->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag->ncorners > 0) {
+      const float* target = &ag->cornerVerts[dtMin(1, ag->ncorners - 1) * 3];
+      if (!ShortcutKeepsCorridor(ag->corridor, target, ag->params.pathOptimizationRange, mesh, filter))
+        ag->corridor.optimizePathVisibility(target, ag->params.pathOptimizationRange, query, filter);
+    }
+  }
+
+  // Desired velocity: along the path, slowing down near its end, kept apart from the neighbours.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag) || ag->targetState == DT_CROWDAGENT_TARGET_NONE) continue;
+    float dvel[3] = {0, 0, 0};
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      dtVcopy(dvel, ag->targetPos);
+      ag->desiredSpeed = dtVlen(ag->targetPos);
+    } else {
+      if (ag->params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
+        SmoothSteer(ag, dvel);
+      else
+        StraightSteer(ag, dvel);
+      const float slowDownRadius = ag->params.radius * 2;
+      const float speedScale = DistanceToGoal(ag, slowDownRadius) / slowDownRadius;
+      ag->desiredSpeed = ag->params.maxSpeed;
+      dtVscale(dvel, dvel, ag->desiredSpeed * speedScale);
+    }
+    if (ag->params.updateFlags & DT_CROWD_SEPARATION) {
+      const float separationDist = ag->params.collisionQueryRange;
+      const float invSeparationDist = 1.0f / separationDist;
+      const float separationWeight = ag->params.separationWeight;
+      float w = 0;
+      float disp[3] = {0, 0, 0};
+      for (int j = 0; j < ag->nneis; ++j) {
+        const dtCrowdAgent* nei = base + ag->neis[j].idx;
+        float diff[3];
+        dtVsub(diff, ag->npos, nei->npos);
+        diff[1] = 0;
+        const float distSqr = dtVlenSqr(diff);
+        if (distSqr < 0.00001f) continue;
+        if (distSqr > dtSqr(separationDist)) continue;
+        const float dist = std::sqrt(distSqr);
+        const float weight = separationWeight * (1.0f - dtSqr(dist * invSeparationDist));
+        dtVmad(disp, disp, diff, weight / dist);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        dtVmad(dvel, dvel, disp, 1.0f / w);
+        const float speedSqr = dtVlenSqr(dvel);
+        const float desiredSqr = dtSqr(ag->desiredSpeed);
+        if (speedSqr > desiredSqr) dtVscale(dvel, dvel, desiredSqr / speedSqr);
+      }
+    }
+    dtVcopy(ag->dvel, dvel);
+  }
+
+  // New velocity: the desired one, or the best sample that avoids neighbours and walls.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag)) continue;
+    if (!(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+      dtVcopy(ag->nvel, ag->dvel);
+      continue;
+    }
+    avoidance_->reset();
+    for (int j = 0; j < ag->nneis; ++j) {
+      const dtCrowdAgent* nei = base + ag->neis[j].idx;
+      avoidance_->addCircle(nei->npos, nei->params.radius, nei->vel, nei->dvel);
+    }
+    for (int j = 0; j < ag->boundary.getSegmentCount(); ++j) {
+      const float* s = ag->boundary.getSegment(j);
+      if (dtTriArea2D(ag->npos, s, s + 3) < 0.0f) continue;
+      avoidance_->addSegment(s, s + 3);
+    }
+    avoidance_->sampleVelocityAdaptive(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel, ag->nvel,
+                                       crowd.getObstacleAvoidanceParams(ag->params.obstacleAvoidanceType), nullptr);
+  }
+
+  for (int i = 0; i < n; ++i)
+    if (Walking(agents[i])) Integrate(agents[i], dt);
+
+  // Overlapping agents pushed apart, a share of the overlap per round. A round in which no agent
+  // overlaps another moves nobody (each adds a zero push), so neither would the rounds after it.
+  for (int round = 0; round < kCollisionRounds; ++round) {
+    bool anyOverlap = false;
+    for (int i = 0; i < n; ++i) {
+      dtCrowdAgent* ag = agents[i];
+      if (!Walking(ag)) continue;
+      const int idx0 = static_cast<int>(ag - base);
+      dtVset(ag->disp, 0, 0, 0);
+      float w = 0;
+      for (int j = 0; j < ag->nneis; ++j) {
+        const dtCrowdAgent* nei = base + ag->neis[j].idx;
+        const int idx1 = ag->neis[j].idx;
+        float diff[3];
+        dtVsub(diff, ag->npos, nei->npos);
+        diff[1] = 0;
+        float dist = dtVlenSqr(diff);
+        if (dist > dtSqr(ag->params.radius + nei->params.radius)) continue;
+        dist = std::sqrt(dist);
+        float pen = (ag->params.radius + nei->params.radius) - dist;
+        if (dist < 0.0001f) {
+          // On top of each other: the two go opposite ways across their heading.
+          if (idx0 > idx1)
+            dtVset(diff, -ag->dvel[2], 0, ag->dvel[0]);
+          else
+            dtVset(diff, ag->dvel[2], 0, -ag->dvel[0]);
+          pen = 0.01f;
+        } else {
+          pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolve;
+        }
+        dtVmad(ag->disp, ag->disp, diff, pen);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        const float iw = 1.0f / w;
+        dtVscale(ag->disp, ag->disp, iw);
+      }
+      anyOverlap |= w > 0.0f;
+    }
+    for (int i = 0; i < n; ++i)
+      if (Walking(agents[i])) dtVadd(agents[i]->npos, agents[i]->npos, agents[i]->disp);
+    if (!anyOverlap) break;
+  }
+
+  // Onto the surface along the corridor; an agent without a path keeps a corridor of one polygon.
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = agents[i];
+    if (!Walking(ag)) continue;
+    if (!MoveWithinFirstPolygon(ag->corridor, ag->npos, mesh, *query, scratch_))
+      ag->corridor.movePosition(ag->npos, query, filterOf(ag));
+    dtVcopy(ag->npos, ag->corridor.getPos());
+    if (!FollowsPath(ag)) ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+  }
+  return true;
+}
+
+}  // namespace hh
