@@ -773,6 +773,16 @@ TEST(Shaders, CompileAsGlslEs300) {
   }
 }
 
+// A view with its graphics made and a 540 x 960 target to draw into, as the game has them once its
+// window is up.
+::testing::AssertionResult ReadyToDraw(GameView& view, Framebuffer& target) {
+  view.StartPreparing();
+  std::string error;
+  if (!view.InitGraphics(error)) return ::testing::AssertionFailure() << error;
+  if (!target.Create(540, 960, 0)) return ::testing::AssertionFailure() << "no 540 x 960 target";
+  return ::testing::AssertionSuccess();
+}
+
 // The copies of a model are drawn together: every figure (the walkers and the passengers of the
 // rings) is in the one batch of figures, where the game has it, and shows on the picture there,
 // while the world takes a handful of draw calls rather than one per thing.
@@ -780,11 +790,8 @@ TEST(Batches, EveryFigureIsDrawnWhereItStandsAndTheWorldInFewCalls) {
   GlWindow gl;
   ASSERT_NE(gl.context, nullptr) << SDL_GetError();
   GameView view;
-  view.StartPreparing();
-  std::string error;
-  ASSERT_TRUE(view.InitGraphics(error)) << error;
   Framebuffer target;
-  ASSERT_TRUE(target.Create(540, 960, 0));
+  ASSERT_TRUE(ReadyToDraw(view, target));
 
   Scene scene;
   scene.driver.Start();
@@ -855,11 +862,8 @@ TEST(Programs, ThoseLeftForLaterAreMadeInTheFramesAfterTheFirstOrWhenFirstWanted
   for (const bool ahead : {true, false}) {
     SCOPED_TRACE(ahead ? "made ahead" : "made when wanted");
     GameView view;
-    view.StartPreparing();
-    std::string error;
-    ASSERT_TRUE(view.InitGraphics(error)) << error;
     Framebuffer target;
-    ASSERT_TRUE(target.Create(540, 960, 0));
+    ASSERT_TRUE(ReadyToDraw(view, target));
     Scene scene(settings);
     scene.driver.Start();
     scene.driver.Frames(1);
