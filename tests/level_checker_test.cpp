@@ -305,6 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"the green boat (tile 32 (row 4, column 4, green boat)) overlaps the red boat (tile 39 (row 5, "
                      "column 4, red boat)) on the screen at the start in 9:16, 9:19.5, 3:4 and 16:9 windows"},
                     {"leaves the view"}},
+        // A wide lens shows the island small, and the numbers, held to their least height, crowd it.
+        FramingCase{"LabelsCrowdASmallIsland", nullptr, [](Camera& c) { c.fieldOfView = 90.0f; },
+                    {"the label of ring 2 and the label of ring 4 overlap on the screen at the start in 3:4 and 16:9 "
+                     "windows"},
+                    {}},
         FramingCase{"BoatBesideABase", [](LevelSpec& l) { l.tiles[3] = {1, 1, RBo, 13}; }, nullptr,
                     {"overlaps the base on tile 15 (row 2, column 1, red base) on the screen"}, {}},
         // Ring 4 waits on row 7, right in front of a tile of row 6.

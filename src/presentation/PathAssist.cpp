@@ -1,11 +1,24 @@
 #include "presentation/PathAssist.h"
 
+#include <algorithm>
+
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "platform/core/SceneObject.h"
+#include "platform/media/Camera.h"
+#include "platform/media/UI.h"
+#include "platform/world/World.h"
+#include "presentation/LabelSpace.h"
 #include "presentation/UIManager.h"
 
 namespace hh {
+
+namespace {
+// Room between a sum and its boat's number, in the sum's drawn font sizes, and inside the window's
+// edges, in screen pixels.
+constexpr float kGapEm = 0.25f;
+constexpr float kEdge = 12.0f;
+}  // namespace
 
 PathAssist::PathAssist(SceneObject* owner) : Component(owner) { wantsEveryFrame = true; }
 
@@ -42,15 +55,126 @@ void PathAssist::HideAll() {
     if (l && l->object->shown()) l->object->SetShown(false);
 }
 
+std::vector<LabelBox> PathAssist::OtherLabels(const Camera& camera) const {
+  std::vector<LabelBox> out;
+  if (board)
+    for (const HexagonScript* h : board->Hexagons) {
+      if (!IsBase(h->ThisHexagonType) && !IsBoat(h->ThisHexagonType)) continue;
+      const TextLabel* number = h->HexagonTextOfNumber;
+      if (!number || number->text.empty() || !number->object->shownInTree()) continue;
+      out.push_back(NumberBox(camera, *number, h->CounterImage));
+    }
+  return out;
+}
+
+Vec3 PathAssist::SumAnchor(const Camera& camera, const HexagonScript& boat, const std::string& text, int place) const {
+  const TextLabel* number = boat.HexagonTextOfNumber;
+  const Vec3 at = number ? number->placement().position() : boat.placement().position();
+  const float perUnit = PixelsPerUnit(camera, at);
+  if (!number || perUnit <= 0.0f) return at;
+  const LabelBox n = NumberBox(camera, *number, boat.CounterImage);
+  const LabelBox sum = SumBox(camera, at, text, kSumSize);  // centred on the number's point
+  const Vec2 h = sum.half();
+  const float gap = kGapEm * DrawnLabelSize(camera, kSumSize, at) * perUnit;
+  // The first ring of places touches the number; the second lies one sum further out.
+  const float out = static_cast<float>(place / kSideCount);
+  const float gapX = gap + out * 2.0f * h.x, gapY = gap + out * 2.0f * h.y;
+  Vec2 centre = n.centre();
+  switch (static_cast<Side>(place % kSideCount)) {
+    case Side::Above: centre.y = n.hi.y + gapY + h.y; break;
+    case Side::Below: centre.y = n.lo.y - gapY - h.y; break;
+    case Side::Left: centre.x = n.lo.x - gapX - h.x; break;
+    case Side::Right: centre.x = n.hi.x + gapX + h.x; break;
+    case Side::AboveLeft: centre = {n.lo.x - h.x - out * h.x, n.hi.y + gapY + h.y}; break;
+    case Side::AboveRight: centre = {n.hi.x + h.x + out * h.x, n.hi.y + gapY + h.y}; break;
+  }
+  const Vec2 move = (centre - sum.centre()) / perUnit;
+  const Placement& eye = camera.object->placement;
+  return at + eye.right() * move.x + eye.up() * move.y;
+}
+
+void PathAssist::PlaceSums(const Camera& camera) {
+  // The choice is made for the camera where it starts and where it ends; it is put back after.
+  Placement& eye = camera.object->placement;
+  const Vec3 now = eye.position();
+  // Where the camera starts, where it ends, and two heights between (a place may be clear at both
+  // ends and not between).
+  const float from = startHeight > 0 ? startHeight : now.y, to = sunkHeight > 0 ? sunkHeight : now.y;
+  constexpr int kHeights = 4;
+  float heights[kHeights];
+  for (int k = 0; k < kHeights; ++k) heights[k] = from + (to - from) * static_cast<float>(k) / (kHeights - 1);
+  // What a place costs: leaving the view most, then covering a label, then hiding a base's symbol
+  // (the base itself still shows whose it is).
+  constexpr int kOutOfView = 100, kOnLabel = 10, kOnSymbol = 1;
+  std::vector<LabelBox> taken[kHeights], symbols[kHeights];
+  for (int k = 0; k < kHeights; ++k) {
+    eye.SetPosition({now.x, heights[k], now.z});
+    taken[k] = OtherLabels(camera);
+    if (board)
+      for (const HexagonScript* h : board->Hexagons)
+        if (IsBase(h->ThisHexagonType) && h->Hexagon && h->Hexagon->shownInTree())
+          symbols[k].push_back(BaseTabBox(camera, h->placement().position()));
+  }
+  // The promotion bubble shows only at the start, where it stands still on the screen.
+  if (ui && ui->HexagonPromotionLabel)
+    if (const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent())
+      if (panel->object->shownInTree())
+        if (const auto* rect = panel->object->Find<ScreenRect>())
+          taken[0].push_back(BubbleBox(rect->position, rect->size));
+
+  bool labelled[3] = {false, false, false};
+  for (const PathSum& p : Sums()) {
+    TextLabel* label = SumLabels[p.colour];
+    // A boat that has sailed or sunk is done: its path needs no more help.
+    if (!label || !p.boat->Hexagon || !p.boat->Hexagon->shown()) continue;
+    label->text = SumText(p.sum, p.capacity);
+    label->size = kSumSize;
+    label->color = PathColours[p.colour];
+    Vec3 best{0};
+    LabelBox bestBoxes[kHeights];
+    int fewest = -1;
+    for (int place = 0; place < kPlaceCount && fewest != 0; ++place) {
+      eye.SetPosition({now.x, heights[0], now.z});
+      const Vec3 at = SumAnchor(camera, *p.boat, label->text, place);
+      int faults = 0;
+      LabelBox boxes[kHeights];
+      for (int k = 0; k < kHeights; ++k) {
+        eye.SetPosition({now.x, heights[k], now.z});
+        boxes[k] = SumBox(camera, at, label->text, kSumSize);
+        const auto covers = [&](const std::vector<LabelBox>& all) {
+          return static_cast<int>(
+              std::count_if(all.begin(), all.end(), [&](const LabelBox& b) { return b.Overlaps(boxes[k]); }));
+        };
+        faults += kOnLabel * covers(taken[k]) + kOnSymbol * covers(symbols[k]);
+        const ScreenArea v = camera.VisibleArea();
+        const float top = viewTop > 0 ? std::min(v.max.y, viewTop) : v.max.y;
+        if (boxes[k].lo.x < v.min.x + kEdge || boxes[k].hi.x > v.max.x - kEdge || boxes[k].lo.y < v.min.y + kEdge ||
+            boxes[k].hi.y > top - kEdge)
+          faults += kOutOfView;
+      }
+      if (fewest < 0 || faults < fewest) {
+        fewest = faults;
+        best = at;
+        std::copy(std::begin(boxes), std::end(boxes), std::begin(bestBoxes));
+      }
+    }
+    label->placement().SetPosition(best);
+    for (int k = 0; k < kHeights; ++k) taken[k].push_back(bestBoxes[k]);
+    if (!label->object->shown()) label->object->SetShown(true);
+    labelled[p.colour] = true;
+  }
+  eye.SetPosition(now);
+  for (int c = 0; c < 3; ++c)
+    if (SumLabels[c] && !labelled[c] && SumLabels[c]->object->shown()) SumLabels[c]->object->SetShown(false);
+}
+
 void PathAssist::EveryFrame() {
   if (!ui || !ui->assistEnabled) {
     HideAll();
     return;
   }
   size_t used = 0;
-  bool labelled[3] = {false, false, false};
   for (const PathSum& p : Sums()) {
-    // A boat that has sailed or sunk is done: its path needs no more help.
     if (!p.boat->Hexagon || !p.boat->Hexagon->shown()) continue;
     for (const HexagonScript* tile : p.tiles) {
       if (used >= Outlines.size()) break;
@@ -61,18 +185,10 @@ void PathAssist::EveryFrame() {
       o->color = PathColours[p.colour];
       if (!o->object->shown()) o->object->SetShown(true);
     }
-    if (TextLabel* label = SumLabels[p.colour]) {
-      const Vec3 b = p.boat->placement().position();
-      label->placement().SetPosition({b.x, b.y + kLabelHeight, b.z});
-      label->text = SumText(p.sum, p.capacity);
-      if (!label->object->shown()) label->object->SetShown(true);
-      labelled[p.colour] = true;
-    }
   }
   for (size_t i = used; i < Outlines.size(); ++i)
     if (Outlines[i]->object->shown()) Outlines[i]->object->SetShown(false);
-  for (int c = 0; c < 3; ++c)
-    if (SumLabels[c] && !labelled[c] && SumLabels[c]->object->shown()) SumLabels[c]->object->SetShown(false);
+  if (const Camera* camera = world().mainCamera()) PlaceSums(*camera);
 }
 
 }  // namespace hh

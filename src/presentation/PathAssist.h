@@ -1,7 +1,8 @@
 #pragma once
 // The optional assist: while the player has it on, the tiles of each colour's path stay outlined in
-// that colour and a label over each boat shows the running sum of its path against its capacity.
-// It only reads the board and draws with objects of its own; off, it shows nothing.
+// that colour and a label beside each boat's number shows the running sum of its path against its
+// capacity, in the colour (the renderer adds the colour's symbol). It only reads the board and draws
+// with objects of its own; off, it shows nothing.
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@
 
 namespace hh {
 
+class Camera;
 class HexagonController;
 class HexagonScript;
 class UIManager;
+struct LabelBox;
 
 class PathAssist : public Component {
  public:
@@ -36,14 +39,35 @@ class PathAssist : public Component {
   std::vector<PathSum> Sums() const;
   static std::string SumText(int sum, int capacity);
 
-  // Height of the sum label over its boat, above the boat's own number.
-  static constexpr float kLabelHeight = 2.2f;
+  // The sums' font size, and the camera heights their places are chosen for: where the camera starts
+  // and where it has sunk to at the end (set by the scene).
+  static constexpr float kSumSize = 0.3f;
   static constexpr float kOutlineHeight = 0.27f;
+  float startHeight = 0;
+  float sunkHeight = 0;
+  // The top of the part of the screen that shows the island (below the top bar).
+  float viewTop = 0;
+
+  // The sides of its boat's number a sum may sit on, in the order they are tried: touching the
+  // number first, then one sum further out.
+  enum class Side { Above, Left, Right, Below, AboveLeft, AboveRight };
+  static constexpr int kSideCount = 6;
+  static constexpr int kPlaceCount = 2 * kSideCount;
+  // Where each sum goes, for the camera in its window now: beside its boat's number, on the first
+  // place where, with the camera anywhere from its start height to where it has sunk, it stays in
+  // view below the top bar and covers no other label (numbers of boats and bases, sums placed before
+  // it, the promotion bubble); when no place is clear, the one that does least harm (hiding the
+  // symbol over a base before covering a label, covering a label before leaving the view). Sets the
+  // labels' places, texts and colours.
+  void PlaceSums(const Camera& camera);
+  // The screen boxes of the labels a sum keeps clear of, for the camera where it is now.
+  std::vector<LabelBox> OtherLabels(const Camera& camera) const;
 
   void EveryFrame() override;
 
  private:
   void HideAll();
+  Vec3 SumAnchor(const Camera& camera, const HexagonScript& boat, const std::string& text, int place) const;
 };
 
 }  // namespace hh

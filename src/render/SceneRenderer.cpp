@@ -16,6 +16,7 @@
 #include "platform/media/Render.h"
 #include "platform/media/UI.h"
 #include "platform/physics/Physics.h"
+#include "presentation/LabelSpace.h"
 
 namespace hh::render {
 
@@ -482,17 +483,6 @@ void SceneRenderer::DrawShadows(World& world) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-float SceneRenderer::LabelSize(float size, glm::vec3 at) const {
-  // Digits stay readable however small the board comes out in the window: their height is held
-  // to at least kMinDigitPixels per 720 pixels of the window's shorter side.
-  const float depth = glm::dot(at - cameraPos_, cameraForward_);
-  if (!font_ || depth <= 0.01f || pixelHeight_ <= 0) return size;
-  const float pixelsPerUnit = projection_[1][1] * 0.5f * static_cast<float>(pixelHeight_) / depth;
-  const float digitPixels = font_->capHeight() * size * pixelsPerUnit;
-  const float wanted = kMinDigitPixels * static_cast<float>(std::min(pixelWidth_, pixelHeight_)) / 720.0f;
-  return digitPixels < wanted && digitPixels > 0 ? size * wanted / digitPixels : size;
-}
-
 void SceneRenderer::DrawTransparent() {
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
@@ -577,8 +567,22 @@ void SceneRenderer::DrawTransparent() {
     if (!font_ || !fontTexture_) continue;
     const glm::vec3 o(t.model[3]);
     const float s = glm::length(glm::vec3(t.model[0]));
-    const float size = LabelSize(label->size * s, o);
+    // Digits stay readable however small the board comes out in the window.
+    const float size = camera_ ? DrawnLabelSize(*camera_, label->size * s, o, font_->capHeight()) : label->size * s;
     const float width = font_->Measure(label->text, size);
+    // A label in a group's colour carries the colour's symbol at its left, so that it is told by
+    // more than its colour.
+    if (const KeyColour key = KeyColourFromColour(label->color); key != KeyColour::None) {
+      const glm::vec3 at = o + cameraRight_ * (SumSymbolOffset(label->text) * size);
+      const float r = SumSymbolSide(size) * 0.5f;
+      const glm::vec4 white(1);
+      const QuadVertex a{at + (-r * cameraRight_ - r * cameraUp_), {0, 1}, white},
+          b{at + (r * cameraRight_ - r * cameraUp_), {1, 1}, white},
+          cc{at + (r * cameraRight_ + r * cameraUp_), {1, 0}, white},
+          d{at + (-r * cameraRight_ + r * cameraUp_), {0, 0}, white};
+      queue(Flat::Picture, &TabTexture(key));
+      v.insert(v.end(), {a, b, cc, a, cc, d});
+    }
     glyphs.clear();
     font_->Layout(label->text, size, {-width * 0.5f, -font_->capHeight() * size * 0.5f}, glyphs);
     queue(Flat::Letters, fontTexture_);
@@ -606,6 +610,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   glClearColor(0.55f, 0.78f, 0.9f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   Camera* camera = world.mainCamera();
+  camera_ = camera;
   if (!camera) return;
 
   pixelWidth_ = fit.pixelWidth();

@@ -20,6 +20,7 @@
 #include "render/ScreenFit.h"
 
 namespace hh {
+class Camera;
 class World;
 class SceneObject;
 class ModelLook;
@@ -84,13 +85,6 @@ class SceneRenderer {
   // The figures of the last frame, as drawn (in one call): every walker and every figure on a ring.
   const std::vector<MeshInstance>& figures() const { return batches_[static_cast<size_t>(Model::Figure)]; }
 
-  // A symbol tab's size, and its lift above a base (clear of the heads of the crowd on it).
-  static constexpr float kTabSize = 0.36f;
-  static constexpr float kBaseTabHeight = 1.15f;
-
-  // Smallest height of a label's digits, in pixels per 720 of the window's shorter side.
-  static constexpr float kMinDigitPixels = 24.0f;
-
  private:
   struct Transparent {
     float distance;
@@ -122,7 +116,6 @@ class SceneRenderer {
   void UpdateShore(World& world);
   const Texture& SpriteTexture(const std::string& name, Color colour);
   // The world size of a label at `at`, grown where it would draw too small to read.
-  float LabelSize(float size, glm::vec3 at) const;
 
   const FontAtlas* font_ = nullptr;
   PictureBook* pictures_ = nullptr;
@@ -148,6 +141,7 @@ class SceneRenderer {
   std::vector<glm::vec4> shadows_;  // x, y, z, radius
   glm::mat4 view_{1}, projection_{1}, viewProj_{1};
   glm::vec3 cameraPos_{0}, cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0}, cameraForward_{0, 0, 1};
+  const Camera* camera_ = nullptr;
   glm::vec3 lightDir_{0};
   int pixelWidth_ = 0, pixelHeight_ = 0;
   float gameDelta_ = 0;

@@ -5,6 +5,7 @@
 #include "board/BoardLayout.h"
 #include "platform/world/World.h"
 #include "platform/navigation/Navigation.h"
+#include "presentation/NumberSpacing.h"
 #include "scene/TileDrawnShape.h"
 
 namespace hh {
@@ -78,11 +79,11 @@ HexagonScript* BuildTile(World& world, Placement* parent, int i, const TileLooks
   h->HighlightRenderer = Model(world, &visual->placement, "Highlight", "hex_highlight", l.hlBlue);
 
   SceneObject* counter = world.CreateObject("Counter", &visual->placement);
-  counter->placement.offset = {0, 0.9f, 0};
+  counter->placement.offset = {0, NumberSpacing::kNumberHeight, 0};
   h->CounterImage = counter->Add<FlatPicture>();
   h->CounterImage->size = {0.5f, 0.5f};
   SceneObject* number = world.CreateObject("Number", &visual->placement);
-  number->placement.offset = {0, 0.9f, 0};
+  number->placement.offset = {0, NumberSpacing::kNumberHeight, 0};
   h->HexagonTextOfNumber = number->Add<TextLabel>();
 
   for (int k = 0; k < kSpawnPlaces; ++k) {

@@ -12,6 +12,7 @@
 #endif
 #include "platform/navigation/Navigation.h"
 #include "presentation/CameraController.h"
+#include "presentation/NumberSpacing.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIManager.h"
 #include "rings/SimitController.h"
@@ -104,6 +105,11 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   const Color pathColours[3] = {charactersController->CharacterGreenMaterial->color,
                                 charactersController->CharacterRedMaterial->color,
                                 charactersController->CharacterPurpleMaterial->color};
+  // The boats' numbers find their heights before the assist puts its sums beside them.
+  numberSpacing = world.CreateObject("NumberSpacing")->Add<NumberSpacing>();
+  numberSpacing->board = hexagonController;
+  numberSpacing->startHeight = camera->placement().position().y;
+  numberSpacing->sunkHeight = CameraController::kSunkHeight;
   pathAssist = BuildPathAssist(world, assets, uiManager, hexagonController, pathColours);
 
   SceneObject* daily = world.CreateObject("DailyPuzzle");

@@ -17,6 +17,7 @@ class CharactersController;
 class SimitController;
 class UIManager;
 class PathAssist;
+class NumberSpacing;
 class SoundManager;
 class ServiceAdvertisement;
 class AdsNetwork;
@@ -53,6 +54,7 @@ class GameScene {
   CharactersController* charactersController = nullptr;
   SimitController* simitController = nullptr;
   UIManager* uiManager = nullptr;
+  NumberSpacing* numberSpacing = nullptr;
   PathAssist* pathAssist = nullptr;
   SoundManager* soundManager = nullptr;
   GameManager* gameManager = nullptr;

@@ -8,6 +8,8 @@
 #include "platform/media/UI.h"
 #include "platform/outside/Ads.h"
 #include "platform/outside/AdUnitIds.h"
+#include "platform/media/Camera.h"
+#include "presentation/CameraController.h"
 #include "presentation/PathAssist.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIFrameController.h"
@@ -115,6 +117,123 @@ struct Layout {
 
 }  // namespace
 
+// Each screen in its own function; they are made in the order they are drawn, later over earlier.
+namespace {
+
+UIFrameController* StartScreen(Layout& l, Placement* canvas) {
+  UIFrameController* s = l.Screen("StartScreen", canvas, false);
+  Placement* t = &s->placement();
+  l.Text("Title", t, {540, 1660}, {960, 200}, "Hex Harbor", 120, kWhite);
+  s->LevelText = l.Text("LevelText", t, {540, 1500}, {700, 110}, "Level 1", 72);
+  s->CoinText = l.CoinCounter(t, {900, kTopBarRow});
+  s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
+                            "Play", kButtonGreen);
+  s->Button2 = l.MakeButton("SettingsButton", t, {130, kTopBarRow}, kGearButtonSize, "Settings", kButtonBlue);
+  // The daily puzzle, in the top bar between the settings and the coins, and its streak just
+  // above the Play button.
+  s->Button3 =
+      l.MakeButton("DailyButton", t, {kDailyButtonX, kTopBarRow}, {kDailyButtonWidth, 110}, "Daily", kButtonOrange);
+  s->DailyText = l.Text("DailyText", t, {540, kPlayButtonY + kPlayButtonHeight * 0.5f + 50}, {900, 70}, "", 44);
+  l.MessagePanel(s, t, /*tryAgain=*/false);
+  return s;
+}
+
+UIFrameController* PlayScreen(Layout& l, Placement* canvas) {
+  UIFrameController* s = l.Screen("PlayScreen", canvas, false);
+  Placement* t = &s->placement();
+  s->LevelText = l.Text("LevelText", t, {540, kTopBarRow}, {420, 100}, "Level 1", 64);
+  s->CoinText = l.CoinCounter(t, {900, kTopBarRow});
+  s->Button1 = l.MakeButton("SettingsButton", t, {130, kTopBarRow}, kGearButtonSize, "Settings", kButtonBlue);
+  SceneObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, kWaterBarCentre}, {900, kWaterBarHeight});
+  auto* barImage = bar->Add<ScreenPicture>();
+  barImage->sprite = l.timeBar;
+  barImage->color = {0.30f, 0.75f, 0.95f, 1};
+  s->RemaningTimeProgressBar = bar->Add<Slider>();
+  s->RemaningTimeProgressBar->maxValue = 0;
+  l.MessagePanel(s, t, /*tryAgain=*/true);  // after a restart the game goes straight to this screen
+  // The rule reminders, below the waiting rings; each line shows only while its hint does.
+  for (int i = 0; i < 2; ++i) {
+    ScreenText* line = l.Text("RuleText" + std::to_string(i + 1), t, {kScreenWidth * 0.5f, kRuleLineY[i]},
+                              {kRuleLineWidth, kRuleLineHeight}, "", 40);
+    line->object->SetShown(false);
+    s->RuleTexts.push_back(line);
+  }
+  return s;
+}
+
+// The promotion panel is placed over a tile; its label has no rectangle of its own and so moves
+// with the panel.
+ScreenText* PromotionPanel(Layout& l, Placement* canvas) {
+  SceneObject* panel = l.Rect("HexagonPromotionPanel", canvas, {540, 960}, {300, 110});
+  auto* image = panel->Add<ScreenPicture>();
+  image->sprite = l.panel;
+  image->color = {1, 1, 1, 0.92f};
+  SceneObject* label = l.world.CreateObject("HexagonPromotionLabel", &panel->placement);
+  auto* text = label->Add<ScreenText>();
+  text->fontSize = 60;
+  text->color = kInk;
+  panel->SetShown(false);
+  return text;
+}
+
+// The toggles show their state by picture; the caption names the setting.
+UIFrameController* SettingsScreen(Layout& l, Placement* canvas, const Sprite* toggleOn, const Sprite* toggleOff) {
+  UIFrameController* s = l.Screen("SettingsScreen", canvas, true);
+  Placement* t = &s->placement();
+  l.Text("Title", t, {540, 1500}, {800, 150}, "Settings", 96);
+  s->Button1 = l.MakeButton("MusicToggle", t, {540, 1260}, {640, 140}, "Music", kWhite, toggleOn);
+  s->Button2 = l.MakeButton("HapticToggle", t, {540, 1080}, {640, 140}, "Vibration", kWhite, toggleOn);
+  s->Button3 = l.MakeButton("SoundToggle", t, {540, 900}, {640, 140}, "Sound", kWhite, toggleOn);
+  // Off by default; it only adds help to the picture.
+  s->AssistToggle = l.MakeButton("AssistToggle", t, {540, 720}, {640, 140}, "Path sums", kWhite, toggleOff);
+  s->Button4 = l.MakeButton("ResumeButton", t, {540, 500}, {520, 160}, "Resume", kButtonGreen);
+  s->Button5 = l.MakeButton("RestartButton", t, {540, 310}, {520, 160}, "Restart", kButtonOrange);
+  return s;
+}
+
+// The coin label shows the coins of this level (CoinChanger sets it).
+UIFrameController* WinScreen(Layout& l, Placement* canvas) {
+  UIFrameController* s = l.Screen("WinScreen", canvas, true);
+  Placement* t = &s->placement();
+  l.Text("Title", t, {540, 1420}, {900, 160}, "Well done!", 104);
+  // Wide enough for the daily puzzle's line ("Day 214 solved, streak 5") in one row.
+  s->LevelText = l.Text("LevelText", t, {540, 1560}, {1000, 100}, "Level 1", 64);
+  l.Text("CoinsWonCaption", t, {540, 1210}, {700, 90}, "Coins won", 60);
+  SceneObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
+  icon->Add<ScreenPicture>()->sprite = l.coin;
+  s->CoinText = l.Text("CoinText", t, {590, 1080}, {260, 120}, "0", 88);
+  s->Button1 = l.MakeButton("NextLevelButton", t, {540, 640}, {560, 180}, "Next level", kButtonGreen);
+  return s;
+}
+
+UIFrameController* FailScreen(Layout& l, Placement* canvas) {
+  UIFrameController* s = l.Screen("FailScreen", canvas, true);
+  Placement* t = &s->placement();
+  l.Text("Title", t, {540, 1380}, {900, 160}, "Level failed", 104);
+  s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
+  s->ReasonText = l.Text("ReasonText", t, {540, 1180}, {960, 100}, "", 60);
+  s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
+  // Only the daily puzzle's fail screen shows it: back to the start screen without a win.
+  s->Button2 = l.MakeButton("BackButton", t, {540, 440}, {420, 140}, "Back", kButtonBlue);
+  s->Button2->object->SetShown(false);
+  return s;
+}
+
+// Whether progress is saved: over every screen (made after them, so drawn on top), low down
+// between the ad banner and the buttons; shown by the screen manager only when there is news.
+void SaveStatus(Layout& l, Placement* canvas, UIManager* ui) {
+  SceneObject* panel = l.Rect("SaveStatusPanel", canvas, {kScreenWidth / 2, kSaveLineY}, {960, kSaveLineHeight});
+  auto* image = panel->Add<ScreenPicture>();
+  image->sprite = l.panel;
+  image->color = kDim;
+  ui->SaveStatusText = l.Text("SaveStatusText", &panel->placement, {kScreenWidth / 2, kSaveLineY},
+                              {920, kSaveLineHeight}, "", 34);
+  panel->SetShown(false);
+  ui->SaveStatusPanel = panel;
+}
+
+}  // namespace
+
 UIManager* BuildScreens(World& world, SceneAssets& a) {
   Layout l{world, a, a.MakeSprite("button"), a.MakeSprite("panel"), a.MakeSprite("coin"), a.MakeSprite("time_bar")};
   const Sprite* toggleOn = a.MakeSprite("toggle_on");
@@ -129,62 +248,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
   ui->TutorialHandClicked = handPressed;
   ui->TutorialHandNotClicked = handIdle;
   Placement* canvas = &root->placement;
-  const float top = kTopBarRow;
 
-  // 0: start.
-  {
-    UIFrameController* s = l.Screen("StartScreen", canvas, false);
-    Placement* t = &s->placement();
-    l.Text("Title", t, {540, 1660}, {960, 200}, "Hex Harbor", 120, kWhite);
-    s->LevelText = l.Text("LevelText", t, {540, 1500}, {700, 110}, "Level 1", 72);
-    s->CoinText = l.CoinCounter(t, {900, top});
-    s->Button1 = l.MakeButton("PlayButton", t, {kPlayButtonX, kPlayButtonY}, {kPlayButtonWidth, kPlayButtonHeight},
-                              "Play", kButtonGreen);
-    s->Button2 = l.MakeButton("SettingsButton", t, {130, top}, kGearButtonSize, "Settings", kButtonBlue);
-    // The daily puzzle, in the top bar between the settings and the coins, and its streak just
-    // above the Play button.
-    s->Button3 = l.MakeButton("DailyButton", t, {kDailyButtonX, top}, {kDailyButtonWidth, 110}, "Daily", kButtonOrange);
-    s->DailyText = l.Text("DailyText", t, {540, kPlayButtonY + kPlayButtonHeight * 0.5f + 50}, {900, 70}, "", 44);
-    l.MessagePanel(s, t, /*tryAgain=*/false);
-    ui->UIFrameControllers.push_back(s);
-  }
-  // 1: play.
-  {
-    UIFrameController* s = l.Screen("PlayScreen", canvas, false);
-    Placement* t = &s->placement();
-    s->LevelText = l.Text("LevelText", t, {540, top}, {420, 100}, "Level 1", 64);
-    s->CoinText = l.CoinCounter(t, {900, top});
-    s->Button1 = l.MakeButton("SettingsButton", t, {130, top}, kGearButtonSize, "Settings", kButtonBlue);
-    SceneObject* bar = l.Rect("RemaningTimeProgressBar", t, {540, kWaterBarCentre}, {900, kWaterBarHeight});
-    auto* barImage = bar->Add<ScreenPicture>();
-    barImage->sprite = l.timeBar;
-    barImage->color = {0.30f, 0.75f, 0.95f, 1};
-    s->RemaningTimeProgressBar = bar->Add<Slider>();
-    s->RemaningTimeProgressBar->maxValue = 0;
-    l.MessagePanel(s, t, /*tryAgain=*/true);  // after a restart the game goes straight to this screen
-    // The rule reminders, below the waiting rings; each line shows only while its hint does.
-    for (int i = 0; i < 2; ++i) {
-      ScreenText* line = l.Text("RuleText" + std::to_string(i + 1), t, {kScreenWidth * 0.5f, kRuleLineY[i]},
-                                {kRuleLineWidth, kRuleLineHeight}, "", 40);
-      line->object->SetShown(false);
-      s->RuleTexts.push_back(line);
-    }
-    ui->UIFrameControllers.push_back(s);
-  }
-  // The promotion panel is placed over a tile; its label has no rectangle of its own and so moves
-  // with the panel.
-  {
-    SceneObject* panel = l.Rect("HexagonPromotionPanel", canvas, {540, 960}, {300, 110});
-    auto* image = panel->Add<ScreenPicture>();
-    image->sprite = l.panel;
-    image->color = {1, 1, 1, 0.92f};
-    SceneObject* label = world.CreateObject("HexagonPromotionLabel", &panel->placement);
-    auto* text = label->Add<ScreenText>();
-    text->fontSize = 60;
-    text->color = kInk;
-    ui->HexagonPromotionLabel = text;
-    panel->SetShown(false);
-  }
+  ui->UIFrameControllers.push_back(StartScreen(l, canvas));
+  ui->UIFrameControllers.push_back(PlayScreen(l, canvas));
+  ui->HexagonPromotionLabel = PromotionPanel(l, canvas);
   // The tutorial hand lies over the start and play screens; the settings, win and fail screens
   // cover it.
   {
@@ -194,60 +261,10 @@ UIManager* BuildScreens(World& world, SceneAssets& a) {
     ui->TutorialHand = image;
     hand->SetShown(false);
   }
-  // 2: settings. The toggles show their state by picture; the caption names the setting.
-  {
-    UIFrameController* s = l.Screen("SettingsScreen", canvas, true);
-    Placement* t = &s->placement();
-    l.Text("Title", t, {540, 1500}, {800, 150}, "Settings", 96);
-    s->Button1 = l.MakeButton("MusicToggle", t, {540, 1260}, {640, 140}, "Music", kWhite, toggleOn);
-    s->Button2 = l.MakeButton("HapticToggle", t, {540, 1080}, {640, 140}, "Vibration", kWhite, toggleOn);
-    s->Button3 = l.MakeButton("SoundToggle", t, {540, 900}, {640, 140}, "Sound", kWhite, toggleOn);
-    // Off by default; it only adds help to the picture.
-    s->AssistToggle = l.MakeButton("AssistToggle", t, {540, 720}, {640, 140}, "Path sums", kWhite, toggleOff);
-    s->Button4 = l.MakeButton("ResumeButton", t, {540, 500}, {520, 160}, "Resume", kButtonGreen);
-    s->Button5 = l.MakeButton("RestartButton", t, {540, 310}, {520, 160}, "Restart", kButtonOrange);
-    ui->UIFrameControllers.push_back(s);
-  }
-  // 3: win. The coin label shows the coins of this level (CoinChanger sets it).
-  {
-    UIFrameController* s = l.Screen("WinScreen", canvas, true);
-    Placement* t = &s->placement();
-    l.Text("Title", t, {540, 1420}, {900, 160}, "Well done!", 104);
-    // Wide enough for the daily puzzle's line ("Day 214 solved, streak 5") in one row.
-    s->LevelText = l.Text("LevelText", t, {540, 1560}, {1000, 100}, "Level 1", 64);
-    l.Text("CoinsWonCaption", t, {540, 1210}, {700, 90}, "Coins won", 60);
-    SceneObject* icon = l.Rect("CoinIcon", t, {420, 1080}, {96, 96});
-    icon->Add<ScreenPicture>()->sprite = l.coin;
-    s->CoinText = l.Text("CoinText", t, {590, 1080}, {260, 120}, "0", 88);
-    s->Button1 = l.MakeButton("NextLevelButton", t, {540, 640}, {560, 180}, "Next level", kButtonGreen);
-    ui->UIFrameControllers.push_back(s);
-  }
-  // 4: fail.
-  {
-    UIFrameController* s = l.Screen("FailScreen", canvas, true);
-    Placement* t = &s->placement();
-    l.Text("Title", t, {540, 1380}, {900, 160}, "Level failed", 104);
-    s->LevelText = l.Text("LevelText", t, {540, 1560}, {700, 100}, "Level 1", 64);
-    s->ReasonText = l.Text("ReasonText", t, {540, 1180}, {960, 100}, "", 60);
-    s->Button1 = l.MakeButton("RestartButton", t, {540, 640}, {560, 180}, "Restart", kButtonOrange);
-    // Only the daily puzzle's fail screen shows it: back to the start screen without a win.
-    s->Button2 = l.MakeButton("BackButton", t, {540, 440}, {420, 140}, "Back", kButtonBlue);
-    s->Button2->object->SetShown(false);
-    ui->UIFrameControllers.push_back(s);
-  }
-  // Whether progress is saved: over every screen (made after them, so drawn on top), low down
-  // between the ad banner and the buttons; shown by the screen manager only when there is news.
-  {
-    SceneObject* panel = l.Rect("SaveStatusPanel", canvas, {kScreenWidth / 2, kSaveLineY}, {960, kSaveLineHeight});
-    auto* image = panel->Add<ScreenPicture>();
-    image->sprite = l.panel;
-    image->color = kDim;
-    ui->SaveStatusText = l.Text("SaveStatusText", &panel->placement, {kScreenWidth / 2, kSaveLineY},
-                                {920, kSaveLineHeight}, "", 34);
-    panel->SetShown(false);
-    ui->SaveStatusPanel = panel;
-  }
-
+  ui->UIFrameControllers.push_back(SettingsScreen(l, canvas, toggleOn, toggleOff));
+  ui->UIFrameControllers.push_back(WinScreen(l, canvas));
+  ui->UIFrameControllers.push_back(FailScreen(l, canvas));
+  SaveStatus(l, canvas, ui);
   return ui;
 }
 
@@ -257,6 +274,9 @@ PathAssist* BuildPathAssist(World& world, SceneAssets& a, UIManager* ui, Hexagon
   auto* assist = root->Add<PathAssist>();
   assist->ui = ui;
   assist->board = board;
+  assist->viewTop = kTopBarBottom;
+  if (const Camera* camera = world.mainCamera()) assist->startHeight = camera->placement().position().y;
+  assist->sunkHeight = CameraController::kSunkHeight;
   const Sprite* outline = a.MakeSprite("tile_outline");
   // More than any level's paths hold together.
   for (int i = 0; i < 40; ++i) {
@@ -272,8 +292,8 @@ PathAssist* BuildPathAssist(World& world, SceneAssets& a, UIManager* ui, Hexagon
     assist->PathColours[c] = colours[c];
     SceneObject* o = world.CreateObject("PathSum_" + std::to_string(c), &root->placement);
     auto* label = o->Add<TextLabel>();
-    label->size = 0.42f;
-    label->color = {1, 1, 1, 1};
+    label->size = PathAssist::kSumSize;
+    label->color = colours[c];
     o->SetShown(false);
     assist->SumLabels[c] = label;
   }

@@ -45,6 +45,7 @@
 #include "rings/SimitScript.h"
 #include "scene/GameHost.h"
 #include "scene/GameScene.h"
+#include "scene/ScreensScene.h"
 
 using namespace hh;
 using namespace hh::app;
@@ -101,6 +102,17 @@ class Picture {
       }
     bright = static_cast<float>(b) / static_cast<float>(std::max(n, 1));
     dark = static_cast<float>(d) / static_cast<float>(std::max(n, 1));
+  }
+  // Share of pixels in a box (pixel centre and half size) within `reach` of a colour (0 to 255 a channel).
+  float Share(Vec2 centre, Vec2 half, Rgb colour, float reach) const {
+    int hits = 0, n = 0;
+    for (int y = static_cast<int>(centre.y - half.y); y <= static_cast<int>(centre.y + half.y); ++y)
+      for (int x = static_cast<int>(centre.x - half.x); x <= static_cast<int>(centre.x + half.x); ++x) {
+        const Rgb c = At(x, y);
+        hits += std::fabs(c.r - colour.r) < reach && std::fabs(c.g - colour.g) < reach && std::fabs(c.b - colour.b) < reach;
+        ++n;
+      }
+    return static_cast<float>(hits) / static_cast<float>(std::max(n, 1));
   }
   int width = 0, height = 0;
   std::vector<unsigned char> pixels;
@@ -476,11 +488,100 @@ TEST(Screens, RuleLinesShowOnLevelsOneAndThree) {
   }
 }
 
-// The assist's sum over the boat is drawn only while the assist is on. Level 2, ring 1 (3) on the
-// path's sand tile 31: the boat on tile 32 reads "3 / 9".
+// Relative luminance of a colour (0 to 255 a channel), and the contrast ratio of two of them.
+float Luminance(Rgb c) {
+  auto lin = [](float v) {
+    v /= 255.0f;
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(Rgb a, Rgb b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// What a white letter of the picture is seen against, inside a box (pixel corners): from each
+// letter pixel at a letter's edge, the darkest pixel in the next three outward, the median of them
+// all. Letter pixels are the near-white ones.
+struct Edges {
+  Rgb letters, rim;
+  int count = 0;
+};
+Edges LetterEdges(const Picture& pic, Vec2 lo, Vec2 hi) {
+  auto white = [](Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; };
+  std::vector<Rgb> rims;
+  Rgb sum;
+  int letters = 0;
+  for (int y = static_cast<int>(lo.y); y <= static_cast<int>(hi.y); ++y)
+    for (int x = static_cast<int>(lo.x); x <= static_cast<int>(hi.x); ++x) {
+      const Rgb c = pic.At(x, y);
+      if (!white(c)) continue;
+      sum.r += c.r, sum.g += c.g, sum.b += c.b;
+      ++letters;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        if (white(pic.At(x + dx, y + dy))) continue;
+        Rgb darkest = pic.At(x + dx, y + dy);
+        for (int k = 2; k <= 3; ++k)
+          if (const Rgb o = pic.At(x + k * dx, y + k * dy); o.lum() < darkest.lum()) darkest = o;
+        rims.push_back(darkest);
+      }
+    }
+  Edges e;
+  e.count = static_cast<int>(rims.size());
+  if (letters == 0 || rims.empty()) return e;
+  e.letters = {sum.r / static_cast<float>(letters), sum.g / static_cast<float>(letters), sum.b / static_cast<float>(letters)};
+  std::nth_element(rims.begin(), rims.begin() + static_cast<long>(rims.size() / 2), rims.end(),
+                   [](Rgb a, Rgb b) { return a.lum() < b.lum(); });
+  e.rim = rims[rims.size() / 2];
+  return e;
+}
+
+// The top bar's words (the level and the coins) lie on the pale sky, on which white alone reads at
+// under 2:1: their rim must set them off from it at 4.5:1 at least, on the smallest phone as on the
+// desktop.
+TEST(Screens, TopBarWordsStandOutFromThePaleSky) {
+  struct Shape {
+    int width, height;
+  };
+  for (const Shape shape : {Shape{390, 844}, Shape{360, 640}, Shape{540, 960}, Shape{1280, 720}}) {
+    const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+    const std::filesystem::path file = g_outDir / ("top_bar_" + size + ".png");
+    const std::filesystem::path script = file.string() + ".script";
+    std::ofstream(script) << "set LevelDataCount 12\nset ShowingLevelDataCount 12\nset CoinCount 480\nstart\nclick Play\n";
+    ASSERT_EQ(RunGame("--screenshot '" + file.string() + "' --script '" + script.string() + "' --frames 10 --size " + size), 0);
+    Picture pic;
+    ASSERT_TRUE(pic.Load(file));
+    const ScreenFit fit(shape.width, shape.height);
+    struct Words {
+      const char* what;
+      Vec2 centre, size;
+    };
+    // The level text and the coin count, as the play screen lays them out.
+    for (const Words w : {Words{"level", {540, kTopBarRow}, {420, 100}}, Words{"coins", {940, kTopBarRow}, {220, 90}}}) {
+      const Vec2 lo = fit.ToPixel(w.centre - w.size * 0.5f), hi = fit.ToPixel(w.centre + w.size * 0.5f);
+      const Vec2 a = glm::min(lo, hi), b = glm::max(lo, hi);
+      const Edges e = LetterEdges(pic, a, b);
+      ASSERT_GT(e.count, 20) << w.what << " at " << size << ": no white letters found";
+      // The sky just above the words, for the record.
+      const Rgb sky = pic.Mean({(a.x + b.x) * 0.5f, std::max(a.y, b.y) + 0.3f * (b.y - a.y)}, 2);
+      const float rim = Contrast(e.letters, e.rim);
+      EXPECT_GE(rim, 4.5f) << w.what << " at " << size << ": letters " << Describe(e.letters) << " against their rim "
+                           << Describe(e.rim) << " (the sky behind is " << Describe(sky) << ", "
+                           << Contrast(e.letters, sky) << ":1)";
+      std::printf("%s at %s: %.1f:1 against the rim, %.1f:1 against the sky %s\n", w.what, size.c_str(), rim,
+                  Contrast(e.letters, sky), Describe(sky).c_str());
+    }
+  }
+}
+
+// The assist's sum beside the boat's number is drawn only while the assist is on, in its path's
+// colour. Level 2, ring 1 (3) on the path's sand tile 31: the boat on tile 32 reads "3 / 9".
 TEST(Screens, AssistSumsShowOnlyWhenTurnedOn) {
   const ScreenFit fit(540, 960);
-  for (const bool on : {false, true}) {
+  Vec3 at{0};  // where the sum stands on the screen, from the run with the assist on
+  Rgb colour;
+  for (const bool on : {true, false}) {
     const std::string setting = on ? "1" : "0";
     const std::filesystem::path file = g_outDir / (on ? "assist_on.png" : "assist_off.png");
     ASSERT_EQ(RunScript(file,
@@ -499,16 +600,16 @@ TEST(Screens, AssistSumsShowOnlyWhenTurnedOn) {
     const PathAssist& assist = *scene.host.scene->pathAssist;
     const TextLabel* sum = assist.SumLabels[0];
     EXPECT_EQ(sum->object->shownInTree(), on);
-    // Where the label stands over the boat, whether or not it is shown.
-    const Vec3 boat = scene.Tiles()[32]->placement().position();
-    const Vec3 at = scene.camera().ToScreen(boat + Vec3(0, PathAssist::kLabelHeight, 0));
-    float bright = 0, dark = 0;
-    pic.Ink(fit.ToPixel({at.x, at.y}), Vec2(14, 6), bright, dark);
     if (on) {
       EXPECT_EQ(sum->text, "3 / 9");
-      EXPECT_GT(bright, 0.05f) << "the sum is drawn";
+      at = scene.camera().ToScreen(sum->placement().position());
+      colour = {sum->color.r * 255, sum->color.g * 255, sum->color.b * 255};
+    }
+    const float inColour = pic.Share(fit.ToPixel({at.x, at.y}), Vec2(30, 6), colour, 40);
+    if (on) {
+      EXPECT_GT(inColour, 0.05f) << "the sum is drawn in its path's colour";
     } else {
-      EXPECT_LT(bright, 0.02f) << "no sum is drawn with the assist off";
+      EXPECT_LT(inColour, 0.01f) << "no sum is drawn with the assist off";
     }
   }
 }
@@ -672,6 +773,16 @@ TEST(Shaders, CompileAsGlslEs300) {
   }
 }
 
+// A view with its graphics made and a 540 x 960 target to draw into, as the game has them once its
+// window is up.
+::testing::AssertionResult ReadyToDraw(GameView& view, Framebuffer& target) {
+  view.StartPreparing();
+  std::string error;
+  if (!view.InitGraphics(error)) return ::testing::AssertionFailure() << error;
+  if (!target.Create(540, 960, 0)) return ::testing::AssertionFailure() << "no 540 x 960 target";
+  return ::testing::AssertionSuccess();
+}
+
 // The copies of a model are drawn together: every figure (the walkers and the passengers of the
 // rings) is in the one batch of figures, where the game has it, and shows on the picture there,
 // while the world takes a handful of draw calls rather than one per thing.
@@ -679,11 +790,8 @@ TEST(Batches, EveryFigureIsDrawnWhereItStandsAndTheWorldInFewCalls) {
   GlWindow gl;
   ASSERT_NE(gl.context, nullptr) << SDL_GetError();
   GameView view;
-  view.StartPreparing();
-  std::string error;
-  ASSERT_TRUE(view.InitGraphics(error)) << error;
   Framebuffer target;
-  ASSERT_TRUE(target.Create(540, 960, 0));
+  ASSERT_TRUE(ReadyToDraw(view, target));
 
   Scene scene;
   scene.driver.Start();
@@ -754,11 +862,8 @@ TEST(Programs, ThoseLeftForLaterAreMadeInTheFramesAfterTheFirstOrWhenFirstWanted
   for (const bool ahead : {true, false}) {
     SCOPED_TRACE(ahead ? "made ahead" : "made when wanted");
     GameView view;
-    view.StartPreparing();
-    std::string error;
-    ASSERT_TRUE(view.InitGraphics(error)) << error;
     Framebuffer target;
-    ASSERT_TRUE(target.Create(540, 960, 0));
+    ASSERT_TRUE(ReadyToDraw(view, target));
     Scene scene(settings);
     scene.driver.Start();
     scene.driver.Frames(1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,12 @@
 #include "platform/world/World.h"
 #include "platform/media/Camera.h"
 #include "platform/media/Render.h"
+#include "platform/media/UI.h"
 #include "presentation/CameraController.h"
+#include "presentation/LabelSpace.h"
+#include "presentation/NumberSpacing.h"
+#include "presentation/PathAssist.h"
+#include "presentation/UIManager.h"
 #include "rings/SimitController.h"
 #include "rings/SimitScript.h"
 #include "scene/ScreensScene.h"
@@ -210,150 +216,204 @@ float WarningHeight(float startHeight, int waterSeconds) {
   return startHeight + (CameraController::kSunkHeight - startHeight) * done;
 }
 
-void CheckFraming(Game& g, LevelReport& r, const Add& add) {
-  Camera* cam = g.world().mainCamera();
-  if (!cam) return;
-  Placement& eye = cam->placement();
-  const Vec3 start = eye.position();
-  const float savedAspect = cam->viewAspect;
-  const std::vector<Look> island = IslandLooks(g, r, eye);
-  const std::vector<RingLooks> rings = WaitingRings(g, r, eye);
+namespace {
 
+// A little room inside the window's edges, so nothing is cut off at the very border.
+constexpr float kMargin = 12.0f;
+// How far off the middle an island may sit, as a share of the screen's width.
+constexpr float kCentreTolerance = 0.1f;
+
+// A label as the screen shows it: its box for the camera where it is now, and whether it shows only
+// at the start (the promotion bubble goes after 5 s).
+struct DrawnLabel {
+  std::string name;
+  std::function<LabelBox(const Camera&)> box;
+  bool startOnly = false;
+};
+
+// What every framing rule works on: the camera, the moments it is checked at and the level's looks.
+class Framing {
+ public:
+  Framing(Game& g, LevelReport& r, const Add& add)
+      : g_(g), r_(r), add_(add), cam_(*g.world().mainCamera()), eye_(cam_.placement()), start_(eye_.position()),
+        savedAspect_(cam_.viewAspect), island_(IslandLooks(g, r, eye_)), rings_(WaitingRings(g, r, eye_)) {
+    const float warning = WarningHeight(start_.y, r.water);
+    moments_.push_back({"at the start", start_.y});
+    if (warning != start_.y) moments_.push_back({"by the sinking warning", warning});
+    for (const Look& l : island_) all_.push_back(&l);
+    for (const RingLooks& l : rings_) {
+      all_.push_back(&l.ring);
+      if (!l.label.points.empty()) all_.push_back(&l.label);
+    }
+  }
+  ~Framing() {
+    eye_.SetPosition(start_);
+    cam_.viewAspect = savedAspect_;
+  }
+  Framing(const Framing&) = delete;
+  Framing& operator=(const Framing&) = delete;
+
+  void InView();
+  void Centred();
+  void ClearOfThePlayButton();
+  void ClearOfTheRuleLines();
+  void BoatsApart();
+  void RingsClearOfTheIsland();
+  void SumsInView();
+  void LabelsApart();
+
+ private:
   struct Moment {
     const char* when;
     float height;
   };
-  const float warning = WarningHeight(start.y, r.water);
-  std::vector<Moment> moments = {{"at the start", start.y}};
-  if (warning != start.y) moments.push_back({"by the sinking warning", warning});
-
-  std::vector<const Look*> all;
-  for (const Look& l : island) all.push_back(&l);
-  for (const RingLooks& l : rings) {
-    all.push_back(&l.ring);
-    if (!l.label.points.empty()) all.push_back(&l.label);
-  }
-  // A little room inside the window's edges, so nothing is cut off at the very border.
-  constexpr float kMargin = 12.0f;
-  // How far off the middle an island may sit, as a share of the screen's width.
-  constexpr float kCentreTolerance = 0.1f;
   // At each moment, the window shapes in which `fails` holds: "WHEN [(camera at height H)] in SHAPES
   // windows", one entry per moment with any.
-  const auto whenFailing = [&](const std::function<bool()>& fails, bool sayHeight) {
-    std::vector<std::string> when;
-    for (const Moment& m : moments) {
-      eye.SetPosition({start.x, m.height, start.z});
-      std::vector<std::string> shapes;
-      for (const WindowShape& shape : WindowShapes()) {
-        cam->viewAspect = shape.aspect;
-        if (fails()) shapes.push_back(shape.name);
-      }
-      if (!shapes.empty())
-        when.push_back(std::string(m.when) + (sayHeight ? " (camera at height " + Fixed(m.height) + ")" : std::string()) +
-                       " in " + List(shapes) + " windows");
+  std::vector<std::string> WhenFailing(const std::function<bool(const Moment&)>& fails, bool sayHeight);
+  bool OutOfView(const LabelBox& box) const;
+  // The labels on the screen with the camera at `m` (the path sums placed for the window now).
+  std::vector<DrawnLabel> Labels();
+  void Add(const std::string& message) { add_("framing", message); }
+
+  Game& g_;
+  LevelReport& r_;
+  const levels::Add& add_;
+  Camera& cam_;
+  Placement& eye_;
+  const Vec3 start_;
+  const float savedAspect_;
+  const std::vector<Look> island_;
+  const std::vector<RingLooks> rings_;
+  std::vector<Moment> moments_;
+  std::vector<const Look*> all_;
+};
+
+std::vector<std::string> Framing::WhenFailing(const std::function<bool(const Moment&)>& fails, bool sayHeight) {
+  std::vector<std::string> when;
+  for (const Moment& m : moments_) {
+    eye_.SetPosition({start_.x, m.height, start_.z});
+    std::vector<std::string> shapes;
+    for (const WindowShape& shape : WindowShapes()) {
+      cam_.viewAspect = shape.aspect;
+      if (fails(m)) shapes.push_back(shape.name);
     }
-    return when;
-  };
-  for (const Look* look : all) {
-    const auto when = whenFailing(
-        [&] {
-          const ScreenArea v = cam->VisibleArea();
+    if (!shapes.empty())
+      when.push_back(std::string(m.when) + (sayHeight ? " (camera at height " + Fixed(m.height) + ")" : std::string()) +
+                     " in " + List(shapes) + " windows");
+  }
+  eye_.SetPosition(start_);
+  cam_.viewAspect = cam_.aspect();
+  return when;
+}
+
+bool Framing::OutOfView(const LabelBox& box) const {
+  const ScreenArea v = cam_.VisibleArea();
+  return box.lo.x < v.min.x + kMargin || box.hi.x > v.max.x - kMargin || box.lo.y < v.min.y + kMargin ||
+         box.hi.y > std::min(v.max.y, kTopBarBottom) - kMargin;
+}
+
+// Every look stays in the view below the top bar.
+void Framing::InView() {
+  for (const Look* look : all_) {
+    const auto when = WhenFailing(
+        [&](const Moment&) {
+          const ScreenArea v = cam_.VisibleArea();
           return std::any_of(look->points.begin(), look->points.end(), [&](Vec3 p) {
-            const Vec3 s = cam->ToScreen(p);
-            return s.z <= cam->nearClip || s.x < v.min.x + kMargin || s.x > v.max.x - kMargin ||
+            const Vec3 s = cam_.ToScreen(p);
+            return s.z <= cam_.nearClip || s.x < v.min.x + kMargin || s.x > v.max.x - kMargin ||
                    s.y < v.min.y + kMargin || s.y > std::min(v.max.y, kTopBarBottom) - kMargin;
           });
         },
         true);
-    if (!when.empty()) add("framing", look->name + " leaves the view below the top bar " + List(when, ", and "));
+    if (!when.empty()) Add(look->name + " leaves the view below the top bar " + List(when, ", and "));
   }
+}
 
-  // The island sits in the middle of the screen: the camera looks along the board's middle column,
-  // so an island built off to one side shows off to that side.
-  {
-    eye.SetPosition(start);
-    cam->viewAspect = cam->aspect();
-    float lo = 1e9f, hi = -1e9f;
-    for (const Look* look : all)
-      for (Vec3 p : look->points) {
-        const float x = cam->ToScreen(p).x;
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-      }
-    const float off = (lo + hi) * 0.5f - cam->screenWidth * 0.5f;
-    if (std::fabs(off) > kCentreTolerance * cam->screenWidth)
-      add("framing", "the island's middle lies " + std::to_string(static_cast<int>(std::lround(std::fabs(off)))) +
-                         " px " + (off < 0 ? "left" : "right") + " of the screen's middle (of " +
-                         std::to_string(static_cast<int>(cam->screenWidth)) +
-                         "); build it around column 3 of the even rows");
-  }
+// The island sits in the middle of the screen: the camera looks along the board's middle column,
+// so an island built off to one side shows off to that side.
+void Framing::Centred() {
+  eye_.SetPosition(start_);
+  cam_.viewAspect = cam_.aspect();
+  float lo = 1e9f, hi = -1e9f;
+  for (const Look* look : all_)
+    for (Vec3 p : look->points) {
+      const float x = cam_.ToScreen(p).x;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  const float off = (lo + hi) * 0.5f - cam_.screenWidth * 0.5f;
+  if (std::fabs(off) > kCentreTolerance * cam_.screenWidth)
+    Add("the island's middle lies " + std::to_string(static_cast<int>(std::lround(std::fabs(off)))) + " px " +
+        (off < 0 ? "left" : "right") + " of the screen's middle (of " +
+        std::to_string(static_cast<int>(cam_.screenWidth)) +
+        "); build it around column 3 of the even rows");
+}
 
-  // The start screen's Play button lies over the water below the island, never over any of it.
-  eye.SetPosition(start);
+// The start screen's Play button lies over the water below the island, never over any of it.
+void Framing::ClearOfThePlayButton() {
+  eye_.SetPosition(start_);
   const Vec2 half(kPlayButtonWidth * 0.5f + kMargin, kPlayButtonHeight * 0.5f + kMargin);
   const Vec2 lo = Vec2(kPlayButtonX, kPlayButtonY) - half, hi = Vec2(kPlayButtonX, kPlayButtonY) + half;
   const std::vector<Vec2> play = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-  for (const Look* look : all)
-    if (Overlap(ScreenHull(*cam, *look), play))
-      add("framing", look->name + " lies under the Play button of the start screen");
+  for (const Look* look : all_)
+    if (Overlap(ScreenHull(cam_, *look), play)) Add(look->name + " lies under the Play button of the start screen");
+}
 
-  // The play screen's rule lines lie in the water below the rings while the water rises.
-  {
-    const Vec2 low(kScreenWidth * 0.5f - kRuleLineWidth * 0.5f - kMargin, kRuleBandBottom - kMargin);
-    const Vec2 high(kScreenWidth * 0.5f + kRuleLineWidth * 0.5f + kMargin, kRuleBandTop + kMargin);
-    const std::vector<Vec2> band = {low, {high.x, low.y}, high, {low.x, high.y}};
-    for (const Look* look : all) {
-      const auto when = whenFailing([&] { return Overlap(ScreenHull(*cam, *look), band); }, false);
-      if (!when.empty()) add("framing", look->name + " lies under the play screen's rule lines " + List(when, ", and "));
-    }
-    cam->viewAspect = cam->aspect();
+// The play screen's rule lines lie in the water below the rings while the water rises.
+void Framing::ClearOfTheRuleLines() {
+  const Vec2 low(kScreenWidth * 0.5f - kRuleLineWidth * 0.5f - kMargin, kRuleBandBottom - kMargin);
+  const Vec2 high(kScreenWidth * 0.5f + kRuleLineWidth * 0.5f + kMargin, kRuleBandTop + kMargin);
+  const std::vector<Vec2> band = {low, {high.x, low.y}, high, {low.x, high.y}};
+  for (const Look* look : all_) {
+    const auto when = WhenFailing([&](const Moment&) { return Overlap(ScreenHull(cam_, *look), band); }, false);
+    if (!when.empty()) Add(look->name + " lies under the play screen's rule lines " + List(when, ", and "));
   }
+}
 
-  // Each boat stands clear of every other boat and of every base on the screen, in every window
-  // shape, so that the player can tell whose boat is whose and what waits where. What the eye reads
-  // as a boat is its outline at the height of the tiles' tops, and a base is its tile's top: a near
-  // boat's gunwale always hides a little of the waterline of a boat two rows behind it, which is
-  // no overlap.
-  {
-    std::vector<Look> boats, bases;
-    for (const Look& l : island) {
-      if (l.part == Look::Other) continue;
-      Look top{l.name, {}, l.part, l.colour};
-      for (Vec3 p : l.points)
-        if (p.y == (l.part == Look::Base ? board::kWalkableHeight : kWaterSurfaceHeight))
-          top.points.push_back({p.x, board::kWalkableHeight, p.z});
-      (l.part == Look::Boat ? boats : bases).push_back(std::move(top));
-    }
-    for (size_t i = 0; i < boats.size(); ++i) {
-      std::vector<const Look*> others;
-      for (size_t j = i + 1; j < boats.size(); ++j) others.push_back(&boats[j]);
-      for (const Look& b : bases) others.push_back(&b);
-      for (const Look* other : others) {
-        const auto when =
-            whenFailing([&] { return Overlap(ScreenHull(*cam, boats[i]), ScreenHull(*cam, *other)); }, false);
-        if (!when.empty())
-          add("framing", boats[i].name + " overlaps " + (other->part == Look::Base ? "the base on " : "") + other->name +
-                             " on the screen " + List(when, ", and ") + "; boats stand clear of other boats and bases");
-      }
-    }
-    cam->viewAspect = cam->aspect();
+// Each boat stands clear of every other boat and of every base on the screen, in every window
+// shape, so that the player can tell whose boat is whose and what waits where. What the eye reads
+// as a boat is its outline at the height of the tiles' tops, and a base is its tile's top: a near
+// boat's gunwale always hides a little of the waterline of a boat two rows behind it, which is
+// no overlap.
+void Framing::BoatsApart() {
+  std::vector<Look> boats, bases;
+  for (const Look& l : island_) {
+    if (l.part == Look::Other) continue;
+    Look top{l.name, {}, l.part, l.colour};
+    for (Vec3 p : l.points)
+      if (p.y == (l.part == Look::Base ? board::kWalkableHeight : kWaterSurfaceHeight))
+        top.points.push_back({p.x, board::kWalkableHeight, p.z});
+    (l.part == Look::Boat ? boats : bases).push_back(std::move(top));
   }
+  for (size_t i = 0; i < boats.size(); ++i) {
+    std::vector<const Look*> others;
+    for (size_t j = i + 1; j < boats.size(); ++j) others.push_back(&boats[j]);
+    for (const Look& b : bases) others.push_back(&b);
+    for (const Look* other : others) {
+      const auto when = WhenFailing(
+          [&](const Moment&) { return Overlap(ScreenHull(cam_, boats[i]), ScreenHull(cam_, *other)); }, false);
+      if (!when.empty())
+        Add(boats[i].name + " overlaps " + (other->part == Look::Base ? "the base on " : "") + other->name +
+            " on the screen " + List(when, ", and ") + "; boats stand clear of other boats and bases");
+    }
+  }
+}
 
-  // A waiting ring sits clear of the island on the screen, so it is never read as lying on a tile.
-  for (const RingLooks& ring : rings) {
+// A waiting ring sits clear of the island on the screen, so it is never read as lying on a tile.
+void Framing::RingsClearOfTheIsland() {
+  for (const RingLooks& ring : rings_) {
     std::string covered;
     const char* when = "";
-    for (const Moment& m : moments) {
-      eye.SetPosition({start.x, m.height, start.z});
-      auto hull = [&](const Look& l) { return ScreenHull(*cam, l); };
-      std::vector<Vec2> ringHull = hull(ring.ring);
+    for (const Moment& m : moments_) {
+      eye_.SetPosition({start_.x, m.height, start_.z});
+      std::vector<Vec2> ringHull = ScreenHull(cam_, ring.ring);
       if (!ring.label.points.empty()) {
         std::vector<Vec2> both = ringHull;
-        for (Vec2 q : hull(ring.label)) both.push_back(q);
+        for (Vec2 q : ScreenHull(cam_, ring.label)) both.push_back(q);
         ringHull = Hull(std::move(both));
       }
-      for (const Look& l : island)
-        if (Overlap(ringHull, hull(l))) {
+      for (const Look& l : island_)
+        if (Overlap(ringHull, ScreenHull(cam_, l))) {
           covered = l.name;
           break;
         }
@@ -363,12 +423,114 @@ void CheckFraming(Game& g, LevelReport& r, const Add& add) {
       }
     }
     if (!covered.empty())
-      add("framing", ring.name + " covers " + covered + " on the screen " + when +
-                       "; waiting rings lie clear of the island");
+      Add(ring.name + " covers " + covered + " on the screen " + when + "; waiting rings lie clear of the island");
   }
+  eye_.SetPosition(start_);
+}
 
-  eye.SetPosition(start);
-  cam->viewAspect = savedAspect;
+std::vector<DrawnLabel> Framing::Labels() {
+  std::vector<DrawnLabel> out;
+  // The boats' numbers and the sums go where the game puts them for this window.
+  if (NumberSpacing* spacing = g_.scene().numberSpacing) spacing->Space(cam_);
+  const auto& tiles = g_.scene().hexagonController->Hexagons;
+  for (const TileInfo& t : r_.tiles) {
+    if (!IsBase(t.kind) && !IsBoat(t.kind)) continue;
+    const HexagonScript* h = tiles[static_cast<size_t>(t.index)];
+
+    const TextLabel* number = h->HexagonTextOfNumber;
+    if (!number || number->text.empty() || !number->object->shownInTree()) continue;
+    out.push_back({"the number of " + TileName(t.index, &r_),
+                   [number, badge = h->CounterImage](const Camera& c) { return NumberBox(c, *number, badge); }});
+  }
+  if (PathAssist* assist = g_.scene().pathAssist) {
+    const Vec3 now = eye_.position();
+    assist->PlaceSums(cam_);
+    eye_.SetPosition(now);
+    for (int c = 0; c < 3; ++c) {
+      const TextLabel* sum = assist->SumLabels[c];
+      if (!sum || !sum->object->shown() || sum->text.empty()) continue;
+      out.push_back({"the " + std::string(ColourName(c)) + " path's sum",
+                     [sum, at = sum->placement().position()](const Camera& cam) {
+                       return SumBox(cam, at, sum->text, sum->size);
+                     }});
+    }
+  }
+  const auto& rings = g_.scene().simitController->createdSimits;
+  for (size_t i = 0; i < rings.size(); ++i)
+    if (const TextLabel* text = rings[i]->NumberOfShellCharacterInSimitText; text && !text->text.empty())
+      out.push_back({"the label of ring " + std::to_string(i), [text](const Camera& c) {
+                       return TextBox(c, text->placement().position(), text->text, text->size);
+                     }});
+  const UIManager* ui = g_.scene().uiManager;
+  if (ui && ui->HexagonPromotionLabel)
+    if (const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent();
+        panel && panel->object->shownInTree())
+      if (const auto* rect = panel->object->Find<ScreenRect>())
+        out.push_back({"the \"" + ui->HexagonPromotionLabel->text + "\" bubble",
+                       [box = BubbleBox(rect->position, rect->size)](const Camera&) { return box; }, true});
+  return out;
+}
+
+// With the assist on, each path's sum stays in the view below the top bar.
+void Framing::SumsInView() {
+  for (int c = 0; c < 3; ++c) {
+    const std::string name = "the " + std::string(ColourName(c)) + " path's sum";
+    const auto when = WhenFailing(
+        [&](const Moment&) {
+          for (const DrawnLabel& l : Labels())
+            if (l.name == name) return OutOfView(l.box(cam_));
+          return false;
+        },
+        true);
+    if (!when.empty()) Add(name + " (with the assist on) leaves the view below the top bar " + List(when, ", and "));
+  }
+}
+
+// No label covers another: boats' and bases' numbers, the path sums, the waiting rings' labels and
+// the promotion bubble at the start.
+void Framing::LabelsApart() {
+  // "A and B": the moments they overlap at, each with its window shapes.
+  std::map<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>> pairs;
+  for (const Moment& m : moments_) {
+    eye_.SetPosition({start_.x, m.height, start_.z});
+    for (const WindowShape& shape : WindowShapes()) {
+      cam_.viewAspect = shape.aspect;
+      const std::vector<DrawnLabel> labels = Labels();
+      std::vector<LabelBox> boxes;
+      for (const DrawnLabel& l : labels) boxes.push_back(l.box(cam_));
+      for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+          if ((labels[i].startOnly || labels[j].startOnly) && m.height != start_.y) continue;
+          if (boxes[i].Overlaps(boxes[j])) {
+            auto& when = pairs[labels[i].name + " and " + labels[j].name];
+            if (when.empty() || when.back().first != m.when) when.push_back({m.when, {}});
+            when.back().second.push_back(shape.name);
+          }
+        }
+    }
+  }
+  eye_.SetPosition(start_);
+  cam_.viewAspect = cam_.aspect();
+  for (const auto& [which, moments] : pairs) {
+    std::vector<std::string> when;
+    for (const auto& [moment, shapes] : moments) when.push_back(moment + " in " + List(shapes) + " windows");
+    Add(which + " overlap on the screen " + List(when, ", and ") + "; no label covers another");
+  }
+}
+
+}  // namespace
+
+void CheckFraming(Game& g, LevelReport& r, const Add& add) {
+  if (!g.world().mainCamera()) return;
+  Framing f(g, r, add);
+  f.InView();
+  f.Centred();
+  f.ClearOfThePlayButton();
+  f.ClearOfTheRuleLines();
+  f.BoatsApart();
+  f.RingsClearOfTheIsland();
+  f.SumsInView();
+  f.LabelsApart();
 }
 
 }  // namespace hh::levels

@@ -48,7 +48,13 @@ std::unique_ptr<Game> StartGame(const LevelSource& source, bool firstRun) {
   GameHostOptions o;
   o.levelsDir = g->folder.path();
   o.embeddedLevels = false;
-  if (!firstRun) o.initialSettings = {{"LevelDataCount", number}, {"ShowingLevelDataCount", number}};
+  if (!firstRun) {
+    o.initialSettings = {{"LevelDataCount", number}, {"ShowingLevelDataCount", number}};
+    // A player who reached the level has met the kinds of the levels before it (sand on level 1,
+    // wood on 2, stone on 4), so only the level's own new kind is introduced.
+    for (const auto& [kind, first] : {std::pair{"Sand", 1}, std::pair{"Wood", 2}, std::pair{"Stone", 4}})
+      if (number > first) o.initialSettings.emplace_back(kind, 1);
+  }
   g->host = std::make_unique<GameHost>(o);
   g->driver = std::make_unique<GameDriver>(*g->host);
   g->driver->Start();
