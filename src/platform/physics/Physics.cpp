@@ -196,17 +196,18 @@ bool PhysicsWorld::Overlap(const WorldBoxData& a, const WorldBoxData& b) {
     const float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
     if (std::fabs(tj) > rA + hb[j]) return false;
   }
-  for (int i = 0; i < 3; ++i) {
+  // The nine cross axes, in this order, with their indices known to the compiler (the loop left
+  // them to be worked out and looked up at run time).
+  const auto parts = [&](const int i, const int j) {
     const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-    for (int j = 0; j < 3; ++j) {
-      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      const float rA = ha[i1] * AbsR[i2][j] + ha[i2] * AbsR[i1][j];
-      const float rB = hb[j1] * AbsR[i][j2] + hb[j2] * AbsR[i][j1];
-      const float tt = t[i2] * R[i1][j] - t[i1] * R[i2][j];
-      if (std::fabs(tt) > rA + rB) return false;
-    }
-  }
-  return true;
+    const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+    const float rA = ha[i1] * AbsR[i2][j] + ha[i2] * AbsR[i1][j];
+    const float rB = hb[j1] * AbsR[i][j2] + hb[j2] * AbsR[i][j1];
+    const float tt = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+    return std::fabs(tt) > rA + rB;
+  };
+  return !(parts(0, 0) || parts(0, 1) || parts(0, 2) || parts(1, 0) || parts(1, 1) || parts(1, 2) || parts(2, 0) ||
+           parts(2, 1) || parts(2, 2));
 }
 
 void PhysicsWorld::StepContacts() {
