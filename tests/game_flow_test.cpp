@@ -15,12 +15,14 @@
 #include "platform/media/UI.h"
 #include "platform/outside/MemorySettingsStore.h"
 #include "presentation/CameraController.h"
+#include "presentation/NumberSpacing.h"
 #include "presentation/UIFrameController.h"
 #include "rings/DragDrop.h"
 #include "test_support/GameFixture.h"
 #include "test_support/GameInvariants.h"
 #include "test_support/Near.h"
 #include "test_support/FrameCap.h"
+#include "test_support/Autoplay.h"
 
 using namespace hh;
 using namespace hh::test;
@@ -727,4 +729,48 @@ TEST_F(GameFlowTest, BadLevelFilesGiveOneMessageAndKeepProgress) {
     EXPECT_EQ(store().GetInt("ShowingLevelDataCount"), 9);
     EXPECT_EQ(store().GetInt("CoinCount"), 77);
   }
+}
+
+// The boats' numbers are spaced again only when something they depend on changes; at every moment
+// of a level they stand where spacing them afresh puts them: through the walk, the sailing, a new
+// window shape and the next level. Level 23 has two boats in one column, so a number is lowered.
+TEST_F(GameFlowTest, BoatNumbersStandWhereSpacingThemAfreshPutsThem) {
+  Boot({{"LevelDataCount", 23}, {"ShowingLevelDataCount", 23}});
+  Camera& camera = *world().mainCamera();
+  const auto heights = [&] {
+    std::vector<float> out;
+    for (const HexagonScript* h : board().Hexagons)
+      if (h->HexagonTextOfNumber) out.push_back(h->HexagonTextOfNumber->object->placement.offset.y);
+    return out;
+  };
+  bool lowered = false;
+  const auto expectFresh = [&](const std::string& when) {
+    const std::vector<float> kept = heights();
+    for (float y : kept) lowered = lowered || y < NumberSpacing::kNumberHeight;
+    host->scene->numberSpacing->Space(camera);
+    EXPECT_EQ(kept, heights()) << when;
+  };
+  expectFresh("on the start screen");
+  ASSERT_TRUE(driver->Click("Play"));
+  driver->Frames(1);
+  const auto plan = FindWinningThrows(*host->scene);
+  ASSERT_TRUE(plan);
+  for (const RingThrow& t : *plan) {
+    driver->Throw(t.ring, t.tile);
+    expectFresh("after ring " + std::to_string(t.ring) + " landed");
+  }
+  // The window changes shape twice on the way (a tall phone, a wide desktop window), then goes back.
+  const float shapes[] = {9.0f / 16.0f, 9.0f / 19.5f, 16.0f / 9.0f};
+  int frame = 0;
+  for (; Screen() != 3 && Screen() != 4; ++frame) {
+    ASSERT_LT(frame, 60 * 60) << "the level never ended: has game time stopped?";
+    if (frame % 150 == 0) camera.viewAspect = shapes[(frame / 150) % 3];
+    driver->Frames(1);
+    if (frame % 7 == 0) expectFresh("frame " + std::to_string(frame));
+  }
+  ASSERT_EQ(Screen(), 3);
+  EXPECT_TRUE(lowered) << "level 23 no longer lowers a number; pick a level that does";
+  ASSERT_TRUE(driver->Click("NextLevel"));
+  driver->Frames(2);
+  expectFresh("after the next level is built");
 }

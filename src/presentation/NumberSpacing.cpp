@@ -1,6 +1,7 @@
 #include "presentation/NumberSpacing.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "board/HexagonController.h"
@@ -61,8 +62,50 @@ void NumberSpacing::Space(const Camera& camera) {
   eye.SetPosition(now);
 }
 
+void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
+  in.numbers.clear();
+  in.pictures.clear();
+  in.texts.clear();
+  const Vec3 eye = camera.object->placement.position();
+  const Vec3 look = camera.object->placement.forward();
+  in.numbers.insert(in.numbers.end(), {startHeight, sunkHeight, eye.x, eye.z, look.x, look.y, look.z, camera.fieldOfView,
+                                       camera.screenWidth, camera.screenHeight, camera.viewAspect});
+  in.pictures.push_back(board);
+  if (!board) return;
+  for (const HexagonScript* h : board->Hexagons) {
+    if (!h->HexagonTextOfNumber || !h->CounterImage) continue;
+    // Any other tile's number stands at the one height; only the kind is needed to know that.
+    in.numbers.push_back(static_cast<float>(h->ThisHexagonType));
+    if (!IsBoat(h->ThisHexagonType)) continue;
+    const TextLabel& number = *h->HexagonTextOfNumber;
+    const FlatPicture& badge = *h->CounterImage;
+    // The tile sorts the boats; the number and its badge hang from the tile's visual, which moves
+    // with a sailing or sinking boat.
+    const Vec3 tile = h->placement().position();
+    in.numbers.insert(in.numbers.end(), {tile.x, tile.y, tile.z});
+    for (const Placement* p : {number.object->placement.parent(), badge.object->placement.parent()}) {
+      if (!p) continue;
+      const Placement::WorldPose& pose = p->worldPose();
+      in.numbers.insert(in.numbers.end(), {pose.position.x, pose.position.y, pose.position.z, pose.rotation.w,
+                                           pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.scale.x,
+                                           pose.scale.y, pose.scale.z});
+    }
+    in.numbers.insert(in.numbers.end(), {number.size, badge.size.x, badge.size.y});
+    in.numbers.push_back(number.object->shownInTree() ? 1.0f : 0.0f);
+    in.numbers.push_back(badge.object->shownInTree() ? 1.0f : 0.0f);
+    in.pictures.push_back(badge.sprite);
+    in.texts.push_back(number.text);
+  }
+}
+
 void NumberSpacing::EveryFrame() {
-  if (const Camera* camera = world().mainCamera()) Space(*camera);
+  const Camera* camera = world().mainCamera();
+  if (!camera) return;
+  InputsNow(*camera, inputsNow);
+  if (spaced && inputsNow == spacedFor) return;
+  Space(*camera);
+  std::swap(spacedFor, inputsNow);
+  spaced = true;
 }
 
 }  // namespace hh
