@@ -718,23 +718,34 @@ TEST(Sound, WavHeaderDescribesTheSamples) {
 
 // The mixer follows the scene's two sources: the level's music plays on its channel, the music
 // toggle stops it, and a throw sounds on the effects channel. Runs on SDL's silent audio driver.
-TEST(AudioOutput, ChannelsFollowTheSoundManagersSources) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+// A started game whose sound goes through the mixer, on SDL's silent audio driver.
+class AudioOutput : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    ASSERT_TRUE(player.Open(error)) << error;
+    player.Follow(*host.world);
+    driver.Start();
+  }
+  // Pumps the mixer until every clip asked for is made; false after about 15 s.
+  bool Settle() {
+    for (int i = 0; i < 3000 && !player.ready(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      player.Pump();
+    }
+    return player.ready();
+  }
   GameHost host;
-  GameDriver driver(host);
+  GameDriver driver{host};
   AudioPlayer player;
-  std::string error;
-  ASSERT_TRUE(player.Open(error)) << error;
-  player.Follow(*host.world);
   SoundManager& sound = *host.scene->soundManager;
-  driver.Start();
+};
+
+TEST_F(AudioOutput, ChannelsFollowTheSoundManagersSources) {
   ASSERT_TRUE(sound.BGM->isPlaying()) << "the level build starts its music";
   EXPECT_FALSE(player.IsSounding(sound.BGM)) << "nothing sounds before the clips exist";
-  for (int i = 0; i < 3000 && !player.ready(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    player.Pump();
-  }
-  ASSERT_TRUE(player.ready());
+  ASSERT_TRUE(Settle());
   EXPECT_TRUE(player.IsSounding(sound.BGM)) << "music that waited for its clip starts when it is made";
   EXPECT_FALSE(player.IsSounding(sound.SFX));
 
@@ -756,30 +767,14 @@ TEST(AudioOutput, ChannelsFollowTheSoundManagersSources) {
 
 // Only the track that plays is kept: the level's music is made when asked for, and a change of
 // track lets the old one go once the new one sounds. The effects are made once and stay.
-TEST(AudioOutput, KeepsOnlyTheTrackThatPlays) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  GameHost host;
-  GameDriver driver(host);
-  AudioPlayer player;
-  std::string error;
-  ASSERT_TRUE(player.Open(error)) << error;
-  player.Follow(*host.world);
-  SoundManager& sound = *host.scene->soundManager;
-  driver.Start();
-  auto settle = [&] {
-    for (int i = 0; i < 3000 && !player.ready(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      player.Pump();
-    }
-    return player.ready();
-  };
+TEST_F(AudioOutput, KeepsOnlyTheTrackThatPlays) {
   auto music = [&] {
     std::vector<std::string> held;
     for (const std::string& name : player.HeldClips())
       if (name.rfind("music_", 0) == 0) held.push_back(name);
     return held;
   };
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(Settle());
   ASSERT_NE(sound.BGM->clip, nullptr);
   const std::string first = sound.BGM->clip->name;
   EXPECT_EQ(music(), std::vector<std::string>{first});
@@ -790,7 +785,7 @@ TEST(AudioOutput, KeepsOnlyTheTrackThatPlays) {
   const int last = first == "music_0" ? 2 : 0;
   sound.ChangeBGMMusic(other);
   sound.ChangeBGMMusic(last);
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(music(), std::vector<std::string>{"music_" + std::to_string(last)});
   EXPECT_TRUE(player.IsSounding(sound.BGM));
   EXPECT_EQ(player.HeldClips().size(), 7u);
