@@ -248,6 +248,175 @@ bool MoveWithinFirstPolygon(dtPathCorridor& corridor, const float* npos, const d
   return true;
 }
 
+// The polygon of a reference on the tile `tile` (the one tile of our surfaces), or null when the
+// reference names another tile or no polygon of it.
+const dtPoly* PolyOn(const dtNavMesh& mesh, const dtMeshTile& tile, unsigned int tileIndex, dtPolyRef ref) {
+  if (mesh.decodePolyIdTile(ref) != tileIndex || mesh.decodePolyIdSalt(ref) != tile.salt) return nullptr;
+  const unsigned int ip = mesh.decodePolyIdPoly(ref);
+  if (!tile.header || ip >= static_cast<unsigned int>(tile.header->polyCount)) return nullptr;
+  const dtPoly* poly = &tile.polys[ip];
+  return poly->getType() == DT_POLYTYPE_GROUND ? poly : nullptr;
+}
+
+// The point of a polygon nearest to p on the ground plane, as the query's closest point on the polygon's
+// boundary gives it: p itself when it lies inside (the same crossing test), else the query's answer.
+bool NearestInPolygon(const dtNavMeshQuery& query, const dtMeshTile& tile, const dtPoly& poly, dtPolyRef ref,
+                      const float* p, float* out) {
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  const int nv = poly.vertCount;
+  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile.verts[poly.verts[i] * 3]);
+  if (dtPointInPolygon(p, verts, nv)) {
+    dtVcopy(out, p);
+    return true;
+  }
+  return dtStatusSucceed(query.closestPointOnPolyBoundary(ref, p, out));
+}
+
+// The corners found so far, as the query's straight path fills them in.
+struct CornerList {
+  float* verts;
+  unsigned char* flags;
+  dtPolyRef* polys;
+  int most;
+  int n = 0;
+  // Adds a corner, or updates the last one when it stands on the same spot; true when the list is full
+  // or has reached the end of the path.
+  bool Add(const float* pos, unsigned char flag, dtPolyRef ref) {
+    if (n > 0 && dtVequal(&verts[(n - 1) * 3], pos)) {
+      flags[n - 1] = flag;
+      polys[n - 1] = ref;
+      return false;
+    }
+    dtVcopy(&verts[n * 3], pos);
+    flags[n] = flag;
+    polys[n] = ref;
+    ++n;
+    return n >= most || flag == DT_STRAIGHTPATH_END;
+  }
+};
+
+// The corners the corridor's own search finds (its straight path from the position to the target
+// along its polygons, at most `most` corners, then the first ones within a centimetre of the position
+// dropped), with the same arithmetic in the same order, for less: the start and the end are taken as
+// they stand when they lie inside their polygons (the search's nearest point on the boundary is then
+// the point itself), the portals between polygons are read straight from the tile (each once), and
+// the checks that cannot fail on our surfaces are left out. Returns -1 (nothing decided) where our
+// surfaces never go (a polygon of another tile or not on the ground, a link across tiles, polygons
+// that do not touch, a position that is not finite): the corridor's own search then answers.
+int CorridorCorners(const dtPathCorridor& corridor, const dtNavMesh& mesh, const dtNavMeshQuery& query, float* verts,
+                    unsigned char* flags, dtPolyRef* polys, int most) {
+  const float* pos = corridor.getPos();
+  const float* target = corridor.getTarget();
+  const dtPolyRef* path = corridor.getPath();
+  const int npath = corridor.getPathCount();
+  if (npath <= 0 || npath > kCorridorMost || !path[0] || most <= 0 || !dtVisfinite(pos) || !dtVisfinite(target))
+    return -1;
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* first = nullptr;
+  if (dtStatusFailed(mesh.getTileAndPolyByRef(path[0], &tile, &first))) return -1;
+  const unsigned int tileIndex = mesh.decodePolyIdTile(path[0]);
+  const dtPoly* last = PolyOn(mesh, *tile, tileIndex, path[npath - 1]);
+  if (!last || first->getType() != DT_POLYTYPE_GROUND) return -1;
+  float start[3], end[3];
+  if (!NearestInPolygon(query, *tile, *first, path[0], pos, start) ||
+      !NearestInPolygon(query, *tile, *last, path[npath - 1], target, end))
+    return -1;
+
+  CornerList list{verts, flags, polys, most};
+  bool done = list.Add(start, DT_STRAIGHTPATH_START, path[0]);
+  if (!done && npath > 1) {
+    // The portals between polygon i and i + 1, read once each as the funnel first reaches them.
+    float portals[kCorridorMost * 6];
+    int known = 0;
+    const auto portal = [&](int i) -> const float* {
+      while (known <= i) {
+        const dtPoly* from = PolyOn(mesh, *tile, tileIndex, path[known]);
+        const dtPolyRef to = path[known + 1];
+        if (!from || !PolyOn(mesh, *tile, tileIndex, to)) return nullptr;
+        const dtLink* link = nullptr;
+        for (unsigned int k = from->firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
+          if (tile->links[k].ref == to) {
+            link = &tile->links[k];
+            break;
+          }
+        if (!link || link->side != 0xff) return nullptr;
+        dtVcopy(&portals[known * 6], &tile->verts[from->verts[link->edge] * 3]);
+        dtVcopy(&portals[known * 6 + 3], &tile->verts[from->verts[(link->edge + 1) % from->vertCount] * 3]);
+        ++known;
+      }
+      return &portals[i * 6];
+    };
+    float apex[3], funnelLeft[3], funnelRight[3];
+    dtVcopy(apex, start);
+    dtVcopy(funnelLeft, apex);
+    dtVcopy(funnelRight, apex);
+    int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    dtPolyRef leftRef = path[0], rightRef = path[0];
+    for (int i = 0; i < npath && !done; ++i) {
+      const float* left = end;
+      const float* right = end;
+      if (i + 1 < npath) {
+        const float* lr = portal(i);
+        if (!lr) return -1;
+        left = lr;
+        right = lr + 3;
+        // Starting right at the first portal: on to the next.
+        if (i == 0) {
+          float t;
+          if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
+        }
+      }
+      const dtPolyRef next = i + 1 < npath ? path[i + 1] : 0;
+      if (dtTriArea2D(apex, funnelRight, right) <= 0.0f) {
+        if (dtVequal(apex, funnelRight) || dtTriArea2D(apex, funnelLeft, right) > 0.0f) {
+          dtVcopy(funnelRight, right);
+          rightRef = next;
+          rightIndex = i;
+        } else {
+          // The left side is the next corner; the funnel starts again from it.
+          dtVcopy(apex, funnelLeft);
+          apexIndex = leftIndex;
+          done = list.Add(apex, leftRef ? 0 : DT_STRAIGHTPATH_END, leftRef);
+          dtVcopy(funnelLeft, apex);
+          dtVcopy(funnelRight, apex);
+          leftIndex = rightIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+      if (dtTriArea2D(apex, funnelLeft, left) >= 0.0f) {
+        if (dtVequal(apex, funnelLeft) || dtTriArea2D(apex, funnelRight, left) < 0.0f) {
+          dtVcopy(funnelLeft, left);
+          leftRef = next;
+          leftIndex = i;
+        } else {
+          dtVcopy(apex, funnelRight);
+          apexIndex = rightIndex;
+          done = list.Add(apex, rightRef ? 0 : DT_STRAIGHTPATH_END, rightRef);
+          dtVcopy(funnelLeft, apex);
+          dtVcopy(funnelRight, apex);
+          leftIndex = rightIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+    }
+  }
+  if (!done) list.Add(end, DT_STRAIGHTPATH_END, 0);
+
+  // Corners within a centimetre of the position are dropped from the front.
+  int n = list.n;
+  while (n > 0 && dtVdist2DSqr(&verts[0], pos) <= dtSqr(0.01f)) {
+    --n;
+    if (n) {
+      std::memmove(flags, flags + 1, sizeof(unsigned char) * static_cast<size_t>(n));
+      std::memmove(polys, polys + 1, sizeof(dtPolyRef) * static_cast<size_t>(n));
+      std::memmove(verts, verts + 3, sizeof(float) * 3 * static_cast<size_t>(n));
+    }
+  }
+  return n;
+}
+
 // floorf(v) as an int, for the grid's cell numbers.
 int Floor(float v) {
   const int i = static_cast<int>(v);
@@ -378,8 +547,11 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
     dtCrowdAgent* ag = agents[i];
     if (!Walking(ag) || !FollowsPath(ag)) continue;
     const dtQueryFilter* filter = filterOf(ag);
-    ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
-                                            DT_CROWDAGENT_MAX_CORNERS, query, filter);
+    ag->ncorners = CorridorCorners(ag->corridor, mesh, *query, ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                   DT_CROWDAGENT_MAX_CORNERS);
+    if (ag->ncorners < 0)
+      ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                              DT_CROWDAGENT_MAX_CORNERS, query, filter);
     if ((ag->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag->ncorners > 0) {
       const float* target = &ag->cornerVerts[dtMin(1, ag->ncorners - 1) * 3];
       if (!ShortcutKeepsCorridor(ag->corridor, target, ag->params.pathOptimizationRange, mesh, filter))
