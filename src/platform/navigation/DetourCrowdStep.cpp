@@ -104,33 +104,34 @@ int AddNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int n, int most) {
   } else {
     int i = 0;
     while (i < n && dist > neis[i].dist) ++i;
-    const int moved = dtMin(n - i, most - (i + 1));
-    if (moved > 0) std::memmove(&neis[i + 1], &neis[i], sizeof(dtCrowdNeighbour) * static_cast<size_t>(moved));
+    for (int k = dtMin(n, most - 1); k > i; --k) neis[k] = neis[k - 1];
     at = &neis[i];
   }
-  std::memset(at, 0, sizeof *at);
   at->idx = idx;
   at->dist = dist;
   return dtMin(n + 1, most);
 }
 
-// Agents of `list` (indices into it) within `range` of ag on the ground and overlapping it in height,
-// taken from `ids` in their order (the agents the proximity grid files under the cells searched).
+// True when `other` is a neighbour of ag: another agent within ag's query range on the ground and
+// overlapping it in height; `distSqr` is then its squared distance on the ground.
+bool NeighbourDistance(const dtCrowdAgent* ag, const dtCrowdAgent* other, float& distSqr) {
+  if (other == ag) return false;
+  float diff[3];
+  dtVsub(diff, ag->npos, other->npos);
+  if (std::fabs(diff[1]) >= (ag->params.height + other->params.height) / 2.0f) return false;
+  diff[1] = 0;
+  distSqr = dtVlenSqr(diff);
+  return !(distSqr > dtSqr(ag->params.collisionQueryRange));
+}
+
+// Agents of `list` (indices into it) that are neighbours of ag, taken from `ids` in their order (the
+// agents the proximity grid files under the cells searched).
 int Neighbours(const dtCrowdAgent* ag, dtCrowdAgent* const* list, const unsigned short* ids, int nids,
                dtCrowdNeighbour* out) {
-  const float* pos = ag->npos;
-  const float range = ag->params.collisionQueryRange;
   int n = 0;
   for (int i = 0; i < nids; ++i) {
-    const dtCrowdAgent* other = list[ids[i]];
-    if (other == ag) continue;
-    float diff[3];
-    dtVsub(diff, pos, other->npos);
-    if (std::fabs(diff[1]) >= (ag->params.height + other->params.height) / 2.0f) continue;
-    diff[1] = 0;
-    const float distSqr = dtVlenSqr(diff);
-    if (distSqr > dtSqr(range)) continue;
-    n = AddNeighbour(ids[i], distSqr, out, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    float distSqr;
+    if (NeighbourDistance(ag, list[ids[i]], distSqr)) n = AddNeighbour(ids[i], distSqr, out, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
   }
   return n;
 }
@@ -517,27 +518,36 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
       const int x0 = Floor((pos[0] - range) * inv), z0 = Floor((pos[2] - range) * inv);
       const int x1 = Floor((pos[0] + range) * inv), z1 = Floor((pos[2] + range) * inv);
       // An agent comes at the first cell searched that it is filed under; within a cell, the last
-      // filed (the highest index) first.
+      // filed (the highest index) first. Only the agents that pass the neighbour test are put in
+      // that order (the order of the others cannot matter), then offered as neighbours in it.
       const int width = x1 - x0 + 1;
       int keys[kFewAgents];
+      float dists[kFewAgents];
       for (int j = n - 1; j >= 0; --j) {
         const Cells& c = cells_[static_cast<size_t>(j)];
         if (c.x1 < x0 || c.x0 > x1 || c.z1 < z0 || c.z0 > z1) continue;
+        float dist;
+        if (!NeighbourDistance(ag, agents[j], dist)) continue;
         const int key = (std::max(c.z0, z0) - z0) * width + (std::max(c.x0, x0) - x0);
         int at = nids;
         while (at > 0 && keys[at - 1] > key) {
           keys[at] = keys[at - 1];
           ids[at] = ids[at - 1];
+          dists[at] = dists[at - 1];
           --at;
         }
         keys[at] = key;
         ids[at] = static_cast<unsigned short>(j);
+        dists[at] = dist;
         ++nids;
       }
+      int nneis = 0;
+      for (int k = 0; k < nids; ++k) nneis = AddNeighbour(ids[k], dists[k], ag->neis, nneis, DT_CROWDAGENT_MAX_NEIGHBOURS);
+      ag->nneis = nneis;
     } else {
       nids = grid->queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
+      ag->nneis = Neighbours(ag, agents, ids, nids, ag->neis);
     }
-    ag->nneis = Neighbours(ag, agents, ids, nids, ag->neis);
     for (int j = 0; j < ag->nneis; ++j) ag->neis[j].idx = static_cast<int>(agents[ag->neis[j].idx] - base);
   }
 
