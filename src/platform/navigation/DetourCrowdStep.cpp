@@ -426,7 +426,7 @@ int Floor(float v) {
 
 }  // namespace
 
-DetourCrowdStep::DetourCrowdStep(int maxAgents) {
+DetourCrowdStep::DetourCrowdStep(int maxAgents) : maxAgents_(maxAgents) {
   avoidance_ = dtAllocObstacleAvoidanceQuery();
   // As many neighbours and wall pieces as the crowd's own query takes.
   avoidance_->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
@@ -434,6 +434,71 @@ DetourCrowdStep::DetourCrowdStep(int maxAgents) {
 }
 
 DetourCrowdStep::~DetourCrowdStep() { dtFreeObstacleAvoidanceQuery(avoidance_); }
+
+bool DetourCrowdStep::File(int n) {
+  // The crowd's grid holds at most four cells' worth of filings per agent, and its cells' numbers
+  // are kept in 16 bits: within those, ours files exactly what it would.
+  Filing& f = filing_;
+  int x0 = cells_[0].x0, z0 = cells_[0].z0, x1 = cells_[0].x1, z1 = cells_[0].z1;
+  long items = 0;
+  for (int i = 0; i < n; ++i) {
+    const Cells& c = cells_[static_cast<size_t>(i)];
+    x0 = std::min(x0, c.x0);
+    z0 = std::min(z0, c.z0);
+    x1 = std::max(x1, c.x1);
+    z1 = std::max(z1, c.z1);
+    items += static_cast<long>(c.x1 - c.x0 + 1) * (c.z1 - c.z0 + 1);
+  }
+  if (x0 < -32768 || z0 < -32768 || x1 > 32767 || z1 > 32767 || items > 4L * maxAgents_ ||
+      static_cast<long>(x1 - x0 + 1) * (z1 - z0 + 1) > kFilingCellsMost)
+    return false;
+  f.x0 = x0;
+  f.z0 = z0;
+  f.width = x1 - x0 + 1;
+  f.height = z1 - z0 + 1;
+  const size_t cellCount = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+  f.start.assign(cellCount + 1, 0);
+  for (int i = 0; i < n; ++i) {
+    const Cells& c = cells_[static_cast<size_t>(i)];
+    for (int z = c.z0; z <= c.z1; ++z)
+      for (int x = c.x0; x <= c.x1; ++x) ++f.start[static_cast<size_t>((z - z0) * f.width + (x - x0)) + 1];
+  }
+  for (size_t k = 0; k < cellCount; ++k) f.start[k + 1] += f.start[k];
+  f.items.resize(static_cast<size_t>(items));
+  f.fill.assign(f.start.begin(), f.start.end() - 1);
+  for (int i = 0; i < n; ++i) {
+    const Cells& c = cells_[static_cast<size_t>(i)];
+    for (int z = c.z0; z <= c.z1; ++z)
+      for (int x = c.x0; x <= c.x1; ++x)
+        f.items[static_cast<size_t>(f.fill[static_cast<size_t>((z - z0) * f.width + (x - x0))]++)] =
+            static_cast<unsigned short>(i);
+  }
+  if (f.seen.size() < static_cast<size_t>(n)) f.seen.assign(static_cast<size_t>(n), 0);
+  return true;
+}
+
+int DetourCrowdStep::Search(int x0, int z0, int x1, int z1, unsigned short* ids, int most) {
+  // As the grid's search: cell by cell, rows then columns; in each cell the last filed first; each
+  // agent once; at most `most`.
+  Filing& f = filing_;
+  if (++f.stamp == 0) {
+    std::fill(f.seen.begin(), f.seen.end(), 0u);
+    f.stamp = 1;
+  }
+  int n = 0;
+  for (int z = std::max(z0, f.z0); z <= std::min(z1, f.z0 + f.height - 1); ++z)
+    for (int x = std::max(x0, f.x0); x <= std::min(x1, f.x0 + f.width - 1); ++x) {
+      const size_t cell = static_cast<size_t>((z - f.z0) * f.width + (x - f.x0));
+      for (int k = f.start[cell + 1] - 1; k >= f.start[cell]; --k) {
+        const unsigned short id = f.items[static_cast<size_t>(k)];
+        if (f.seen[id] == f.stamp) continue;
+        if (n >= most) return n;
+        f.seen[id] = f.stamp;
+        ids[n++] = id;
+      }
+    }
+  return n;
+}
 
 bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
   dtCrowdAgent* const base = crowd.getEditableAgent(0);
@@ -483,16 +548,17 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
   // first, each once, at most kGridQueryMost of them. With few agents, a look at each agent's cells
   // lists the same agents in the same order for less work than filling and searching the grid.
   const bool fewAgents = n <= kFewAgents;
-  if (fewAgents) {
-    const float inv = 1.0f / grid->getCellSize();
-    cells_.resize(list_.size());
-    for (int i = 0; i < n; ++i) {
-      const float* p = agents[i]->npos;
-      const float r = agents[i]->params.radius;
-      cells_[static_cast<size_t>(i)] = {Floor((p[0] - r) * inv), Floor((p[2] - r) * inv), Floor((p[0] + r) * inv),
-                                        Floor((p[2] + r) * inv)};
-    }
-  } else {
+  const float inv = 1.0f / grid->getCellSize();
+  cells_.resize(list_.size());
+  for (int i = 0; i < n; ++i) {
+    const float* p = agents[i]->npos;
+    const float r = agents[i]->params.radius;
+    cells_[static_cast<size_t>(i)] = {Floor((p[0] - r) * inv), Floor((p[2] - r) * inv), Floor((p[0] + r) * inv),
+                                      Floor((p[2] + r) * inv)};
+  }
+  // With more agents, our own filing of them under the same cells, searched in the grid's order.
+  const bool filed = !fewAgents && File(n);
+  if (!fewAgents && !filed) {
     grid->clear();
     for (int i = 0; i < n; ++i) {
       const float* p = agents[i]->npos;
@@ -514,7 +580,6 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
     const float range = ag->params.collisionQueryRange;
     int nids = 0;
     if (fewAgents) {
-      const float inv = 1.0f / grid->getCellSize();
       const int x0 = Floor((pos[0] - range) * inv), z0 = Floor((pos[2] - range) * inv);
       const int x1 = Floor((pos[0] + range) * inv), z1 = Floor((pos[2] + range) * inv);
       // An agent comes at the first cell searched that it is filed under; within a cell, the last
@@ -545,7 +610,11 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
       for (int k = 0; k < nids; ++k) nneis = AddNeighbour(ids[k], dists[k], ag->neis, nneis, DT_CROWDAGENT_MAX_NEIGHBOURS);
       ag->nneis = nneis;
     } else {
-      nids = grid->queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
+      if (filed)
+        nids = Search(Floor((pos[0] - range) * inv), Floor((pos[2] - range) * inv), Floor((pos[0] + range) * inv),
+                      Floor((pos[2] + range) * inv), ids, kGridQueryMost);
+      else
+        nids = grid->queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
       ag->nneis = Neighbours(ag, agents, ids, nids, ag->neis);
     }
     for (int j = 0; j < ag->nneis; ++j) ag->neis[j].idx = static_cast<int>(agents[ag->neis[j].idx] - base);

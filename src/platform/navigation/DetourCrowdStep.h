@@ -38,6 +38,25 @@ class DetourCrowdStep {
   };
   std::vector<Cells> cells_;
   std::vector<dtPolyRef> scratch_;
+  // With more than a few agents, our own filing of them under the grid's cells (the cells of the
+  // box around them all, each with its agents in the order filed), searched as the grid searches.
+  struct Filing {
+    int x0 = 0, z0 = 0, width = 0, height = 0;
+    std::vector<int> start;  // each cell's first filing, and one past the last cell's last
+    std::vector<int> fill;
+    std::vector<unsigned short> items;
+    std::vector<unsigned> seen;  // the search in which each agent was last listed
+    unsigned stamp = 0;
+  };
+  static constexpr long kFilingCellsMost = 1 << 16;
+  // Files the first n listed agents under their cells; false (nothing filed) when the crowd's grid
+  // could file them otherwise (more filings than it holds, cells beyond its numbers) or the box of
+  // cells is too large.
+  bool File(int n);
+  // The filed agents under the cells x0..x1, z0..z1 in the grid's order, at most `most`.
+  int Search(int x0, int z0, int x1, int z1, unsigned short* ids, int most);
+  int maxAgents_;
+  Filing filing_;
 };
 
 }  // namespace hh
