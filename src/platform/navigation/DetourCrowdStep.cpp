@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <cstring>
+#include <memory>
 
 namespace hh {
 namespace {
@@ -418,6 +420,249 @@ int CorridorCorners(const dtPathCorridor& corridor, const dtNavMesh& mesh, const
   return n;
 }
 
+}  // namespace
+
+// The velocity an agent takes to keep clear of its neighbours and of the walls near it: the crowd's
+// obstacle avoidance query with adaptive sampling (a pattern of candidate velocities around the
+// desired one, each given a penalty for straying from the desired and current velocities, for the
+// side it passes its neighbours on and for how soon it would hit something; the least penalty wins),
+// with the same arithmetic in the same order. What does not depend on the candidate (each
+// neighbour's offset and clearance, each wall's direction and offset, the pattern's turn) is worked
+// out once per agent or once for all instead of once per candidate.
+class DetourCrowdStep::Avoidance {
+ public:
+  explicit Avoidance(const dtObstacleAvoidanceParams& params) : params_(params) {
+    nd_ = dtClamp(static_cast<int>(params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS);
+    nr_ = dtClamp(static_cast<int>(params.adaptiveRings), 1, DT_MAX_PATTERN_RINGS);
+    depth_ = static_cast<int>(params.adaptiveDepth);
+    const float pi = 3.14159265f;
+    da_ = (1.0f / static_cast<float>(nd_)) * pi * 2;
+    ca_ = std::cos(da_);
+    sa_ = std::sin(da_);
+    ch_ = std::cos(da_ * 0.5f);
+    sh_ = std::sin(da_ * 0.5f);
+    invHorizTime_ = 1.0f / params.horizTime;
+  }
+  bool Same(const dtObstacleAvoidanceParams& p) const { return std::memcmp(&p, &params_, sizeof p) == 0; }
+
+  void Reset() { ncircles_ = nsegments_ = 0; }
+  void AddCircle(const float* pos, float rad, const float* vel, const float* dvel) {
+    if (ncircles_ >= kCirclesMost) return;
+    Circle& c = circles_[ncircles_++];
+    dtVcopy(c.p, pos);
+    c.rad = rad;
+    dtVcopy(c.vel, vel);
+    dtVcopy(c.dvel, dvel);
+  }
+  void AddSegment(const float* p, const float* q) {
+    if (nsegments_ >= kSegmentsMost) return;
+    Segment& s = segments_[nsegments_++];
+    dtVcopy(s.p, p);
+    dtVcopy(s.q, q);
+  }
+
+  void Sample(const float* pos, float rad, float vmax, const float* vel, const float* dvel, float* nvel) {
+    Prepare(pos, rad, dvel);
+    vmax_ = vmax;
+    invVmax_ = vmax > 0 ? 1.0f / vmax : FLT_MAX;
+    dtVset(nvel, 0, 0, 0);
+
+    // The pattern, turned to the desired velocity: the zero velocity, then rings of nd points, the
+    // outer ring first, every other ring turned half a step.
+    float pat[(DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1) * 2];
+    int npat = 0;
+    float ddir[6];
+    dtVcopy(ddir, dvel);
+    if (const float d = std::sqrt(ddir[0] * ddir[0] + ddir[2] * ddir[2]); d != 0) {
+      const float inv = 1.0f / d;
+      ddir[0] *= inv;
+      ddir[2] *= inv;
+    }
+    ddir[3] = ddir[0] * ch_ - ddir[2] * sh_;
+    ddir[5] = ddir[0] * sh_ + ddir[2] * ch_;
+    ddir[4] = ddir[1];
+    pat[npat * 2 + 0] = 0;
+    pat[npat * 2 + 1] = 0;
+    ++npat;
+    for (int j = 0; j < nr_; ++j) {
+      const float r = static_cast<float>(nr_ - j) / static_cast<float>(nr_);
+      pat[npat * 2 + 0] = ddir[(j % 2) * 3] * r;
+      pat[npat * 2 + 1] = ddir[(j % 2) * 3 + 2] * r;
+      float* last1 = pat + npat * 2;
+      float* last2 = last1;
+      ++npat;
+      for (int i = 1; i < nd_ - 1; i += 2) {
+        pat[npat * 2 + 0] = last1[0] * ca_ + last1[1] * sa_;
+        pat[npat * 2 + 1] = -last1[0] * sa_ + last1[1] * ca_;
+        pat[npat * 2 + 2] = last2[0] * ca_ - last2[1] * sa_;
+        pat[npat * 2 + 3] = last2[0] * sa_ + last2[1] * ca_;
+        last1 = pat + npat * 2;
+        last2 = last1 + 2;
+        npat += 2;
+      }
+      if ((nd_ & 1) == 0) {
+        pat[npat * 2 + 2] = last2[0] * ca_ - last2[1] * sa_;
+        pat[npat * 2 + 3] = last2[0] * sa_ + last2[1] * ca_;
+        ++npat;
+      }
+    }
+
+    float cr = vmax * (1.0f - params_.velBias);
+    float res[3];
+    dtVset(res, dvel[0] * params_.velBias, 0, dvel[2] * params_.velBias);
+    for (int k = 0; k < depth_; ++k) {
+      float minPenalty = FLT_MAX;
+      float bvel[3];
+      dtVset(bvel, 0, 0, 0);
+      for (int i = 0; i < npat; ++i) {
+        float vcand[3];
+        vcand[0] = res[0] + pat[i * 2 + 0] * cr;
+        vcand[1] = 0;
+        vcand[2] = res[2] + pat[i * 2 + 1] * cr;
+        if (dtSqr(vcand[0]) + dtSqr(vcand[2]) > dtSqr(vmax + 0.001f)) continue;
+        const float penalty = Penalty(vcand, vel, dvel, minPenalty);
+        if (penalty < minPenalty) {
+          minPenalty = penalty;
+          dtVcopy(bvel, vcand);
+        }
+      }
+      dtVcopy(res, bvel);
+      cr *= 0.5f;
+    }
+    dtVcopy(nvel, res);
+  }
+
+ private:
+  // As many neighbours and wall pieces as the crowd's own query takes (as many as an agent keeps).
+  static constexpr int kCirclesMost = DT_CROWDAGENT_MAX_NEIGHBOURS;
+  static constexpr int kSegmentsMost = 8;
+  struct Circle {
+    float p[3], vel[3], dvel[3], rad;
+    float dp[3], np[3];  // direction to it, and across that to the side to pass it on
+    float sx, sz, c;     // offset from the agent on the ground, and its squared distance less the clearance squared
+  };
+  struct Segment {
+    float p[3], q[3];
+    bool touch;         // the agent is within a centimetre of it
+    float nx, nz;       // across it (for a touching one)
+    float vx, vz;       // along it
+    float wx, wz;       // from its start to the agent
+    float vw;           // the cross product of the two
+  };
+
+  void Prepare(const float* pos, float rad, const float* dvel) {
+    const float orig[3] = {0, 0, 0};
+    for (int i = 0; i < ncircles_; ++i) {
+      Circle& cir = circles_[i];
+      float dv[3];
+      dtVsub(cir.dp, cir.p, pos);
+      dtVnormalize(cir.dp);
+      dtVsub(dv, cir.dvel, dvel);
+      const float a = dtTriArea2D(orig, cir.dp, dv);
+      if (a < 0.01f) {
+        cir.np[0] = -cir.dp[2];
+        cir.np[2] = cir.dp[0];
+      } else {
+        cir.np[0] = cir.dp[2];
+        cir.np[2] = -cir.dp[0];
+      }
+      // The sweep of the agent against this circle: its offset and clearance do not change with the
+      // candidate.
+      cir.sx = cir.p[0] - pos[0];
+      cir.sz = cir.p[2] - pos[2];
+      const float r = rad + cir.rad;
+      cir.c = (cir.sx * cir.sx + cir.sz * cir.sz) - r * r;
+    }
+    for (int i = 0; i < nsegments_; ++i) {
+      Segment& seg = segments_[i];
+      float t;
+      seg.touch = dtDistancePtSegSqr2D(pos, seg.p, seg.q, t) < dtSqr(0.01f);
+      seg.vx = seg.q[0] - seg.p[0];
+      seg.vz = seg.q[2] - seg.p[2];
+      seg.nx = -seg.vz;
+      seg.nz = seg.vx;
+      seg.wx = pos[0] - seg.p[0];
+      seg.wz = pos[2] - seg.p[2];
+      seg.vw = seg.vz * seg.wx - seg.vx * seg.wz;
+    }
+  }
+
+  // The candidate's penalty, or minPenalty when it cannot beat it.
+  float Penalty(const float* vcand, const float* vel, const float* dvel, float minPenalty) const {
+    const float vpen = params_.weightDesVel * (dtVdist2D(vcand, dvel) * invVmax_);
+    const float vcpen = params_.weightCurVel * (dtVdist2D(vcand, vel) * invVmax_);
+    // The time of impact below which the penalty cannot beat minPenalty.
+    const float minPen = minPenalty - vpen - vcpen;
+    const float tThreshold = (params_.weightToi / minPen - 0.1f) * params_.horizTime;
+    if (tThreshold - params_.horizTime > -FLT_EPSILON) return minPenalty;
+
+    float tmin = params_.horizTime;
+    float side = 0;
+    int nside = 0;
+    // Relative to each neighbour, as both would move (each taking half the turn).
+    const float ux = vcand[0] * 2 - vel[0], uz = vcand[2] * 2 - vel[2];
+    for (int i = 0; i < ncircles_; ++i) {
+      const Circle& cir = circles_[i];
+      const float vabx = ux - cir.vel[0], vabz = uz - cir.vel[2];
+      side += dtClamp(dtMin((cir.dp[0] * vabx + cir.dp[2] * vabz) * 0.5f + 0.5f, (cir.np[0] * vabx + cir.np[2] * vabz) * 2),
+                      0.0f, 1.0f);
+      ++nside;
+      float a = vabx * vabx + vabz * vabz;
+      if (a < 0.0001f) continue;  // not moving
+      const float b = vabx * cir.sx + vabz * cir.sz;
+      const float d = b * b - a * cir.c;
+      if (d < 0.0f) continue;  // no intersection
+      a = 1.0f / a;
+      const float rd = std::sqrt(d);
+      float htmin = (b - rd) * a;
+      const float htmax = (b + rd) * a;
+      // Overlapping already: avoid more.
+      if (htmin < 0.0f && htmax > 0.0f) htmin = -htmin * 0.5f;
+      if (htmin >= 0.0f && htmin < tmin) {
+        tmin = htmin;
+        if (tmin < tThreshold) return minPenalty;
+      }
+    }
+    for (int i = 0; i < nsegments_; ++i) {
+      const Segment& seg = segments_[i];
+      float htmin = 0;
+      if (seg.touch) {
+        // Right at the wall: moving away from it is free, towards it an immediate hit.
+        if (seg.nx * vcand[0] + seg.nz * vcand[2] < 0.0f) continue;
+        htmin = 0.0f;
+      } else {
+        float d = vcand[2] * seg.vx - vcand[0] * seg.vz;
+        if (std::fabs(d) < 1e-6f) continue;
+        d = 1.0f / d;
+        htmin = seg.vw * d;
+        if (htmin < 0 || htmin > 1) continue;
+        const float sPos = (vcand[2] * seg.wx - vcand[0] * seg.wz) * d;
+        if (sPos < 0 || sPos > 1) continue;
+      }
+      // Avoid less when facing walls.
+      htmin *= 2.0f;
+      if (htmin < tmin) {
+        tmin = htmin;
+        if (tmin < tThreshold) return minPenalty;
+      }
+    }
+    if (nside) side /= static_cast<float>(nside);
+    const float spen = params_.weightSide * side;
+    const float tpen = params_.weightToi * (1.0f / (0.1f + tmin * invHorizTime_));
+    return vpen + vcpen + spen + tpen;
+  }
+
+  dtObstacleAvoidanceParams params_;
+  int nd_, nr_, depth_;
+  float da_, ca_, sa_, ch_, sh_, invHorizTime_;
+  float vmax_ = 0, invVmax_ = 0;
+  Circle circles_[kCirclesMost];
+  Segment segments_[kSegmentsMost];
+  int ncircles_ = 0, nsegments_ = 0;
+};
+
+namespace {
+
 // floorf(v) as an int, for the grid's cell numbers.
 int Floor(float v) {
   const int i = static_cast<int>(v);
@@ -427,13 +672,10 @@ int Floor(float v) {
 }  // namespace
 
 DetourCrowdStep::DetourCrowdStep(int maxAgents) : maxAgents_(maxAgents) {
-  avoidance_ = dtAllocObstacleAvoidanceQuery();
-  // As many neighbours and wall pieces as the crowd's own query takes.
-  avoidance_->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
   list_.reserve(static_cast<size_t>(maxAgents));
 }
 
-DetourCrowdStep::~DetourCrowdStep() { dtFreeObstacleAvoidanceQuery(avoidance_); }
+DetourCrowdStep::~DetourCrowdStep() = default;
 
 bool DetourCrowdStep::File(int n) {
   // The crowd's grid holds at most four cells' worth of filings per agent, and its cells' numbers
@@ -693,18 +935,20 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
       dtVcopy(ag->nvel, ag->dvel);
       continue;
     }
-    avoidance_->reset();
+    const dtObstacleAvoidanceParams* params = crowd.getObstacleAvoidanceParams(ag->params.obstacleAvoidanceType);
+    if (!ownAvoidance_ || !ownAvoidance_->Same(*params)) ownAvoidance_ = std::make_unique<Avoidance>(*params);
+    Avoidance& avoid = *ownAvoidance_;
+    avoid.Reset();
     for (int j = 0; j < ag->nneis; ++j) {
       const dtCrowdAgent* nei = base + ag->neis[j].idx;
-      avoidance_->addCircle(nei->npos, nei->params.radius, nei->vel, nei->dvel);
+      avoid.AddCircle(nei->npos, nei->params.radius, nei->vel, nei->dvel);
     }
     for (int j = 0; j < ag->boundary.getSegmentCount(); ++j) {
       const float* s = ag->boundary.getSegment(j);
       if (dtTriArea2D(ag->npos, s, s + 3) < 0.0f) continue;
-      avoidance_->addSegment(s, s + 3);
+      avoid.AddSegment(s, s + 3);
     }
-    avoidance_->sampleVelocityAdaptive(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel, ag->nvel,
-                                       crowd.getObstacleAvoidanceParams(ag->params.obstacleAvoidanceType), nullptr);
+    avoid.Sample(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel, ag->nvel);
   }
 
   for (int i = 0; i < n; ++i)

@@ -12,6 +12,7 @@
 #include <DetourCrowd.h>
 #include <DetourObstacleAvoidance.h>
 
+#include <memory>
 #include <vector>
 
 namespace hh {
@@ -30,7 +31,8 @@ class DetourCrowdStep {
   int AgentCount() const { return static_cast<int>(list_.size()); }
 
  private:
-  dtObstacleAvoidanceQuery* avoidance_ = nullptr;
+  class Avoidance;
+  std::unique_ptr<Avoidance> ownAvoidance_;
   std::vector<dtCrowdAgent*> list_;
   // The grid cells each listed agent is filed under.
   struct Cells {
