@@ -206,12 +206,26 @@ bool ShortcutKeepsCorridor(const dtPathCorridor& corridor, const float* next, fl
 
 // The height of a polygon whose corners all lie at one height and whose detail has no inner points,
 // else 0 (also for a polygon at height 0, where the sign of a zero could differ).
-float FlatHeight(const dtMeshTile& tile, const dtPoly& poly, const float* verts) {
+float FlatHeight(const dtMeshTile& tile, const dtPoly& poly) {
   if (!tile.detailMeshes || tile.detailMeshes[&poly - tile.polys].vertCount != 0) return 0.0f;
-  const float y = verts[1];
+  const float y = tile.verts[poly.verts[0] * 3 + 1];
   for (int i = 1; i < poly.vertCount; ++i)
-    if (std::memcmp(&verts[i * 3 + 1], &y, sizeof y) != 0) return 0.0f;
+    if (std::memcmp(&tile.verts[poly.verts[i] * 3 + 1], &y, sizeof y) != 0) return 0.0f;
   return y;
+}
+
+// Whether pt lies inside the polygon on the ground plane: the crossing test of dtPointInPolygon, with
+// the same arithmetic, on the polygon's corners where the tile keeps them (no copy, no call).
+bool InsidePolygon(const float* pt, const dtMeshTile& tile, const dtPoly& poly) {
+  bool c = false;
+  const int nv = poly.vertCount;
+  for (int i = 0, j = nv - 1; i < nv; j = i++) {
+    const float* vi = &tile.verts[poly.verts[i] * 3];
+    const float* vj = &tile.verts[poly.verts[j] * 3];
+    if (((vi[2] > pt[2]) != (vj[2] > pt[2])) && (pt[0] < (vj[0] - vi[0]) * (pt[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+      c = !c;
+  }
+  return c;
 }
 
 // The corridor's move to `npos` when npos lies inside the corridor's first polygon and that polygon
@@ -226,10 +240,7 @@ bool MoveWithinFirstPolygon(dtPathCorridor& corridor, const float* npos, const d
   const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
   mesh.getTileAndPolyByRefUnsafe(path[0], &tile, &poly);
-  float verts[DT_VERTS_PER_POLYGON * 3];
-  const int nv = poly->vertCount;
-  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-  if (!dtPointInPolygon(npos, verts, nv)) return false;
+  if (!InsidePolygon(npos, *tile, *poly)) return false;
   for (int i = 1; i < npath; ++i)
     if (path[i] == path[0]) return false;
   float result[3];
@@ -237,7 +248,7 @@ bool MoveWithinFirstPolygon(dtPathCorridor& corridor, const float* npos, const d
   float h = corridor.getPos()[1];
   // On a flat polygon (every corner at one height, no inner points) the surface's height anywhere
   // inside it is that height: the height query interpolates between corners of the same height.
-  if (const float flat = FlatHeight(*tile, *poly, verts); flat != 0.0f)
+  if (const float flat = FlatHeight(*tile, *poly); flat != 0.0f)
     h = flat;
   else
     query.getPolyHeight(path[0], result, &h);
@@ -265,10 +276,7 @@ const dtPoly* PolyOn(const dtNavMesh& mesh, const dtMeshTile& tile, unsigned int
 // boundary gives it: p itself when it lies inside (the same crossing test), else the query's answer.
 bool NearestInPolygon(const dtNavMeshQuery& query, const dtMeshTile& tile, const dtPoly& poly, dtPolyRef ref,
                       const float* p, float* out) {
-  float verts[DT_VERTS_PER_POLYGON * 3];
-  const int nv = poly.vertCount;
-  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile.verts[poly.verts[i] * 3]);
-  if (dtPointInPolygon(p, verts, nv)) {
+  if (InsidePolygon(p, tile, poly)) {
     dtVcopy(out, p);
     return true;
   }
@@ -663,11 +671,7 @@ class DetourCrowdStep::Avoidance {
 
 namespace {
 
-// floorf(v) as an int, for the grid's cell numbers.
-int Floor(float v) {
-  const int i = static_cast<int>(v);
-  return v < static_cast<float>(i) ? i - 1 : i;
-}
+int Floor(float v) { return GridCell(v); }
 
 }  // namespace
 

@@ -17,6 +17,12 @@
 
 namespace hh {
 
+// floorf(v) as an int, for the crowd's grid cell numbers (v within the range of an int).
+inline int GridCell(float v) {
+  const int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 class DetourCrowdStep {
  public:
   explicit DetourCrowdStep(int maxAgents);
