@@ -46,14 +46,18 @@ void NumberSpacing::Space(const Camera& camera) {
     LabelBox boxes[2];
     for (;;) {
       SetHeight(*boat, height);
+      // A hidden number keeps its height and places no box; a height that is not clear where the
+      // camera starts is given up for the next one down, whatever the sunk camera sees.
+      if (!shown) break;
+      const bool lowest = height - kStep < kLowestBoatNumber;
       bool clear = true;
-      for (int k = 0; k < 2; ++k) {
+      for (int k = 0; k < 2 && (clear || lowest); ++k) {
         eye.SetPosition({now.x, heights[k], now.z});
         boxes[k] = NumberBox(camera, *boat->HexagonTextOfNumber, boat->CounterImage);
         clear = clear && std::none_of(placed[k].begin(), placed[k].end(),
                                       [&](const LabelBox& b) { return b.Overlaps(boxes[k]); });
       }
-      if (clear || !shown || height - kStep < kLowestBoatNumber) break;
+      if (clear || lowest) break;
       height -= kStep;
     }
     if (shown)
