@@ -609,12 +609,11 @@ class DetourCrowdStep::Avoidance {
     int nside = 0;
     // Relative to each neighbour, as both would move (each taking half the turn).
     const float ux = vcand[0] * 2 - vel[0], uz = vcand[2] * 2 - vel[2];
+    // The side each neighbour is passed on is summed below, once the candidate is known to count: a
+    // candidate that ends early (minPenalty) never uses the sum.
     for (int i = 0; i < ncircles_; ++i) {
       const Circle& cir = circles_[i];
       const float vabx = ux - cir.vel[0], vabz = uz - cir.vel[2];
-      side += dtClamp(dtMin((cir.dp[0] * vabx + cir.dp[2] * vabz) * 0.5f + 0.5f, (cir.np[0] * vabx + cir.np[2] * vabz) * 2),
-                      0.0f, 1.0f);
-      ++nside;
       float a = vabx * vabx + vabz * vabz;
       if (a < 0.0001f) continue;  // not moving
       const float b = vabx * cir.sx + vabz * cir.sz;
@@ -653,6 +652,13 @@ class DetourCrowdStep::Avoidance {
         tmin = htmin;
         if (tmin < tThreshold) return minPenalty;
       }
+    }
+    for (int i = 0; i < ncircles_; ++i) {
+      const Circle& cir = circles_[i];
+      const float vabx = ux - cir.vel[0], vabz = uz - cir.vel[2];
+      side += dtClamp(dtMin((cir.dp[0] * vabx + cir.dp[2] * vabz) * 0.5f + 0.5f, (cir.np[0] * vabx + cir.np[2] * vabz) * 2),
+                      0.0f, 1.0f);
+      ++nside;
     }
     if (nside) side /= static_cast<float>(nside);
     const float spen = params_.weightSide * side;
