@@ -53,7 +53,11 @@ void NumberSpacing::Space(const Camera& camera) {
       bool clear = true;
       for (int k = 0; k < 2 && (clear || lowest); ++k) {
         eye.SetPosition({now.x, heights[k], now.z});
-        boxes[k] = NumberBox(camera, *boat->HexagonTextOfNumber, boat->CounterImage);
+        {
+          // Nothing moves while the box is worked out: each pose is checked once.
+          const Placement::ReadOnlyScope still;
+          boxes[k] = NumberBox(camera, *boat->HexagonTextOfNumber, boat->CounterImage);
+        }
         clear = clear && std::none_of(placed[k].begin(), placed[k].end(),
                                       [&](const LabelBox& b) { return b.Overlaps(boxes[k]); });
       }
@@ -67,6 +71,8 @@ void NumberSpacing::Space(const Camera& camera) {
 }
 
 void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
+  // Nothing moves while the inputs are read: each pose is checked once.
+  const Placement::ReadOnlyScope still;
   in.numbers.clear();
   in.pictures.clear();
   in.texts.clear();
