@@ -17,7 +17,8 @@
 namespace hh {
 
 namespace {
-constexpr float kStep = 0.05f;
+// A boat's number goes down in small steps; a count moves over its top in larger ones.
+constexpr float kStep = 0.05f, kCountStep = 0.1f;
 
 // Puts a tile's number (and its badge) `step` steps from where it stands by itself: a boat's
 // number lower towards the boat; any other tile's forward (towards the camera) or back over its
@@ -27,13 +28,19 @@ bool PlaceNumber(HexagonScript& tile, int step) {
   const bool boat = IsBoat(tile.ThisHexagonType);
   // A boat's number only goes down; another tile's forward and back in turn: 0, +1, -1, +2, -2...
   const int along = boat ? step : (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));
-  const float by = kStep * static_cast<float>(along);
+  const float by = (boat ? kStep : kCountStep) * static_cast<float>(along);
   const Vec3 offset = boat ? Vec3(0, NumberSpacing::kNumberHeight - by, 0) : Vec3(0, NumberSpacing::kNumberHeight, -by);
   if (boat ? offset.y < NumberSpacing::kLowestNumber : std::abs(by) > NumberSpacing::kFurthestOverTop + 1e-4f)
     return false;
   for (Placement* p : {&tile.HexagonTextOfNumber->object->placement, &tile.CounterImage->object->placement})
     p->offset = offset;
   return true;
+}
+
+// A boat that sails away or sinks has left: its number keeps the place it had, and the numbers in
+// front of it no longer give way to it.
+bool Leaving(const HexagonScript& tile) {
+  return IsBoat(tile.ThisHexagonType) && (tile.BoatMoveSequence || tile.IsTheBroken);
 }
 
 // The promotion bubble's panel while it shows, else null.
@@ -51,7 +58,7 @@ void NumberSpacing::Space(const Camera& camera) {
   if (!board) return;
   std::vector<HexagonScript*> shown;
   for (HexagonScript* h : board->Hexagons) {
-    if (!h->HexagonTextOfNumber || !h->CounterImage) continue;
+    if (!h->HexagonTextOfNumber || !h->CounterImage || Leaving(*h)) continue;
     PlaceNumber(*h, 0);  // a hidden number waits where it stands by itself
     if (h->HexagonTextOfNumber->object->shownInTree()) shown.push_back(h);
   }
@@ -78,11 +85,8 @@ void NumberSpacing::Space(const Camera& camera) {
       }
       if (clear) break;
     }
-    // A number with no clear place stays at the last it tried (its boxes were measured there). A
-    // boat that sails away or sinks leaves: the numbers in front of it stay where they are.
-    const bool leaving = IsBoat(tile->ThisHexagonType) && (tile->BoatMoveSequence || tile->IsTheBroken);
-    if (!leaving)
-      for (int k = 0; k < 2; ++k) placed[k].push_back(boxes[k]);
+    // A number with no clear place stays at the last it tried (its boxes were measured there).
+    for (int k = 0; k < 2; ++k) placed[k].push_back(boxes[k]);
   }
   eye.SetPosition(now);
 }
@@ -91,6 +95,7 @@ void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
   in.numbers.clear();
   in.pictures.clear();
   in.texts.clear();
+  const Placement::ReadOnlyScope still;  // the tiles' poses are read, nothing moves
   const Vec3 eye = camera.object->placement.position();
   const Vec3 look = camera.object->placement.forward();
   in.numbers.insert(in.numbers.end(), {startHeight, sunkHeight, eye.x, eye.z, look.x, look.y, look.z, camera.fieldOfView,
@@ -102,18 +107,22 @@ void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
   if (bubble) in.numbers.insert(in.numbers.end(), {bubble->position.x, bubble->position.y, bubble->size.x, bubble->size.y});
   for (const HexagonScript* h : board->Hexagons) {
     if (!h->HexagonTextOfNumber || !h->CounterImage) continue;
-    // A hidden number stands at the one height; only that it is hidden is needed to know that.
-    const bool shown = h->HexagonTextOfNumber->object->shownInTree();
-    in.numbers.push_back(shown ? 1.0f : 0.0f);
+    // A hidden number stands at the one height and a leaving boat's where it was; only that is
+    // needed to know that.
+    const bool leaving = Leaving(*h), shown = !leaving && h->HexagonTextOfNumber->object->shownInTree();
+    in.numbers.push_back(leaving ? 2.0f : shown ? 1.0f : 0.0f);
     if (!shown) continue;
     const TextLabel& number = *h->HexagonTextOfNumber;
     const FlatPicture& badge = *h->CounterImage;
-    // The tile sorts the boats; the number and its badge hang from the tile's visual, which moves
-    // with a sailing or sinking boat.
+    // The tile sorts the numbers; the number and its badge hang from the tile's visual, which a
+    // boat turns and moves (a ground tile's visual stands still on its tile, which does not turn).
     const Vec3 tile = h->placement().position();
     in.numbers.insert(in.numbers.end(), {tile.x, tile.y, tile.z});
-    for (const Placement* p : {number.object->placement.parent(), badge.object->placement.parent()}) {
-      if (!p) continue;
+    const Placement* numberParent = number.object->placement.parent();
+    const Placement* badgeParent = badge.object->placement.parent();
+    const bool boat = IsBoat(h->ThisHexagonType);
+    for (const Placement* p : {numberParent, badgeParent == numberParent ? nullptr : badgeParent}) {
+      if (!p || !boat) continue;
       const Placement::WorldPose& pose = p->worldPose();
       in.numbers.insert(in.numbers.end(), {pose.position.x, pose.position.y, pose.position.z, pose.rotation.w,
                                            pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.scale.x,
@@ -121,7 +130,6 @@ void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
     }
     in.numbers.insert(in.numbers.end(), {number.size, badge.size.x, badge.size.y});
     in.numbers.push_back(badge.object->shownInTree() ? 1.0f : 0.0f);
-    in.numbers.push_back(h->BoatMoveSequence || h->IsTheBroken ? 1.0f : 0.0f);
     in.pictures.push_back(badge.sprite);
     in.texts.push_back(number.text);
   }
