@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "board/HexagonController.h"
@@ -37,19 +36,7 @@ bool PlaceNumber(HexagonScript& tile, int step) {
   return true;
 }
 
-// A boat that sails away or sinks has left: its number keeps the place it had, and the numbers in
-// front of it no longer give way to it.
-bool Leaving(const HexagonScript& tile) {
-  return IsBoat(tile.ThisHexagonType) && (tile.BoatMoveSequence || tile.IsTheBroken);
-}
-
-// The promotion bubble's panel while it shows, else null.
-const ScreenRect* ShownBubble(const UIManager* ui) {
-  if (!ui || !ui->HexagonPromotionLabel) return nullptr;
-  const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent();
-  if (!panel || !panel->object->shownInTree()) return nullptr;
-  return panel->object->Find<ScreenRect>();
-}
+const ScreenRect* ShownBubble(const UIManager* ui) { return ui ? ui->ShownPromotionPanel() : nullptr; }
 }  // namespace
 
 NumberSpacing::NumberSpacing(SceneObject* owner) : Component(owner) { wantsEveryFrame = true; }
@@ -58,7 +45,8 @@ void NumberSpacing::Space(const Camera& camera) {
   if (!board) return;
   std::vector<HexagonScript*> shown;
   for (HexagonScript* h : board->Hexagons) {
-    if (!h->HexagonTextOfNumber || !h->CounterImage || Leaving(*h)) continue;
+    // A leaving boat's number keeps the place it had.
+    if (!h->HexagonTextOfNumber || !h->CounterImage || h->IsLeavingBoat()) continue;
     PlaceNumber(*h, 0);  // a hidden number waits where it stands by itself
     if (h->HexagonTextOfNumber->object->shownInTree()) shown.push_back(h);
   }
@@ -95,10 +83,7 @@ void NumberSpacing::Space(const Camera& camera) {
   eye.SetPosition(now);
 }
 
-void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
-  in.numbers.clear();
-  in.pictures.clear();
-  in.texts.clear();
+void NumberSpacing::InputsNow(const Camera& camera, FrameInputs& in) const {
   const Placement::ReadOnlyScope still;  // the tiles' poses are read, nothing moves
   const Vec3 eye = camera.object->placement.position();
   const Vec3 look = camera.object->placement.forward();
@@ -113,7 +98,7 @@ void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
     if (!h->HexagonTextOfNumber || !h->CounterImage) continue;
     // A hidden number stands at the one height and a leaving boat's where it was; only that is
     // needed to know that.
-    const bool leaving = Leaving(*h), shown = !leaving && h->HexagonTextOfNumber->object->shownInTree();
+    const bool leaving = h->IsLeavingBoat(), shown = !leaving && h->HexagonTextOfNumber->object->shownInTree();
     in.numbers.push_back(leaving ? 2.0f : shown ? 1.0f : 0.0f);
     if (!shown) continue;
     const TextLabel& number = *h->HexagonTextOfNumber;
@@ -142,11 +127,10 @@ void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
 void NumberSpacing::EveryFrame() {
   const Camera* camera = world().mainCamera();
   if (!camera) return;
-  InputsNow(*camera, inputsNow);
-  if (spaced && inputsNow == spacedFor) return;
+  InputsNow(*camera, watch.Now());
+  if (!watch.Changed()) return;
   Space(*camera);
-  std::swap(spacedFor, inputsNow);
-  spaced = true;
+  watch.Done();
 }
 
 }  // namespace hh

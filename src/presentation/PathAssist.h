@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/media/Render.h"
+#include "presentation/InputsWatch.h"
 
 namespace hh {
 
@@ -63,9 +64,15 @@ class PathAssist : public Component {
   // The screen boxes of the labels a sum keeps clear of, for the camera where it is now.
   std::vector<LabelBox> OtherLabels(const Camera& camera) const;
 
+  // Places the sums again only when something they depend on has changed since the last frame.
   void EveryFrame() override;
 
  private:
+  // What the sums' places depend on: the camera's lens, window and place over the island, every
+  // shown number and its badge where they are, the bases, the bubble, and each sum's value. Equal
+  // from frame to frame while nothing moves or changes.
+  void InputsNow(const Camera& camera, FrameInputs& in) const;
+  InputsWatch watch;
   void HideAll();
   Vec3 SumAnchor(const Camera& camera, const HexagonScript& boat, const std::string& text, int place) const;
 };
