@@ -677,7 +677,6 @@ class DetourCrowdStep::Avoidance {
 
 namespace {
 
-int Floor(float v) { return GridCell(v); }
 
 }  // namespace
 
@@ -805,8 +804,8 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
   for (int i = 0; i < n; ++i) {
     const float* p = agents[i]->npos;
     const float r = agents[i]->params.radius;
-    cells_[static_cast<size_t>(i)] = {Floor((p[0] - r) * inv), Floor((p[2] - r) * inv), Floor((p[0] + r) * inv),
-                                      Floor((p[2] + r) * inv)};
+    cells_[static_cast<size_t>(i)] = {GridCell((p[0] - r) * inv), GridCell((p[2] - r) * inv), GridCell((p[0] + r) * inv),
+                                      GridCell((p[2] + r) * inv)};
   }
   // With more agents, our own filing of them under the same cells, searched in the grid's order.
   const bool filed = !fewAgents && File(n);
@@ -832,8 +831,8 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
     const float range = ag->params.collisionQueryRange;
     int nids = 0;
     if (fewAgents) {
-      const int x0 = Floor((pos[0] - range) * inv), z0 = Floor((pos[2] - range) * inv);
-      const int x1 = Floor((pos[0] + range) * inv), z1 = Floor((pos[2] + range) * inv);
+      const int x0 = GridCell((pos[0] - range) * inv), z0 = GridCell((pos[2] - range) * inv);
+      const int x1 = GridCell((pos[0] + range) * inv), z1 = GridCell((pos[2] + range) * inv);
       // An agent comes at the first cell searched that it is filed under; within a cell, the last
       // filed (the highest index) first. Only the agents that pass the neighbour test are put in
       // that order (the order of the others cannot matter), then offered as neighbours in it.
@@ -863,8 +862,8 @@ bool DetourCrowdStep::Step(dtCrowd& crowd, float dt) {
       ag->nneis = nneis;
     } else {
       if (filed)
-        nids = Search(Floor((pos[0] - range) * inv), Floor((pos[2] - range) * inv), Floor((pos[0] + range) * inv),
-                      Floor((pos[2] + range) * inv), ids, kGridQueryMost);
+        nids = Search(GridCell((pos[0] - range) * inv), GridCell((pos[2] - range) * inv), GridCell((pos[0] + range) * inv),
+                      GridCell((pos[2] + range) * inv), ids, kGridQueryMost);
       else
         nids = grid->queryItems(pos[0] - range, pos[2] - range, pos[0] + range, pos[2] + range, ids, kGridQueryMost);
       ag->nneis = Neighbours(ag, agents, ids, nids, ag->neis);

@@ -1,10 +1,13 @@
 #pragma once
 // One step of a Detour crowd walked by our own loop over the crowd's parts (corridors, local
-// boundaries, proximity grid, avoidance sampling), in the order and with the arithmetic of the crowd's
-// own update, so every agent ends the step on the same bits. It leaves out what cannot matter on our
-// surfaces: the checks that the agents' polygons still exist (the surface never changes under its
-// agents: a rebuild takes every agent off and puts it back), the links between polygons that are not
-// shared edges (our meshes have none), and the loops over the crowd's unused slots.
+// boundaries, path queue), in the order and with the arithmetic of the crowd's own update, so every
+// agent ends the step on the same bits. Three parts are our own copies with the same arithmetic:
+// the corridor's corners (its straight path), the neighbour lists (the proximity grid's order, from
+// our own filing of the agents under its cells) and the obstacle avoidance's adaptive sampling. It
+// leaves out what cannot matter on our surfaces: the checks that the agents' polygons still exist
+// (the surface never changes under its agents: a rebuild takes every agent off and puts it back),
+// the links between polygons that are not shared edges (our meshes have none), and the loops over
+// the crowd's unused slots.
 //
 // A step in which an agent still waits for its path (a destination set since the last step, or a
 // long path being searched) is left to the crowd's own update: Step then returns false and does
