@@ -7,10 +7,6 @@
 
 namespace hh::render {
 
-Program LitProgram(int pattern) {
-  return pattern == shaders::kPatternHighlight ? Program::HoverLight : Program::World;
-}
-
 namespace {
 // The lit vertex program with the figures' pivots.
 std::string LitVertex() {
@@ -34,11 +30,9 @@ ProgramSource SourceOf(Program which) {
       return {"sea", std::string("#define SEA\n") + LitVertex(),
               std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kSeaInputs +
                   shaders::kWaterFragment};
-    case Program::HoverLight:
-      return {"hover light", LitVertex(),
-              std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kHoverFragment};
     case Program::Flat:
-      return {"flat", shaders::kSpriteVertex, shaders::kFlatFragment};
+      return {"flat", shaders::kFlatVertex,
+              std::string(shaders::kCommonFunctions) + shaders::kHoverFragment + shaders::kFlatFragment};
   }
   return {"?", "", ""};
 }
@@ -72,6 +66,7 @@ ShaderProgram& Programs::UseFlat(Flat kind, const glm::mat4& viewProj, const Tex
   program.Use();
   program.Set("uKind", static_cast<int>(kind));
   program.Set("uViewProj", viewProj);
+  if (kind == Flat::HoverLight) program.Set("uModel", glm::mat4(1.0f));
   program.Set("uTexture", kPictureUnit);
   program.Set("uFont", kFontUnit);
   (letters ? *letters : Plain()).Bind(kFontUnit);
