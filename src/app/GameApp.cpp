@@ -1,5 +1,9 @@
 #include "app/GameApp.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -59,6 +63,13 @@ std::vector<WindowRect> UsableAreas() {
     if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
   }
   return areas;
+}
+
+// Hands the free pages inside the heap back to the system (the C library keeps them otherwise).
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 long ResidentPeakKiB() {
@@ -705,7 +716,12 @@ int GameApp::RunInteractive() {
       LogStartSteps();
     }
     // What the first frame did not need, a piece a frame after it.
-    if (firstShown && !preparedAll) preparedAll = !view_.PrepareAhead();
+    if (firstShown && !preparedAll) {
+      preparedAll = !view_.PrepareAhead();
+      if (preparedAll) GiveBackFreedMemory();
+    }
+    // The first frame's program compiles leave much of the heap free in pieces.
+    if (!firstShown) GiveBackFreedMemory();
     firstShown = true;
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;
