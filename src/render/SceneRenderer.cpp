@@ -168,7 +168,8 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   gpu[Model::Ring].Upload(meshData.ring);
   gpu[Model::Box].Upload(meshData.unitBox);
   gpu[Model::Figure].Upload(meshData.character);
-  gpu[Model::Water].Upload(WaterGrid(64.0f, 128));
+  // The sea's program reads only the grid's positions; its normals come from the swell.
+  gpu[Model::Water].UploadPositions(WaterGrid(64.0f, 128));
   quads_.Init();
   shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
