@@ -66,7 +66,6 @@ ShaderProgram& Programs::UseFlat(Flat kind, const glm::mat4& viewProj, const Tex
   program.Use();
   program.Set("uKind", static_cast<int>(kind));
   program.Set("uViewProj", viewProj);
-  if (kind == Flat::HoverLight) program.Set("uModel", glm::mat4(1.0f));
   program.Set("uTexture", kPictureUnit);
   program.Set("uFont", kFontUnit);
   (letters ? *letters : Plain()).Bind(kFontUnit);
