@@ -7,6 +7,14 @@
 
 namespace hh::render {
 
+HoverStrokes HoverSymbolStrokes(int symbol) {
+  const float r = 0.2f;
+  auto stroke = [r](glm::vec2 from, glm::vec2 to) { return glm::vec4(from * r, to * r); };
+  if (symbol == shaders::kSymbolCross)
+    return {stroke({-0.5f, -0.5f}, {0.5f, 0.5f}), stroke({-0.5f, 0.5f}, {0.5f, -0.5f})};
+  return {stroke({-0.55f, 0.02f}, {-0.16f, -0.4f}), stroke({-0.16f, -0.4f}, {0.6f, 0.48f})};
+}
+
 namespace {
 // The lit vertex program with the figures' pivots.
 std::string LitVertex() {
@@ -32,7 +40,7 @@ ProgramSource SourceOf(Program which) {
                   shaders::kWaterFragment};
     case Program::Flat:
       return {"flat", shaders::kFlatVertex,
-              std::string(shaders::kCommonFunctions) + shaders::kHoverFragment + shaders::kFlatFragment};
+              std::string(shaders::kHoverFragment) + shaders::kFlatFragment};
   }
   return {"?", "", ""};
 }

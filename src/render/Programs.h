@@ -28,6 +28,15 @@ constexpr int kProgramCount = 3;
 
 // What the flat program draws (its uKind): quads, or (HoverLight) the hover light's mesh.
 enum class Flat { Picture = 0, Letters = 1, Box = 2, HoverLight = 3 };
+// The two strokes of the hover light's symbol (shaders::kSymbolCheck, a tick, or kSymbolCross) on
+// the tile's top, each as its two ends (x, y and z, w): the tick and the cross the world's program
+// draws on a base (sdSymbol), at the hover light's size.
+struct HoverStrokes {
+  glm::vec4 a;
+  glm::vec4 b;
+};
+HoverStrokes HoverSymbolStrokes(int symbol);
+
 // The texture units the programs sample: pictures, letters, the shore map under the sea.
 constexpr int kPictureUnit = 0;
 constexpr int kFontUnit = 1;

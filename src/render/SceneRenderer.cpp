@@ -159,11 +159,11 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   gpu[Model::Base].Upload(meshData.baseTile);
   gpu[Model::Boat].Upload(meshData.boat);
   // The hover light is drawn alone by the flat program, in the quads' layout: its local position,
-  // and its normal's height in the texture coordinates (which tells its top from its walls).
+  // and in the colour that position and its normal's height (which tells its top from its walls).
   hoverLight_.clear();
   for (const uint32_t i : meshData.highlight.indices) {
     const MeshVertex& v = meshData.highlight.vertices[i];
-    hoverLight_.push_back({v.position, {v.normal.y, 0.0f}, glm::vec4(1.0f)});
+    hoverLight_.push_back({v.position, {0.0f, 0.0f}, glm::vec4(v.position, v.normal.y)});
   }
   gpu[Model::Ring].Upload(meshData.ring);
   gpu[Model::Box].Upload(meshData.unitBox);
@@ -526,7 +526,9 @@ void SceneRenderer::DrawTransparent() {
       ShaderProgram& program = programs_->UseFlat(Flat::HoverLight, viewProj_, nullptr, fontTexture_);
       program.Set("uModel", t.model);
       program.Set("uHoverTint", tint);
-      program.Set("uHoverSymbol", refuse ? shaders::kSymbolCross : shaders::kSymbolCheck);
+      const HoverStrokes strokes = HoverSymbolStrokes(refuse ? shaders::kSymbolCross : shaders::kSymbolCheck);
+      program.Set("uStrokeA", strokes.a);
+      program.Set("uStrokeB", strokes.b);
       program.Set("uTime", litTime_);
       quads_.Draw(hoverLight_);
       continue;

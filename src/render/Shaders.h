@@ -359,29 +359,37 @@ vec4 shadeSurface() {
 // The hover light on a tile's top: a glowing rim, a bright wash and a tick or a cross, so fits and
 // misfits differ by shape as well as by colour, and walls of light rising from its edges, which
 // show around the held ring. Light of its own: not shaded by the sun. Part of the flat program,
-// drawn alone with its colour and symbol (a tick or a cross) as uniforms; vUv.x is the height of
-// its normal.
+// drawn alone with its colour and its symbol's two strokes (HoverStrokes) as uniforms; its
+// vertex colour is the position on the tile (x, y, z) and the height of the normal (w).
 inline constexpr const char* kHoverFragment = R"(
-in vec2 vUv;
-in vec3 vLocal;
+in vec4 vColour;
 uniform float uTime;
 uniform vec4 uHoverTint;
-uniform int uHoverSymbol;
+uniform vec4 uStrokeA;  // the first stroke's ends
+uniform vec4 uStrokeB;  // the second's
+float sdStroke(vec2 p, vec2 a, vec2 b) {
+  vec2 pa = p - a;
+  vec2 ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h);
+}
 vec4 hoverLight() {
   vec4 inTint = uHoverTint;
+  vec3 vLocal = vColour.xyz;
   float pulse = 0.9 + 0.1 * sin(uTime * 6.0);
-  if (vUv.x <= 0.9) {
+  if (vColour.w <= 0.9) {
     // The walls of light: brightest at the top of the tile, fading upwards.
     float up = clamp((vLocal.y - 0.262) / 0.5, 0.0, 1.0);
     float wall = 1.0 - up * up;
     return vec4(mix(inTint.rgb, vec3(1.0), 0.1 * wall), clamp(inTint.a + 0.4, 0.0, 1.0) * wall * pulse);
   }
   vec2 p = vLocal.xz;
-  float edge = -sdHex(p, 0.47);
+  vec2 h = abs(p);
+  float edge = -(max(h.x, dot(h, vec2(0.5, 0.8660254))) - 0.47);
   float glow = 1.0 - smoothstep(0.0, 0.1, edge);
   float alpha = clamp(inTint.a + 0.25, 0.0, 1.0) * (0.7 + 0.3 * glow) * pulse;
   vec3 base = mix(inTint.rgb * 1.1, vec3(1.0), glow * 0.4);
-  float s = sdSymbol(uHoverSymbol, p, 0.2);
+  float s = min(sdStroke(p, uStrokeA.xy, uStrokeA.zw), sdStroke(p, uStrokeB.xy, uStrokeB.zw)) - 0.14 * 0.2;
   float rim = 1.0 - smoothstep(0.01, 0.03, s);
   float inside = 1.0 - smoothstep(-0.006, 0.006, s);
   base = mix(base, inTint.rgb * 0.5, rim);
@@ -458,7 +466,7 @@ void main() {
 
 // The flat program's vertices (QuadVertex): quads of world sprites and billboards, blob shadows,
 // screen pictures, letters and boxes, at their place; with uKind 3 the hover light's triangles,
-// placed by uModel (vLocal is then the position on the tile).
+// placed by uModel (their colour holds the position on the tile and the height of the normal).
 inline constexpr const char* kFlatVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -468,11 +476,9 @@ uniform mat4 uModel;
 uniform int uKind;
 out vec2 vUv;
 out vec4 vColour;
-out vec3 vLocal;
 void main() {
   vUv = aUv;
   vColour = aColour;
-  vLocal = aPos;
   gl_Position = uViewProj * (uKind == 3 ? uModel * vec4(aPos, 1.0) : vec4(aPos, 1.0));
 }
 )";
@@ -484,7 +490,7 @@ void main() {
 // unit 0 and the letters on unit 1, each always from a texture of one kind, so that a software
 // renderer compiles the program once for all of them; 3 the hover light (hoverLight above).
 inline constexpr const char* kFlatFragment = R"(
-in vec4 vColour;
+in vec2 vUv;
 uniform int uKind;
 uniform sampler2D uTexture;
 uniform sampler2D uFont;
