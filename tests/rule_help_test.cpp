@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "board/HexagonScript.h"
+#include "platform/media/Camera.h"
 #include "platform/outside/MemorySettingsStore.h"
+#include "presentation/LabelSpace.h"
 #include "presentation/PathAssist.h"
 #include "presentation/RuleHints.h"
 #include "presentation/UIFrameController.h"
@@ -185,6 +188,27 @@ TEST_F(RuleHelpTest, AssistOutlinesThePathAndCountsItsRings) {
   ASSERT_TRUE(driver->Throw(0, 22));
   driver->Frames(2);
   EXPECT_EQ(GreenSum()->text, "3 / 9");
+}
+
+// A ring on the path shows its count on the tile, right under where the sum stood: the sum moves
+// clear of it, in tall phone windows too.
+TEST_F(RuleHelpTest, TheSumKeepsClearOfTheCountsOfTheRingsOnTheIsland) {
+  BootAt(2, {{UIManager::kAssistKey, 1}});
+  ASSERT_TRUE(driver->Click("Play"));
+  driver->Frames(10);
+  ASSERT_TRUE(driver->Throw(0, 31));
+  driver->Frames(2);
+  ASSERT_EQ(GreenSum()->text, "6 / 9");
+  Camera& camera = *world().mainCamera();
+  const HexagonScript& tile = *board().Hexagons[31];
+  ASSERT_TRUE(tile.HexagonTextOfNumber->object->shownInTree());
+  for (float aspect : {9.0f / 16.0f, 9.0f / 19.5f, 3.0f / 4.0f}) {
+    camera.viewAspect = aspect;
+    driver->Frames(1);
+    const LabelBox sum = SumBox(camera, GreenSum()->placement().position(), GreenSum()->text, GreenSum()->size);
+    const LabelBox count = NumberBox(camera, *tile.HexagonTextOfNumber, tile.CounterImage);
+    EXPECT_FALSE(sum.Overlaps(count)) << "the sum covers the count of tile 31 in a window " << aspect << " wide";
+  }
 }
 
 TEST_F(RuleHelpTest, StoredAssistIsReadAndTurningItOffHidesIt) {

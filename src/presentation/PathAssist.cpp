@@ -58,8 +58,8 @@ void PathAssist::HideAll() {
 std::vector<LabelBox> PathAssist::OtherLabels(const Camera& camera) const {
   std::vector<LabelBox> out;
   if (board)
+    // Boats' and bases' numbers, and the count a ground tile shows once a ring is on it.
     for (const HexagonScript* h : board->Hexagons) {
-      if (!IsBase(h->ThisHexagonType) && !IsBoat(h->ThisHexagonType)) continue;
       const TextLabel* number = h->HexagonTextOfNumber;
       if (!number || number->text.empty() || !number->object->shownInTree()) continue;
       out.push_back(NumberBox(camera, *number, h->CounterImage));
@@ -103,9 +103,10 @@ void PathAssist::PlaceSums(const Camera& camera) {
   constexpr int kHeights = 4;
   float heights[kHeights];
   for (int k = 0; k < kHeights; ++k) heights[k] = from + (to - from) * static_cast<float>(k) / (kHeights - 1);
-  // What a place costs: leaving the view most, then covering a label, then hiding a base's symbol
-  // (the base itself still shows whose it is).
-  constexpr int kOutOfView = 100, kOnLabel = 10, kOnSymbol = 1;
+  // What a place costs: leaving the view most, then covering a label, then standing further from
+  // the boat's number (per ring of places out) or hiding a base's symbol (the base itself still
+  // shows whose it is).
+  constexpr int kOutOfView = 100, kOnLabel = 10, kFurther = 2, kOnSymbol = 1;
   std::vector<LabelBox> taken[kHeights], symbols[kHeights];
   for (int k = 0; k < kHeights; ++k) {
     eye.SetPosition({now.x, heights[k], now.z});
@@ -136,7 +137,7 @@ void PathAssist::PlaceSums(const Camera& camera) {
     for (int place = 0; place < kPlaceCount && fewest != 0; ++place) {
       eye.SetPosition({now.x, heights[0], now.z});
       const Vec3 at = SumAnchor(camera, *p.boat, label->text, place);
-      int faults = 0;
+      int faults = kFurther * (place / kSideCount);
       LabelBox boxes[kHeights];
       for (int k = 0; k < kHeights; ++k) {
         eye.SetPosition({now.x, heights[k], now.z});

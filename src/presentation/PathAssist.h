@@ -49,14 +49,14 @@ class PathAssist : public Component {
   float viewTop = 0;
 
   // The sides of its boat's number a sum may sit on, in the order they are tried: touching the
-  // number first, then one sum further out.
+  // number first, then one, two and three sums further out.
   enum class Side { Above, Left, Right, Below, AboveLeft, AboveRight };
   static constexpr int kSideCount = 6;
-  static constexpr int kPlaceCount = 2 * kSideCount;
+  static constexpr int kPlaceCount = 4 * kSideCount;
   // Where each sum goes, for the camera in its window now: beside its boat's number, on the first
   // place where, with the camera anywhere from its start height to where it has sunk, it stays in
-  // view below the top bar and covers no other label (numbers of boats and bases, sums placed before
-  // it, the promotion bubble); when no place is clear, the one that does least harm (hiding the
+  // view below the top bar and covers no other label (numbers of boats and bases, the counts of the
+  // tiles that hold a ring, sums placed before it, the promotion bubble); when no place is clear, the one that does least harm (hiding the
   // symbol over a base before covering a label, covering a label before leaving the view). Sets the
   // labels' places, texts and colours.
   void PlaceSums(const Camera& camera);
