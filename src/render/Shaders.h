@@ -170,7 +170,7 @@ vec3 cellular(vec2 p) {
   vec2 f = fract(p);
   float d1 = 8.0;
   float d2 = 8.0;
-  float id = 0.0;
+  vec2 nearest = vec2(0.0);  // the nearest point's cell; its id is worked out once, after the search
   for (int j = -1; j <= 1; j++) {
     for (int i = -1; i <= 1; i++) {
       vec2 g = vec2(float(i), float(j));
@@ -179,13 +179,13 @@ vec3 cellular(vec2 p) {
       if (d < d1) {
         d2 = d1;
         d1 = d;
-        id = hash12(n + g);
+        nearest = g;
       } else if (d < d2) {
         d2 = d;
       }
     }
   }
-  return vec3(d1, (d2 - d1) * 0.5, id);
+  return vec3(d1, (d2 - d1) * 0.5, hash12(n + nearest));
 }
 float sdSegment(vec2 p, vec2 a, vec2 b) {
   vec2 pa = p - a;
