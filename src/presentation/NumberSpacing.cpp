@@ -37,19 +37,7 @@ bool PlaceNumber(HexagonScript& tile, int step) {
   return true;
 }
 
-// A boat that sails away or sinks has left: its number keeps the place it had, and the numbers in
-// front of it no longer give way to it.
-bool Leaving(const HexagonScript& tile) {
-  return IsBoat(tile.ThisHexagonType) && (tile.BoatMoveSequence || tile.IsTheBroken);
-}
-
-// The promotion bubble's panel while it shows, else null.
-const ScreenRect* ShownBubble(const UIManager* ui) {
-  if (!ui || !ui->HexagonPromotionLabel) return nullptr;
-  const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent();
-  if (!panel || !panel->object->shownInTree()) return nullptr;
-  return panel->object->Find<ScreenRect>();
-}
+const ScreenRect* ShownBubble(const UIManager* ui) { return ui ? ui->ShownPromotionPanel() : nullptr; }
 }  // namespace
 
 NumberSpacing::NumberSpacing(SceneObject* owner) : Component(owner) { wantsEveryFrame = true; }
@@ -58,7 +46,8 @@ void NumberSpacing::Space(const Camera& camera) {
   if (!board) return;
   std::vector<HexagonScript*> shown;
   for (HexagonScript* h : board->Hexagons) {
-    if (!h->HexagonTextOfNumber || !h->CounterImage || Leaving(*h)) continue;
+    // A leaving boat's number keeps the place it had.
+    if (!h->HexagonTextOfNumber || !h->CounterImage || h->IsLeavingBoat()) continue;
     PlaceNumber(*h, 0);  // a hidden number waits where it stands by itself
     if (h->HexagonTextOfNumber->object->shownInTree()) shown.push_back(h);
   }
@@ -109,7 +98,7 @@ void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
     if (!h->HexagonTextOfNumber || !h->CounterImage) continue;
     // A hidden number stands at the one height and a leaving boat's where it was; only that is
     // needed to know that.
-    const bool leaving = Leaving(*h), shown = !leaving && h->HexagonTextOfNumber->object->shownInTree();
+    const bool leaving = h->IsLeavingBoat(), shown = !leaving && h->HexagonTextOfNumber->object->shownInTree();
     in.numbers.push_back(leaving ? 2.0f : shown ? 1.0f : 0.0f);
     if (!shown) continue;
     const TextLabel& number = *h->HexagonTextOfNumber;

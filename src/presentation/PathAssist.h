@@ -4,6 +4,7 @@
 // capacity, in the colour (the renderer adds the colour's symbol). It only reads the board and draws
 // with objects of its own; off, it shows nothing.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -63,9 +64,23 @@ class PathAssist : public Component {
   // The screen boxes of the labels a sum keeps clear of, for the camera where it is now.
   std::vector<LabelBox> OtherLabels(const Camera& camera) const;
 
+  // Places the sums again only when something they depend on has changed since the last frame.
   void EveryFrame() override;
 
  private:
+  // What the sums' places depend on: the camera's lens, window and place over the island, every
+  // shown number and its badge where they are, the bases, the bubble, and each sum's value. Equal
+  // from frame to frame while nothing moves or changes.
+  struct Inputs {
+    std::vector<float> numbers;
+    std::vector<const void*> pictures;
+    std::vector<std::string> texts;
+    bool operator==(const Inputs&) const = default;
+  };
+  void InputsNow(const Camera& camera, Inputs& in) const;
+  Inputs placedFor;
+  Inputs inputsNow;  // kept between frames so that its buffers are reused
+  bool placed = false;
   void HideAll();
   Vec3 SumAnchor(const Camera& camera, const HexagonScript& boat, const std::string& text, int place) const;
 };

@@ -473,12 +473,9 @@ std::vector<DrawnLabel> Framing::Labels() {
                        return TextBox(c, text->placement().position(), text->text, text->size);
                      }});
   const UIManager* ui = g_.scene().uiManager;
-  if (ui && ui->HexagonPromotionLabel)
-    if (const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent();
-        panel && panel->object->shownInTree())
-      if (const auto* rect = panel->object->Find<ScreenRect>())
-        out.push_back({"the \"" + ui->HexagonPromotionLabel->text + "\" bubble",
-                       [box = BubbleBox(rect->position, rect->size)](const Camera&) { return box; }, true});
+  if (const ScreenRect* rect = ui ? ui->ShownPromotionPanel() : nullptr)
+    out.push_back({"the \"" + ui->HexagonPromotionLabel->text + "\" bubble",
+                   [box = BubbleBox(rect->position, rect->size)](const Camera&) { return box; }, true});
   return out;
 }
 
