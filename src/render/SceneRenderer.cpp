@@ -523,8 +523,7 @@ void SceneRenderer::DrawTransparent() {
       const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
       const bool refuse = mat && (NameHas(mat->name, "red") || (mat->color.r > mat->color.b + 0.2f));
       // Seen through, so drawn in its place among the others, alone.
-      ShaderProgram& program = programs_->UseFlat(Flat::HoverLight, viewProj_, nullptr, fontTexture_);
-      program.Set("uModel", t.model);
+      ShaderProgram& program = programs_->UseFlat(Flat::HoverLight, viewProj_ * t.model, nullptr, fontTexture_);
       program.Set("uHoverTint", tint);
       const HoverStrokes strokes = HoverSymbolStrokes(refuse ? shaders::kSymbolCross : shaders::kSymbolCheck);
       program.Set("uStrokeA", strokes.a);

@@ -466,20 +466,19 @@ void main() {
 
 // The flat program's vertices (QuadVertex): quads of world sprites and billboards, blob shadows,
 // screen pictures, letters and boxes, at their place; with uKind 3 the hover light's triangles,
-// placed by uModel (their colour holds the position on the tile and the height of the normal).
+// placed by a view and projection that include the tile's placement (their colour holds the
+// position on the tile and the height of the normal).
 inline constexpr const char* kFlatVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform int uKind;
 out vec2 vUv;
 out vec4 vColour;
 void main() {
   vUv = aUv;
   vColour = aColour;
-  gl_Position = uViewProj * (uKind == 3 ? uModel * vec4(aPos, 1.0) : vec4(aPos, 1.0));
+  gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
