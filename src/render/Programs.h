@@ -12,8 +12,8 @@
 // and shadows, and the hover light on a tile), each in one draw state with textures of one kind.
 // The sea keeps a program of its own: a software renderer runs every branch of a program for every
 // pixel, and the sea in the world's program would double the cost of the pixels of both. The hover
-// light, the only mesh drawn see-through, is in the flat program, so that no program is compiled
-// for it in the middle of play; its vertex layout is prepared in the frame after the first.
+// light, the only mesh drawn see-through, is drawn by the flat program as triangles in the quads'
+// layout, so that no program is compiled for it after the first frame.
 #include <array>
 #include <string>
 
@@ -26,7 +26,7 @@ namespace hh::render {
 enum class Program { World, Sea, Flat };
 constexpr int kProgramCount = 3;
 
-// What the flat program draws (its uKind): quads, or (HoverLight) the hover light's mesh.
+// What the flat program draws (its uKind): quads, or (HoverLight) the hover light's triangles.
 enum class Flat { Picture = 0, Letters = 1, Box = 2, HoverLight = 3 };
 // The two strokes of the hover light's symbol (shaders::kSymbolCheck, a tick, or kSymbolCross) on
 // the tile's top, each as its two ends (x, y and z, w): the tick and the cross the world's program
