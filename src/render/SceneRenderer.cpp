@@ -605,6 +605,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   transparent_.clear();
   shadows_.clear();
   for (auto& batch : batches_) batch.clear();
+  quads_.BeginFrame();
   const long callsBefore = DrawCalls();
 
   glClearColor(0.55f, 0.78f, 0.9f, 1.0f);

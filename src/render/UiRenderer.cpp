@@ -408,6 +408,7 @@ void UiRenderer::DrawAds(const ScreenFit& fit, const AdOverlay& ads, float realT
 
 void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const Button* pressed, const AdOverlay& ads) {
   drawn_ = 0;
+  quads_.BeginFrame();
   clip_ = fit.ReferenceToClip();
   // The screens lie on the near plane (depth 0) and are drawn in the scene's state for its see-through
   // things (depth test, no depth writes, blending), where they always pass: a software renderer
