@@ -96,13 +96,7 @@ bool CoveredByPanel(const World& world) {
   return false;
 }
 
-Image BlankShoreMap() {
-  Image map;
-  map.width = map.height = 192;
-  map.channels = 1;
-  map.pixels.assign(static_cast<size_t>(map.width * map.height), 255);
-  return map;
-}
+Image BlankShoreMap() { return ShoreMap().image(); }
 
 bool IsKnownMesh(const std::string& mesh) { return KindOf(mesh) != MeshKind::Unknown; }
 
@@ -166,8 +160,8 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   quads_.Init();
   shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
-  shore_ = BlankShoreMap();
-  shoreTexture_.Upload(shore_, false);
+  shore_ = ShoreMap();
+  shoreTexture_.Upload(shore_.image(), false);
   lightDir_ = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.38f));
   return true;
 }
@@ -360,16 +354,7 @@ void SceneRenderer::DrawCharacter(const SceneObject& object, const ModelLook& me
 
 void SceneRenderer::UpdateShore(World& world) {
   // Footprints of everything standing in the water: shown tiles (hexagons) and boats (round).
-  struct Foot {
-    glm::vec2 centre;
-    bool round;
-  };
-  std::vector<Foot> feet;
-  uint64_t signature = 1469598103934665603ull;
-  auto mix = [&signature](float v) {
-    signature ^= static_cast<uint64_t>(static_cast<long long>(std::lround(v * 50.0f)));
-    signature *= 1099511628211ull;
-  };
+  std::vector<glm::vec2> tiles, boats;
   for (const auto& owned : world.objects()) {
     const SceneObject& o = *owned;
     const auto* mesh = o.Find<ModelLook>();
@@ -381,42 +366,9 @@ void SceneRenderer::UpdateShore(World& world) {
     if (!o.shownInTree()) continue;
     const glm::vec3 p = o.placement.position();
     if (p.y < -1.4f) continue;  // gone under
-    feet.push_back({{p.x, p.z}, kind == MeshKind::Boat});
-    mix(p.x);
-    mix(p.z);
-    mix(kind == MeshKind::Boat ? 1.0f : 0.0f);
+    (kind == MeshKind::Boat ? boats : tiles).push_back({p.x, p.z});
   }
-  if (signature == shoreSignature_) return;
-  shoreSignature_ = signature;
-  constexpr float kExtent = 19.2f, kRange = 2.0f;
-  const float texel = kExtent / static_cast<float>(shore_.width);
-  std::fill(shore_.pixels.begin(), shore_.pixels.end(), 255);
-  std::vector<float> best(shore_.pixels.size(), kRange);
-  for (const Foot& f : feet) {
-    const float reach = 0.6f + kRange;
-    const int x0 = std::max(0, static_cast<int>((f.centre.x - reach + kExtent / 2) / texel));
-    const int x1 = std::min(shore_.width - 1, static_cast<int>((f.centre.x + reach + kExtent / 2) / texel));
-    const int y0 = std::max(0, static_cast<int>((f.centre.y - reach + kExtent / 2) / texel));
-    const int y1 = std::min(shore_.height - 1, static_cast<int>((f.centre.y + reach + kExtent / 2) / texel));
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        const glm::vec2 w(-kExtent / 2 + (static_cast<float>(x) + 0.5f) * texel,
-                          -kExtent / 2 + (static_cast<float>(y) + 0.5f) * texel);
-        glm::vec2 q = glm::abs(w - f.centre);
-        float d;
-        if (f.round) {
-          d = glm::length((w - f.centre) / glm::vec2(0.5f, 0.68f)) * 0.5f - 0.5f;
-        } else {
-          d = std::max(q.x, q.x * 0.5f + q.y * 0.8660254f) - 0.5f;
-        }
-        float& b = best[static_cast<size_t>(y * shore_.width + x)];
-        b = std::min(b, std::max(d, 0.0f));
-      }
-    }
-  }
-  for (size_t i = 0; i < best.size(); ++i)
-    shore_.pixels[i] = static_cast<uint8_t>(std::clamp(best[i] / kRange, 0.0f, 1.0f) * 255.0f);
-  shoreTexture_.Upload(shore_, false);
+  if (shore_.Update(tiles, boats)) shoreTexture_.UploadRows(shore_.image(), shore_.firstRow(), shore_.lastRow());
 }
 
 void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime) {

@@ -18,6 +18,7 @@
 #include "render/MeshBuilder.h"
 #include "render/Programs.h"
 #include "render/ScreenFit.h"
+#include "render/ShoreMap.h"
 
 namespace hh {
 class Camera;
@@ -130,8 +131,7 @@ class SceneRenderer {
   QuadStream quads_;
   Texture shadowTexture_;
   Texture shoreTexture_;
-  Image shore_;
-  uint64_t shoreSignature_ = 0;
+  ShoreMap shore_;
   std::map<std::string, std::unique_ptr<Texture>> spriteTextures_;
   std::map<KeyColour, std::unique_ptr<Texture>> tabTextures_;
   const Texture& TabTexture(KeyColour colour);
