@@ -59,9 +59,10 @@ struct Bindings {
   std::array<GLuint, kCachedUnits> textures{};
 };
 Bindings g_bound;
+bool g_keep = true;
 
 void ActiveUnit(int unit) {
-  if (g_bound.activeUnit == unit) return;
+  if (g_keep && g_bound.activeUnit == unit) return;
   g_bound.activeUnit = unit;
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
 }
@@ -69,26 +70,28 @@ void ActiveUnit(int unit) {
 
 void ForgetBindings() { g_bound = Bindings{}; }
 
+void KeepGlState(bool keep) { g_keep = keep; }
+
 void UseProgram(GLuint program) {
-  if (g_bound.program == program) return;
+  if (g_keep && g_bound.program == program) return;
   g_bound.program = program;
   glUseProgram(program);
 }
 
 void BindVertexArray(GLuint vao) {
-  if (g_bound.vao == vao) return;
+  if (g_keep && g_bound.vao == vao) return;
   g_bound.vao = vao;
   glBindVertexArray(vao);
 }
 
 void BindArrayBuffer(GLuint buffer) {
-  if (g_bound.arrayBuffer == buffer) return;
+  if (g_keep && g_bound.arrayBuffer == buffer) return;
   g_bound.arrayBuffer = buffer;
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
 }
 
 void BindTexture(int unit, GLuint texture) {
-  if (unit >= 0 && unit < kCachedUnits && g_bound.textures[static_cast<size_t>(unit)] == texture) return;
+  if (g_keep && unit >= 0 && unit < kCachedUnits && g_bound.textures[static_cast<size_t>(unit)] == texture) return;
   ActiveUnit(unit);
   glBindTexture(GL_TEXTURE_2D, texture);
   if (unit >= 0 && unit < kCachedUnits) g_bound.textures[static_cast<size_t>(unit)] = texture;
@@ -183,7 +186,7 @@ ShaderProgram::Uniform& ShaderProgram::Slot(const char* name) {
 
 bool ShaderProgram::Uniform::Changed(const void* bytes, size_t n) {
   if (location < 0) return false;
-  if (size == n && std::memcmp(value, bytes, n) == 0) return false;
+  if (g_keep && size == n && std::memcmp(value, bytes, n) == 0) return false;
   size = n;
   std::memcpy(value, bytes, n);
   return true;
@@ -274,7 +277,7 @@ void GpuMesh::Draw(const std::vector<MeshInstance>& instances) {
   if (!count_ || instances.empty()) return;
   BindVertexArray(vao_);
   const size_t bytes = instances.size() * sizeof(MeshInstance);
-  const bool same = instances.size() == uploaded_.size() &&
+  const bool same = g_keep && instances.size() == uploaded_.size() &&
                     std::memcmp(instances.data(), uploaded_.data(), bytes) == 0;
   if (!same) {
     BindArrayBuffer(instanceVbo_);
@@ -326,7 +329,7 @@ void QuadStream::Draw(const std::vector<QuadVertex>& vertices) {
     if (first > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(first * kStride), held_.data());
     uploadedVertices_ += first;
   }
-  const bool same = end <= held_.size() && std::memcmp(held_.data() + first, vertices.data(), n * kStride) == 0;
+  const bool same = g_keep && end <= held_.size() && std::memcmp(held_.data() + first, vertices.data(), n * kStride) == 0;
   if (!same) {
     BindArrayBuffer(vbo_);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kStride), static_cast<GLsizeiptr>(n * kStride),

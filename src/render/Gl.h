@@ -37,6 +37,8 @@ std::string GlslHeader(GlslDialect dialect);
 // bind of a program, a vertex array, the array buffer or a texture goes through these. After a
 // context is made or given back, ForgetBindings says nothing is bound.
 void ForgetBindings();
+// With false, every bind, uniform and upload is sent whatever is held (for the tests' pictures).
+void KeepGlState(bool keep);
 void UseProgram(GLuint program);
 void BindVertexArray(GLuint vao);
 void BindArrayBuffer(GLuint buffer);

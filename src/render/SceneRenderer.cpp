@@ -557,6 +557,29 @@ void SceneRenderer::DrawTransparent() {
   flush();
 }
 
+void SceneRenderer::ListDrawn(World& world) {
+  drawn_.clear();
+  for (const auto& owned : world.objects()) {
+    bool firstLook = true, firstRect = true;
+    for (const auto& component : owned->components()) {
+      Component* c = component.get();
+      const std::type_info& type = typeid(*c);
+      if (type == typeid(ModelLook)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Look, firstLook});
+        firstLook = false;
+      } else if (type == typeid(FlatPicture)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Picture, false});
+      } else if (type == typeid(TextLabel)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Label, false});
+      } else if (type == typeid(ScreenRect)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Rect, firstRect});
+        firstRect = false;
+      }
+    }
+  }
+  drawnVersion_ = world.makeUpVersion();
+}
+
 void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, float realTime) {
   stats_ = {};
   ++frame_;
@@ -598,10 +621,16 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   shoreTiles_.clear();
   shoreBoats_.clear();
   bool covered = false;
-  for (const auto& owned : world.objects()) {
-    const SceneObject& o = *owned;
-    bool checkedActive = false;
-    bool active = false;
+  if (drawnVersion_ != world.makeUpVersion()) ListDrawn(world);
+  const SceneObject* current = nullptr;
+  bool checkedActive = false;
+  bool active = false;
+  for (const Drawn& d : drawn_) {
+    const SceneObject& o = *d.object;
+    if (&o != current) {
+      current = &o;
+      checkedActive = false;
+    }
     auto shown = [&]() {
       if (!checkedActive) {
         active = o.shownInTree();
@@ -609,17 +638,12 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
       }
       return active;
     };
-    bool firstLook = true, firstRect = true;
-    for (const auto& component : o.components()) {
-      Component* c = component.get();
-      const std::type_info& type = typeid(*c);
-      if (type == typeid(ModelLook)) {
-        auto* mesh = static_cast<ModelLook*>(c);
-        const bool first = firstLook;
-        firstLook = false;
+    switch (d.type) {
+      case Drawn::Type::Look: {
+        auto* mesh = static_cast<ModelLook*>(d.component);
         if (!mesh->enabled || !shown()) continue;
         const MeshKind kind = KindOf(mesh->mesh);
-        if (first) {
+        if (d.first) {
           // The shadows and the shore go by an object's first mesh.
           if (kind == MeshKind::Ring) rings_.push_back(&o);
           if (kind == MeshKind::Tile || kind == MeshKind::Wood || kind == MeshKind::Black || kind == MeshKind::Base ||
@@ -634,8 +658,10 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
           continue;
         }
         DrawMesh(o, *mesh, kind, o.placement.WorldMatrix(), gameTime);
-      } else if (type == typeid(FlatPicture)) {
-        auto* sprite = static_cast<FlatPicture*>(c);
+        break;
+      }
+      case Drawn::Type::Picture: {
+        auto* sprite = static_cast<FlatPicture*>(d.component);
         if (!shown()) continue;
         const SpriteLook& look = LookOf(sprite->sprite);
         if (look.badge && !SiblingLabelShown(o)) continue;
@@ -646,18 +672,21 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
         // A group badge's number covers its middle: the colour's symbol goes beside it.
         if (look.badge && look.key != KeyColour::None)
           transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.002f, 4, sprite, model, look.key});
-      } else if (type == typeid(TextLabel)) {
-        auto* label = static_cast<TextLabel*>(c);
+        break;
+      }
+      case Drawn::Type::Label: {
+        auto* label = static_cast<TextLabel*>(d.component);
         if (label->text.empty() || !shown()) continue;
         ++stats_.labels;
         const glm::mat4 model = o.placement.WorldMatrix();
         transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.001f, 3, label, model});
-      } else if (type == typeid(ScreenRect)) {
-        const auto* rect = static_cast<const ScreenRect*>(c);
-        const bool first = firstRect;
-        firstRect = false;
-        if (first && !covered && PanelSized(*rect) && o.Find<ScreenPicture>() && shown()) covered = true;
+        break;
       }
+      case Drawn::Type::Rect:
+        if (d.first && !covered && PanelSized(*static_cast<const ScreenRect*>(d.component)) &&
+            o.Find<ScreenPicture>() && shown())
+          covered = true;
+        break;
     }
   }
   // A dimmed full-screen panel (settings, win, fail) lies over the island: the tile and boat

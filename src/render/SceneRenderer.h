@@ -22,6 +22,7 @@
 
 namespace hh {
 class Camera;
+class Component;
 class World;
 class SceneObject;
 class ModelLook;
@@ -128,6 +129,18 @@ class SceneRenderer {
   const SpriteLook& LookOf(const Sprite* sprite);
   std::unordered_map<const Material*, MaterialLook> materialLooks_;
   std::unordered_map<const Sprite*, SpriteLook> spriteLooks_;
+  // Every component of the scene the frame looks at, in the scene's order, listed again only when
+  // the scene's make-up changes (most of its 2,000 objects have none: the screens, the hidden pools).
+  struct Drawn {
+    enum class Type : uint8_t { Look, Picture, Label, Rect };
+    const SceneObject* object;
+    Component* component;
+    Type type;
+    bool first;  // the object's first mesh or first screen rectangle
+  };
+  void ListDrawn(World& world);
+  std::vector<Drawn> drawn_;
+  uint64_t drawnVersion_ = 0;
   // Gathered in the frame's pass over the scene.
   std::vector<const SceneObject*> rings_;
   std::vector<glm::vec2> shoreTiles_, shoreBoats_;

@@ -417,8 +417,16 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   visible_ = fit.VisibleReference();
   SeeThroughState();
 
-  for (const auto& owned : world.objects()) {
-    const SceneObject& o = *owned;
+  if (listedVersion_ != world.makeUpVersion()) {
+    // The objects with something to draw, listed again only when the scene's make-up changes.
+    listed_.clear();
+    for (const auto& owned : world.objects())
+      if (owned->Find<ScreenPicture>() || owned->Find<ScreenText>() || owned->Find<Button>() || owned->Find<Slider>())
+        listed_.push_back(owned.get());
+    listedVersion_ = world.makeUpVersion();
+  }
+  for (const SceneObject* listed : listed_) {
+    const SceneObject& o = *listed;
     const auto* image = o.Find<ScreenPicture>();
     const auto* text = o.Find<ScreenText>();
     const auto* button = o.Find<Button>();

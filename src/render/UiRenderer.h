@@ -89,6 +89,8 @@ class UiRenderer {
   QuadStream quads_;
   std::map<int, std::unique_ptr<Texture>> icons_;
   std::unique_ptr<Texture> toggleOn_, toggleOff_;
+  std::vector<const SceneObject*> listed_;
+  uint64_t listedVersion_ = 0;
   glm::mat4 clip_{1};
   glm::vec4 visible_{0};
   int drawn_ = 0;

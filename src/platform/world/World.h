@@ -104,6 +104,10 @@ class World {
   Log& log() const { return *services_.log; }
 
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+  // Changes whenever an object or a component is added (nothing is taken away while a world lives)
+  // and is never the same in two worlds: what reads the scene's make-up (the renderers' lists of
+  // what they draw) keeps it until this changes.
+  uint64_t makeUpVersion() const { return makeUpVersion_; }
   template <class T>
   T* FindShown() const {
     for (const auto& o : objects_)
@@ -127,6 +131,8 @@ class World {
 
   WorldServices services_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  uint64_t makeUpVersion_ = 0;
+  void MadeUpAnew();
   std::vector<Component*> wakeUpPending_;
   std::vector<Component*> startUpPending_;
   std::vector<Component*> everyFrame_;
