@@ -731,24 +731,32 @@ TEST_F(GameFlowTest, BadLevelFilesGiveOneMessageAndKeepProgress) {
   }
 }
 
-// The boats' numbers are spaced again only when something they depend on changes; at every moment
-// of a level they stand where spacing them afresh puts them: through the walk, the sailing, a new
-// window shape and the next level. Level 23 has two boats in one column, so a number is lowered.
-TEST_F(GameFlowTest, BoatNumbersStandWhereSpacingThemAfreshPutsThem) {
+// The island's numbers are spaced again only when something they depend on changes; at every
+// moment of a level they stand where spacing them afresh puts them: as the rings are laid, through
+// the walk, the sailing, a new window shape and the next level. Level 23 has two boats in one
+// column, so a number is lowered, and rings on neighbouring tiles, so a count moves over its tile.
+TEST_F(GameFlowTest, TheIslandsNumbersStandWhereSpacingThemAfreshPutsThem) {
   Boot({{"LevelDataCount", 23}, {"ShowingLevelDataCount", 23}});
   Camera& camera = *world().mainCamera();
-  const auto heights = [&] {
+  // Where each tile's number stands over its tile: a boat's lowered, a ring's count moved forward.
+  const auto places = [&] {
     std::vector<float> out;
     for (const HexagonScript* h : board().Hexagons)
-      if (h->HexagonTextOfNumber) out.push_back(h->HexagonTextOfNumber->object->placement.offset.y);
+      if (h->HexagonTextOfNumber) {
+        const Vec3 at = h->HexagonTextOfNumber->object->placement.offset;
+        out.insert(out.end(), {at.x, at.y, at.z});
+      }
     return out;
   };
-  bool lowered = false;
+  bool lowered = false, moved = false;
   const auto expectFresh = [&](const std::string& when) {
-    const std::vector<float> kept = heights();
-    for (float y : kept) lowered = lowered || y < NumberSpacing::kNumberHeight;
+    const std::vector<float> kept = places();
+    for (size_t i = 0; i < kept.size(); i += 3) {
+      lowered = lowered || kept[i + 1] < NumberSpacing::kNumberHeight;
+      moved = moved || kept[i + 2] != 0.0f;
+    }
     host->scene->numberSpacing->Space(camera);
-    EXPECT_EQ(kept, heights()) << when;
+    EXPECT_EQ(kept, places()) << when;
   };
   expectFresh("on the start screen");
   ASSERT_TRUE(driver->Click("Play"));
@@ -770,6 +778,7 @@ TEST_F(GameFlowTest, BoatNumbersStandWhereSpacingThemAfreshPutsThem) {
   }
   ASSERT_EQ(Screen(), 3);
   EXPECT_TRUE(lowered) << "level 23 no longer lowers a number; pick a level that does";
+  EXPECT_TRUE(moved) << "level 23 no longer moves a count; pick a level that does";
   ASSERT_TRUE(driver->Click("NextLevel"));
   driver->Frames(2);
   expectFresh("after the next level is built");

@@ -333,6 +333,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const testing::TestParamInfo<FramingCase>& p) { return std::string(p.param.what); });
 
+// The check lays the winning layout ring by ring with the pointer, and after each ring the sums
+// must stand clear of the counts shown so far. On level 2 the first ring (6) goes on tile 31, right
+// where the green sum "6 / 9" would stand beside the boat's 9.
+TEST(LevelFraming, SumsStayClearOfTheCountsAsTheRingsAreLaid) {
+  const std::vector<LevelSource> shipped = ShippedSources();
+  const auto level2 = std::find_if(shipped.begin(), shipped.end(), [](const LevelSource& l) { return l.number == 2; });
+  ASSERT_NE(level2, shipped.end());
+  auto game = StartGame(*level2, false);
+  ASSERT_TRUE(game->error.empty()) << game->error;
+  LevelReport r = CheckLevel(*level2);
+  ASSERT_TRUE(r.solution.complete);
+  ASSERT_EQ(r.solution.layout[0], 31);
+  std::string found;
+  CheckLabelsWhileLaying(*game, r, [&](const char*, std::string m) { found += "\n  " + m; });
+  EXPECT_TRUE(found.empty()) << found;
+  const auto& tiles = game->scene().hexagonController->Hexagons;
+  for (size_t i = 0; i < r.solution.layout.size(); ++i) {
+    const TextLabel* count = tiles[static_cast<size_t>(r.solution.layout[i])]->HexagonTextOfNumber;
+    EXPECT_TRUE(count->object->shownInTree()) << "ring " << i << " was not laid";
+    EXPECT_EQ(count->text, std::to_string(r.rings[i].count)) << "ring " << i;
+  }
+}
+
 // The game's framing in numbers: the sinking warning's height for a water time, and a window no
 // taller in its field of view than 75 degrees.
 TEST(LevelFraming, WarningHeightAndFieldOfView) {

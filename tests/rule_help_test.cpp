@@ -6,12 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "board/HexagonScript.h"
+#include "platform/media/Camera.h"
 #include "platform/outside/MemorySettingsStore.h"
+#include "presentation/LabelSpace.h"
 #include "presentation/PathAssist.h"
 #include "presentation/RuleHints.h"
 #include "presentation/UIFrameController.h"
 #include "scene/GameScene.h"
 #include "test_support/GameFixture.h"
+#include "tools/checker/WinningThrows.h"
 
 namespace hh::test {
 namespace {
@@ -185,6 +189,66 @@ TEST_F(RuleHelpTest, AssistOutlinesThePathAndCountsItsRings) {
   ASSERT_TRUE(driver->Throw(0, 22));
   driver->Frames(2);
   EXPECT_EQ(GreenSum()->text, "3 / 9");
+}
+
+// A ring on the path shows its count on the tile, right under where the sum stood: the sum moves
+// clear of it, in tall phone windows too.
+TEST_F(RuleHelpTest, TheSumKeepsClearOfTheCountsOfTheRingsOnTheIsland) {
+  BootAt(2, {{UIManager::kAssistKey, 1}});
+  ASSERT_TRUE(driver->Click("Play"));
+  driver->Frames(10);
+  ASSERT_TRUE(driver->Throw(0, 31));
+  driver->Frames(2);
+  ASSERT_EQ(GreenSum()->text, "6 / 9");
+  Camera& camera = *world().mainCamera();
+  const HexagonScript& tile = *board().Hexagons[31];
+  ASSERT_TRUE(tile.HexagonTextOfNumber->object->shownInTree());
+  for (float aspect : {9.0f / 16.0f, 9.0f / 19.5f, 3.0f / 4.0f}) {
+    camera.viewAspect = aspect;
+    driver->Frames(1);
+    const LabelBox sum = SumBox(camera, GreenSum()->placement().position(), GreenSum()->text, GreenSum()->size);
+    const LabelBox count = NumberBox(camera, *tile.HexagonTextOfNumber, tile.CounterImage);
+    EXPECT_FALSE(sum.Overlaps(count)) << "the sum covers the count of tile 31 in a window " << aspect << " wide";
+  }
+}
+
+// The sums are placed again only when something they depend on changes; at every moment of a level
+// they stand where placing them afresh puts them, with the texts it gives: as the rings are laid,
+// through the walk, the sailing and a new window shape. Level 25 has all three colours.
+TEST_F(RuleHelpTest, TheSumsStandWherePlacingThemAfreshPutsThem) {
+  BootAt(25, {{UIManager::kAssistKey, 1}});
+  Camera& camera = *world().mainCamera();
+  const auto sums = [&] {
+    std::vector<std::string> out;
+    for (const TextLabel* l : assist().SumLabels) {
+      const Vec3 at = l->placement().position();
+      out.push_back(l->text + (l->object->shown() ? " shown at " : " hidden at ") + std::to_string(at.x) + " " +
+                    std::to_string(at.y) + " " + std::to_string(at.z));
+    }
+    return out;
+  };
+  const auto expectFresh = [&](const std::string& when) {
+    const std::vector<std::string> kept = sums();
+    assist().PlaceSums(camera);
+    EXPECT_EQ(kept, sums()) << when;
+  };
+  ASSERT_TRUE(driver->Click("Play"));
+  driver->Frames(2);
+  expectFresh("at the start");
+  const auto plan = FindWinningThrows(*host->scene);
+  ASSERT_TRUE(plan);
+  for (const RingThrow& t : *plan) {
+    driver->Throw(t.ring, t.tile);
+    expectFresh("after ring " + std::to_string(t.ring) + " landed");
+  }
+  const float shapes[] = {9.0f / 16.0f, 9.0f / 19.5f, 16.0f / 9.0f};
+  for (int frame = 0; Screen() != 3 && Screen() != 4; ++frame) {
+    ASSERT_LT(frame, 60 * 60) << "the level never ended: has game time stopped?";
+    if (frame % 150 == 0) camera.viewAspect = shapes[(frame / 150) % 3];
+    driver->Frames(1);
+    if (frame % 7 == 0) expectFresh("frame " + std::to_string(frame));
+  }
+  EXPECT_EQ(Screen(), 3);
 }
 
 TEST_F(RuleHelpTest, StoredAssistIsReadAndTurningItOffHidesIt) {

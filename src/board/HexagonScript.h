@@ -69,6 +69,8 @@ class HexagonScript final : public Component, public PointerHandler {
   bool isHaveEmission = false;
   Vec3 startPos{0};
   TweenPtr BoatMoveSequence;
+  // A boat that sails away or sinks: it is done, and the labels about it no longer give way to it.
+  bool IsLeavingBoat() const { return IsBoat(ThisHexagonType) && (BoatMoveSequence || IsTheBroken); }
   float maxDistance = 0;
   Vec3 thisPosition{0};
   Vec3 direction{0};

@@ -18,6 +18,9 @@ namespace {
 // edges, in screen pixels.
 constexpr float kGapEm = 0.25f;
 constexpr float kEdge = 12.0f;
+
+// A boat still waiting for its path to be filled: shown, not sailing or sinking.
+bool Helped(const HexagonScript& boat) { return boat.Hexagon && boat.Hexagon->shown() && !boat.IsLeavingBoat(); }
 }  // namespace
 
 PathAssist::PathAssist(SceneObject* owner) : Component(owner) { wantsEveryFrame = true; }
@@ -49,6 +52,7 @@ std::vector<PathAssist::PathSum> PathAssist::Sums() const {
 }
 
 void PathAssist::HideAll() {
+  placed = false;
   for (FlatPicture* o : Outlines)
     if (o->object->shown()) o->object->SetShown(false);
   for (TextLabel* l : SumLabels)
@@ -58,8 +62,10 @@ void PathAssist::HideAll() {
 std::vector<LabelBox> PathAssist::OtherLabels(const Camera& camera) const {
   std::vector<LabelBox> out;
   if (board)
+    // Boats' and bases' numbers, and the count a ground tile shows once a ring is on it (not the
+    // number of a boat that is leaving).
     for (const HexagonScript* h : board->Hexagons) {
-      if (!IsBase(h->ThisHexagonType) && !IsBoat(h->ThisHexagonType)) continue;
+      if (h->IsLeavingBoat()) continue;
       const TextLabel* number = h->HexagonTextOfNumber;
       if (!number || number->text.empty() || !number->object->shownInTree()) continue;
       out.push_back(NumberBox(camera, *number, h->CounterImage));
@@ -103,9 +109,10 @@ void PathAssist::PlaceSums(const Camera& camera) {
   constexpr int kHeights = 4;
   float heights[kHeights];
   for (int k = 0; k < kHeights; ++k) heights[k] = from + (to - from) * static_cast<float>(k) / (kHeights - 1);
-  // What a place costs: leaving the view most, then covering a label, then hiding a base's symbol
-  // (the base itself still shows whose it is).
-  constexpr int kOutOfView = 100, kOnLabel = 10, kOnSymbol = 1;
+  // What a place costs: leaving the view most, then covering a label, then standing further from
+  // the boat's number (per ring of places out) or hiding a base's symbol (the base itself still
+  // shows whose it is).
+  constexpr int kOutOfView = 100, kOnLabel = 10, kFurther = 2, kOnSymbol = 1;
   std::vector<LabelBox> taken[kHeights], symbols[kHeights];
   for (int k = 0; k < kHeights; ++k) {
     eye.SetPosition({now.x, heights[k], now.z});
@@ -116,17 +123,14 @@ void PathAssist::PlaceSums(const Camera& camera) {
           symbols[k].push_back(BaseTabBox(camera, h->placement().position()));
   }
   // The promotion bubble shows only at the start, where it stands still on the screen.
-  if (ui && ui->HexagonPromotionLabel)
-    if (const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent())
-      if (panel->object->shownInTree())
-        if (const auto* rect = panel->object->Find<ScreenRect>())
-          taken[0].push_back(BubbleBox(rect->position, rect->size));
+  if (const ScreenRect* bubble = ui ? ui->ShownPromotionPanel() : nullptr)
+    taken[0].push_back(BubbleBox(bubble->position, bubble->size));
 
   bool labelled[3] = {false, false, false};
   for (const PathSum& p : Sums()) {
     TextLabel* label = SumLabels[p.colour];
-    // A boat that has sailed or sunk is done: its path needs no more help.
-    if (!label || !p.boat->Hexagon || !p.boat->Hexagon->shown()) continue;
+    // A boat that sails away or sinks is done: its path needs no more help.
+    if (!label || !Helped(*p.boat)) continue;
     label->text = SumText(p.sum, p.capacity);
     label->size = kSumSize;
     label->color = PathColours[p.colour];
@@ -136,7 +140,7 @@ void PathAssist::PlaceSums(const Camera& camera) {
     for (int place = 0; place < kPlaceCount && fewest != 0; ++place) {
       eye.SetPosition({now.x, heights[0], now.z});
       const Vec3 at = SumAnchor(camera, *p.boat, label->text, place);
-      int faults = 0;
+      int faults = kFurther * (place / kSideCount);
       LabelBox boxes[kHeights];
       for (int k = 0; k < kHeights; ++k) {
         eye.SetPosition({now.x, heights[k], now.z});
@@ -175,7 +179,7 @@ void PathAssist::EveryFrame() {
   }
   size_t used = 0;
   for (const PathSum& p : Sums()) {
-    if (!p.boat->Hexagon || !p.boat->Hexagon->shown()) continue;
+    if (!Helped(*p.boat)) continue;
     for (const HexagonScript* tile : p.tiles) {
       if (used >= Outlines.size()) break;
       if (tile->IsTheBroken) continue;
@@ -188,7 +192,59 @@ void PathAssist::EveryFrame() {
   }
   for (size_t i = used; i < Outlines.size(); ++i)
     if (Outlines[i]->object->shown()) Outlines[i]->object->SetShown(false);
-  if (const Camera* camera = world().mainCamera()) PlaceSums(*camera);
+  if (const Camera* camera = world().mainCamera()) {
+    InputsNow(*camera, inputsNow);
+    if (placed && inputsNow == placedFor) return;
+    PlaceSums(*camera);
+    std::swap(placedFor, inputsNow);
+    placed = true;
+  }
+}
+
+void PathAssist::InputsNow(const Camera& camera, Inputs& in) const {
+  in.numbers.clear();
+  in.pictures.clear();
+  in.texts.clear();
+  const Placement::ReadOnlyScope still;  // only read: nothing moves
+  const Vec3 eye = camera.object->placement.position();
+  const Vec3 look = camera.object->placement.forward();
+  in.numbers.insert(in.numbers.end(), {startHeight, sunkHeight, viewTop, eye.x, eye.z, look.x, look.y, look.z,
+                                       camera.fieldOfView, camera.screenWidth, camera.screenHeight, camera.viewAspect});
+  // Without both heights the camera's own height stands for them.
+  if (startHeight <= 0 || sunkHeight <= 0) in.numbers.push_back(eye.y);
+  const ScreenRect* bubble = ui ? ui->ShownPromotionPanel() : nullptr;
+  in.pictures.push_back(bubble);
+  if (bubble) in.numbers.insert(in.numbers.end(), {bubble->position.x, bubble->position.y, bubble->size.x, bubble->size.y});
+  if (!board) return;
+  for (const HexagonScript* h : board->Hexagons) {
+    // The numbers where the spacing has put them this frame, and the bases' symbols.
+    const TextLabel* number = h->HexagonTextOfNumber;
+    const bool shown = number && !h->IsLeavingBoat() && !number->text.empty() && number->object->shownInTree();
+    in.numbers.push_back(shown ? 1.0f : 0.0f);
+    if (shown) {
+      const Vec3 at = number->placement().position();
+      in.numbers.insert(in.numbers.end(), {at.x, at.y, at.z, number->size, number->placement().worldScale().x});
+      in.texts.push_back(number->text);
+      const FlatPicture* badge = h->CounterImage;
+      const bool badgeShown = badge && badge->object->shownInTree() && badge->sprite;
+      in.pictures.push_back(badgeShown ? badge->sprite : nullptr);
+      if (badgeShown) {
+        const Vec3 b = badge->placement().position();
+        in.numbers.insert(in.numbers.end(), {b.x, b.y, b.z, badge->size.x, badge->size.y});
+      }
+    }
+    const bool base = IsBase(h->ThisHexagonType) && h->Hexagon && h->Hexagon->shownInTree();
+    in.numbers.push_back(base ? 1.0f : 0.0f);
+    if (base) {
+      const Vec3 at = h->placement().position();
+      in.numbers.insert(in.numbers.end(), {at.x, at.y, at.z});
+    }
+  }
+  // What each sum says and whether its boat is still there.
+  for (const PathSum& p : Sums()) {
+    in.numbers.insert(in.numbers.end(), {static_cast<float>(p.colour), static_cast<float>(p.sum),
+                                         static_cast<float>(p.capacity), Helped(*p.boat) ? 1.0f : 0.0f});
+  }
 }
 
 }  // namespace hh

@@ -4,6 +4,7 @@
 // capacity, in the colour (the renderer adds the colour's symbol). It only reads the board and draws
 // with objects of its own; off, it shows nothing.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -49,23 +50,37 @@ class PathAssist : public Component {
   float viewTop = 0;
 
   // The sides of its boat's number a sum may sit on, in the order they are tried: touching the
-  // number first, then one sum further out.
+  // number first, then one, two and three sums further out.
   enum class Side { Above, Left, Right, Below, AboveLeft, AboveRight };
   static constexpr int kSideCount = 6;
-  static constexpr int kPlaceCount = 2 * kSideCount;
+  static constexpr int kPlaceCount = 4 * kSideCount;
   // Where each sum goes, for the camera in its window now: beside its boat's number, on the first
   // place where, with the camera anywhere from its start height to where it has sunk, it stays in
-  // view below the top bar and covers no other label (numbers of boats and bases, sums placed before
-  // it, the promotion bubble); when no place is clear, the one that does least harm (hiding the
+  // view below the top bar and covers no other label (numbers of boats and bases, the counts of the
+  // tiles that hold a ring, sums placed before it, the promotion bubble); when no place is clear, the one that does least harm (hiding the
   // symbol over a base before covering a label, covering a label before leaving the view). Sets the
   // labels' places, texts and colours.
   void PlaceSums(const Camera& camera);
   // The screen boxes of the labels a sum keeps clear of, for the camera where it is now.
   std::vector<LabelBox> OtherLabels(const Camera& camera) const;
 
+  // Places the sums again only when something they depend on has changed since the last frame.
   void EveryFrame() override;
 
  private:
+  // What the sums' places depend on: the camera's lens, window and place over the island, every
+  // shown number and its badge where they are, the bases, the bubble, and each sum's value. Equal
+  // from frame to frame while nothing moves or changes.
+  struct Inputs {
+    std::vector<float> numbers;
+    std::vector<const void*> pictures;
+    std::vector<std::string> texts;
+    bool operator==(const Inputs&) const = default;
+  };
+  void InputsNow(const Camera& camera, Inputs& in) const;
+  Inputs placedFor;
+  Inputs inputsNow;  // kept between frames so that its buffers are reused
+  bool placed = false;
   void HideAll();
   Vec3 SumAnchor(const Camera& camera, const HexagonScript& boat, const std::string& text, int place) const;
 };

@@ -258,6 +258,13 @@ void UIManager::HidePromotion() {
   HexagonPromotionLabel->text = "";
 }
 
+const ScreenRect* UIManager::ShownPromotionPanel() const {
+  if (!HexagonPromotionLabel) return nullptr;
+  const Placement* panel = HexagonPromotionLabel->object->placement.parent();
+  if (!panel || !panel->object->shownInTree()) return nullptr;
+  return panel->object->Find<ScreenRect>();
+}
+
 void UIManager::ShowDailyStatus(const std::string& status) {
   DailyStatus = status;
   if (currentUIFrameController && currentUIFrameController->DailyText)

@@ -107,6 +107,8 @@ class UIManager : public Component {
   void ShowNotice(const std::string& notice);
   // Hides the label that introduces a ground kind at once (a level beside the progression starts).
   void HidePromotion();
+  // The panel of that label while it shows, else null: the world's labels keep clear of it.
+  const ScreenRect* ShownPromotionPanel() const;
   // The message in at most `lineCount` lines of at most `width` characters, broken at spaces where
   // it can be; what does not fit ends the last line with "...".
   static std::vector<std::string> WrapLines(const std::string& text, size_t width, size_t lineCount);

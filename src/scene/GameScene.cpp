@@ -105,9 +105,10 @@ GameScene::GameScene(World& w, const GameSceneOptions& options) : world(w) {
   const Color pathColours[3] = {charactersController->CharacterGreenMaterial->color,
                                 charactersController->CharacterRedMaterial->color,
                                 charactersController->CharacterPurpleMaterial->color};
-  // The boats' numbers find their heights before the assist puts its sums beside them.
+  // The island's numbers find their heights before the assist puts its sums beside them.
   numberSpacing = world.CreateObject("NumberSpacing")->Add<NumberSpacing>();
   numberSpacing->board = hexagonController;
+  numberSpacing->ui = uiManager;
   numberSpacing->startHeight = camera->placement().position().y;
   numberSpacing->sunkHeight = CameraController::kSunkHeight;
   pathAssist = BuildPathAssist(world, assets, uiManager, hexagonController, pathColours);

@@ -33,6 +33,9 @@ float WarningHeight(float startHeight, int waterSeconds);
 // until the sinking warning, in every window shape, and no waiting ring covers the island
 // (Framing.cpp).
 void CheckFraming(Game& g, LevelReport& r, const Add& add);
+// No path sum covers another label, the counts of the tiles included, as the rings of the winning
+// layout are laid one by one with the pointer (after CheckPuzzle; it plays the level on).
+void CheckLabelsWhileLaying(Game& g, LevelReport& r, const Add& add);
 // Solves the puzzle into `r.solution`: exactly one layout must win, and not by chance after level 1.
 void CheckPuzzle(LevelReport& r, int number, const Add& add);
 void CheckTutorial(LevelReport& r, const Add& add);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,14 +230,18 @@ struct DrawnLabel {
   std::string name;
   std::function<LabelBox(const Camera&)> box;
   bool startOnly = false;
+  bool sum = false;  // a path sum, which the game places clear of the rest
 };
 
 // What every framing rule works on: the camera, the moments it is checked at and the level's looks.
 class Framing {
  public:
-  Framing(Game& g, LevelReport& r, const Add& add)
-      : g_(g), r_(r), add_(add), cam_(*g.world().mainCamera()), eye_(cam_.placement()), start_(eye_.position()),
-        savedAspect_(cam_.viewAspect), island_(IslandLooks(g, r, eye_)), rings_(WaitingRings(g, r, eye_)) {
+  // `startHeight`: the camera's height at the start when it has sunk since (the rings are laid while
+  // it sinks); `during`: what the game is doing, for the messages ("while ... ").
+  Framing(Game& g, LevelReport& r, const Add& add, float startHeight = -1.0f, std::string during = {})
+      : g_(g), r_(r), add_(add), cam_(*g.world().mainCamera()), eye_(cam_.placement()), saved_(eye_.position()),
+        start_(saved_.x, startHeight > 0 ? startHeight : saved_.y, saved_.z), savedAspect_(cam_.viewAspect),
+        during_(std::move(during)), island_(IslandLooks(g, r, eye_)), rings_(WaitingRings(g, r, eye_)) {
     const float warning = WarningHeight(start_.y, r.water);
     moments_.push_back({"at the start", start_.y});
     if (warning != start_.y) moments_.push_back({"by the sinking warning", warning});
@@ -247,7 +252,7 @@ class Framing {
     }
   }
   ~Framing() {
-    eye_.SetPosition(start_);
+    eye_.SetPosition(saved_);
     cam_.viewAspect = savedAspect_;
   }
   Framing(const Framing&) = delete;
@@ -260,7 +265,9 @@ class Framing {
   void BoatsApart();
   void RingsClearOfTheIsland();
   void SumsInView();
-  void LabelsApart();
+  // The pairs it finds are added to `reported` (when given) and not said again; `sumsOnly`: only
+  // the pairs with a path sum in them.
+  void LabelsApart(std::set<std::string>* reported = nullptr, bool sumsOnly = false);
 
  private:
   struct Moment {
@@ -280,8 +287,9 @@ class Framing {
   const levels::Add& add_;
   Camera& cam_;
   Placement& eye_;
-  const Vec3 start_;
+  const Vec3 saved_, start_;
   const float savedAspect_;
+  const std::string during_;
   const std::vector<Look> island_;
   const std::vector<RingLooks> rings_;
   std::vector<Moment> moments_;
@@ -433,8 +441,9 @@ std::vector<DrawnLabel> Framing::Labels() {
   // The boats' numbers and the sums go where the game puts them for this window.
   if (NumberSpacing* spacing = g_.scene().numberSpacing) spacing->Space(cam_);
   const auto& tiles = g_.scene().hexagonController->Hexagons;
+  // Boats' and bases' numbers, and the count of a ground tile that holds a ring.
   for (const TileInfo& t : r_.tiles) {
-    if (!IsBase(t.kind) && !IsBoat(t.kind)) continue;
+    if (t.kind == HexagonTypeEnum::none) continue;
     const HexagonScript* h = tiles[static_cast<size_t>(t.index)];
 
     const TextLabel* number = h->HexagonTextOfNumber;
@@ -452,22 +461,21 @@ std::vector<DrawnLabel> Framing::Labels() {
       out.push_back({"the " + std::string(ColourName(c)) + " path's sum",
                      [sum, at = sum->placement().position()](const Camera& cam) {
                        return SumBox(cam, at, sum->text, sum->size);
-                     }});
+                     },
+                     false, true});
     }
   }
   const auto& rings = g_.scene().simitController->createdSimits;
   for (size_t i = 0; i < rings.size(); ++i)
-    if (const TextLabel* text = rings[i]->NumberOfShellCharacterInSimitText; text && !text->text.empty())
+    if (const TextLabel* text = rings[i]->NumberOfShellCharacterInSimitText;
+        text && !text->text.empty() && text->object->shownInTree())
       out.push_back({"the label of ring " + std::to_string(i), [text](const Camera& c) {
                        return TextBox(c, text->placement().position(), text->text, text->size);
                      }});
   const UIManager* ui = g_.scene().uiManager;
-  if (ui && ui->HexagonPromotionLabel)
-    if (const Placement* panel = ui->HexagonPromotionLabel->object->placement.parent();
-        panel && panel->object->shownInTree())
-      if (const auto* rect = panel->object->Find<ScreenRect>())
-        out.push_back({"the \"" + ui->HexagonPromotionLabel->text + "\" bubble",
-                       [box = BubbleBox(rect->position, rect->size)](const Camera&) { return box; }, true});
+  if (const ScreenRect* rect = ui ? ui->ShownPromotionPanel() : nullptr)
+    out.push_back({"the \"" + ui->HexagonPromotionLabel->text + "\" bubble",
+                   [box = BubbleBox(rect->position, rect->size)](const Camera&) { return box; }, true});
   return out;
 }
 
@@ -486,9 +494,9 @@ void Framing::SumsInView() {
   }
 }
 
-// No label covers another: boats' and bases' numbers, the path sums, the waiting rings' labels and
-// the promotion bubble at the start.
-void Framing::LabelsApart() {
+// No label covers another: boats' and bases' numbers, the counts of tiles that hold a ring, the
+// path sums, the waiting rings' labels and the promotion bubble at the start.
+void Framing::LabelsApart(std::set<std::string>* reported, bool sumsOnly) {
   // "A and B": the moments they overlap at, each with its window shapes.
   std::map<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>> pairs;
   for (const Moment& m : moments_) {
@@ -501,6 +509,7 @@ void Framing::LabelsApart() {
       for (size_t i = 0; i < labels.size(); ++i)
         for (size_t j = i + 1; j < labels.size(); ++j) {
           if ((labels[i].startOnly || labels[j].startOnly) && m.height != start_.y) continue;
+          if (sumsOnly && !labels[i].sum && !labels[j].sum) continue;
           if (boxes[i].Overlaps(boxes[j])) {
             auto& when = pairs[labels[i].name + " and " + labels[j].name];
             if (when.empty() || when.back().first != m.when) when.push_back({m.when, {}});
@@ -509,12 +518,14 @@ void Framing::LabelsApart() {
         }
     }
   }
-  eye_.SetPosition(start_);
+  eye_.SetPosition(saved_);
   cam_.viewAspect = cam_.aspect();
   for (const auto& [which, moments] : pairs) {
+    if (reported && !reported->insert(which).second) continue;
     std::vector<std::string> when;
     for (const auto& [moment, shapes] : moments) when.push_back(moment + " in " + List(shapes) + " windows");
-    Add(which + " overlap on the screen " + List(when, ", and ") + "; no label covers another");
+    Add(which + " overlap on the screen " + (during_.empty() ? "" : "while " + during_ + ", ") + List(when, ", and ") +
+        "; no label covers another");
   }
 }
 
@@ -531,6 +542,29 @@ void CheckFraming(Game& g, LevelReport& r, const Add& add) {
   f.RingsClearOfTheIsland();
   f.SumsInView();
   f.LabelsApart();
+}
+
+void CheckLabelsWhileLaying(Game& g, LevelReport& r, const Add& add) {
+  const std::vector<int>& layout = r.solution.layout;
+  const Camera* camera = g.world().mainCamera();
+  if (!camera || layout.empty() || layout.size() > r.rings.size()) return;
+  const float startHeight = camera->placement().position().y;
+  GameDriver& d = *g.driver;
+  if (!d.Click("Play")) return;
+  d.Frames(1);
+  std::set<std::string> reported;
+  std::string laid;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const std::string ring = "ring " + std::to_string(i) + " (" + std::to_string(r.rings[i].count) + ") is on " +
+                             TileName(layout[i], &r);
+    if (!d.Throw(static_cast<int>(i), layout[i])) {
+      add("framing", "the pointer could not lay " + ring + " of the winning layout");
+      return;
+    }
+    laid = laid.empty() ? ring : laid + ", " + ring;
+    Framing f(g, r, add, startHeight, "the winning layout is laid (" + laid + ")");
+    f.LabelsApart(&reported, true);
+  }
 }
 
 }  // namespace hh::levels

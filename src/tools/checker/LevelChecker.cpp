@@ -114,6 +114,7 @@ LevelReport CheckLevel(const LevelSource& source) {
   CheckFraming(*game, r, add);
   const int number = source.BuildNumber();
   CheckPuzzle(r, number, add);
+  if (r.solution.complete) CheckLabelsWhileLaying(*game, r, add);
   if (number == 1) CheckTutorial(r, add);
   CheckKinds(r, number, add);
   return r;
