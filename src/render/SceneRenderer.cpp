@@ -558,8 +558,11 @@ void SceneRenderer::DrawTransparent() {
 }
 
 void SceneRenderer::ListDrawn(World& world) {
-  drawn_.clear();
-  for (const auto& owned : world.objects()) {
+  const auto& objects = world.objects();
+  const size_t from = drawnList_.ListFrom(world);
+  if (from == 0) drawn_.clear();
+  for (size_t i = from; i < objects.size(); ++i) {
+    const auto& owned = objects[i];
     bool firstLook = true, firstRect = true;
     for (const auto& component : owned->components()) {
       Component* c = component.get();
@@ -577,7 +580,6 @@ void SceneRenderer::ListDrawn(World& world) {
       }
     }
   }
-  drawnVersion_ = world.makeUpVersion();
 }
 
 void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, float realTime) {
@@ -621,7 +623,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   shoreTiles_.clear();
   shoreBoats_.clear();
   bool covered = false;
-  if (drawnVersion_ != world.makeUpVersion()) ListDrawn(world);
+  ListDrawn(world);
   const SceneObject* current = nullptr;
   bool checkedActive = false;
   bool active = false;

@@ -18,6 +18,7 @@
 #include "render/MeshBuilder.h"
 #include "render/Programs.h"
 #include "render/ScreenFit.h"
+#include "render/SceneList.h"
 #include "render/ShoreMap.h"
 
 namespace hh {
@@ -129,8 +130,8 @@ class SceneRenderer {
   const SpriteLook& LookOf(const Sprite* sprite);
   std::unordered_map<const Material*, MaterialLook> materialLooks_;
   std::unordered_map<const Sprite*, SpriteLook> spriteLooks_;
-  // Every component of the scene the frame looks at, in the scene's order, listed again only when
-  // the scene's make-up changes (most of its 2,000 objects have none: the screens, the hidden pools).
+  // Every component of the scene the frame looks at, in the scene's order, listed as objects come
+  // (most of the scene's 2,000 objects have none: the screens, the hidden pools).
   struct Drawn {
     enum class Type : uint8_t { Look, Picture, Label, Rect };
     const SceneObject* object;
@@ -140,7 +141,7 @@ class SceneRenderer {
   };
   void ListDrawn(World& world);
   std::vector<Drawn> drawn_;
-  uint64_t drawnVersion_ = 0;
+  SceneList drawnList_;
   // Gathered in the frame's pass over the scene.
   std::vector<const SceneObject*> rings_;
   std::vector<glm::vec2> shoreTiles_, shoreBoats_;

@@ -417,13 +417,16 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   visible_ = fit.VisibleReference();
   SeeThroughState();
 
-  if (listedVersion_ != world.makeUpVersion()) {
-    // The objects with something to draw, listed again only when the scene's make-up changes.
-    listed_.clear();
-    for (const auto& owned : world.objects())
-      if (owned->Find<ScreenPicture>() || owned->Find<ScreenText>() || owned->Find<Button>() || owned->Find<Slider>())
-        listed_.push_back(owned.get());
-    listedVersion_ = world.makeUpVersion();
+  {
+    // The objects with something to draw, listed as they come.
+    const auto& objects = world.objects();
+    const size_t from = list_.ListFrom(world);
+    if (from == 0) listed_.clear();
+    for (size_t i = from; i < objects.size(); ++i) {
+      const SceneObject* o = objects[i].get();
+      if (o->Find<ScreenPicture>() || o->Find<ScreenText>() || o->Find<Button>() || o->Find<Slider>())
+        listed_.push_back(o);
+    }
   }
   for (const SceneObject* listed : listed_) {
     const SceneObject& o = *listed;

@@ -910,6 +910,10 @@ TEST(Batches, WhatAFrameKeepsFromTheOneBeforeChangesNothingOnThePicture) {
   draw(warm);
   EXPECT_EQ(warm.scene().stats().meshes, meshes + 1) << "a mesh added after a frame is not drawn";
   EXPECT_EQ(warm.ui().drawnElements(), elements + 1) << "a caption added after a frame is not drawn";
+  // A component added to an object there from the start.
+  scene.camera().object->Add<ModelLook>("hex_plain");
+  draw(warm);
+  EXPECT_EQ(warm.scene().stats().meshes, meshes + 2) << "a mesh added to an old object is not drawn";
   cold.ReleaseGraphics();
   warm.ReleaseGraphics();
 }

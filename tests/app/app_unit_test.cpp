@@ -36,6 +36,7 @@
 #include "frontend/SoundPolicy.h"
 #include "render/GameView.h"
 #include "render/MeshBuilder.h"
+#include "render/SceneList.h"
 #include "render/ShoreMap.h"
 #include "board/BoardLayout.h"
 #include "frontend/PointerRouter.h"
@@ -346,6 +347,27 @@ TEST(ShoreMap, KeptBetweenFramesItIsTheMapMadeFromScratch) {
   const std::vector<glm::vec2> still = {{0.5f, 5.0f}};
   EXPECT_TRUE(map.Update(tiles, still));
   EXPECT_FALSE(map.Update(tiles, still));
+}
+
+// A renderer's list of the scene is made again from the first new object when only new objects
+// came, from the start when an older object got a component or the world is another.
+TEST(SceneList, ListsOnlyTheNewObjectsWhileNothingOlderChanged) {
+  hh::World world{hh::WorldServices{}};
+  hh::render::SceneList list;
+  world.CreateObject("a")->Add<hh::TextLabel>();
+  EXPECT_EQ(list.ListFrom(world), 0u);
+  EXPECT_EQ(list.ListFrom(world), 1u) << "nothing changed";
+  hh::SceneObject* b = world.CreateObject("b");
+  b->Add<hh::TextLabel>();
+  world.CreateObject("c");
+  EXPECT_EQ(list.ListFrom(world), 1u) << "b and c are new";
+  EXPECT_EQ(list.ListFrom(world), 3u);
+  b->Add<hh::FlatPicture>();
+  world.CreateObject("d")->Add<hh::TextLabel>();
+  EXPECT_EQ(list.ListFrom(world), 0u) << "b, listed before, has a new component";
+  hh::World other{hh::WorldServices{}};
+  for (const char* name : {"a", "b", "c", "d", "e"}) other.CreateObject(name);
+  EXPECT_EQ(list.ListFrom(other), 0u) << "another world";
 }
 
 TEST(Meshes, WindingAgreesWithNormals) {

@@ -58,7 +58,10 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
 
 void SceneObject::RegisterComponent(Component* c) { world_->OnComponentAdded(c); }
 
-World::World(WorldServices services) : services_(services) { MadeUpAnew(); }
+World::World(WorldServices services) : services_(services) {
+  MadeUpAnew();
+  serial_ = makeUpVersion_;
+}
 
 void World::MadeUpAnew() {
   // One count over every world of the program, so that two worlds never share a version.
@@ -99,6 +102,7 @@ SceneObject* World::CreateObject(const std::string& name, Placement* parent) {
 
 void World::OnComponentAdded(Component* c) {
   MadeUpAnew();
+  ++componentsAdded_;
   wakeUpPending_.push_back(c);
   startUpPending_.push_back(c);
   startCheckNeeded_ = true;

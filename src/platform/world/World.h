@@ -108,6 +108,11 @@ class World {
   // and is never the same in two worlds: what reads the scene's make-up (the renderers' lists of
   // what they draw) keeps it until this changes.
   uint64_t makeUpVersion() const { return makeUpVersion_; }
+  // Components added to the world's objects since it was made, and the world's own number (no two
+  // worlds of a run share one): with the objects' count, what keeps a list of the scene can tell
+  // whether only new objects came, to list just those.
+  size_t componentsAdded() const { return componentsAdded_; }
+  uint64_t serial() const { return serial_; }
   template <class T>
   T* FindShown() const {
     for (const auto& o : objects_)
@@ -132,6 +137,8 @@ class World {
   WorldServices services_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   uint64_t makeUpVersion_ = 0;
+  uint64_t serial_ = 0;
+  size_t componentsAdded_ = 0;
   void MadeUpAnew();
   std::vector<Component*> wakeUpPending_;
   std::vector<Component*> startUpPending_;
