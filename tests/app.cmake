@@ -6,6 +6,8 @@ endif()
 # Tests of the front end's own logic (no window needed).
 add_executable(hexharbor_app_tests ${CMAKE_SOURCE_DIR}/tests/app/app_unit_test.cpp)
 target_link_libraries(hexharbor_app_tests PRIVATE hexharbor_app GTest::gtest GTest::gtest_main)
+# The font test reads the texts the game's sources write.
+target_compile_definitions(hexharbor_app_tests PRIVATE HH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_compile_options(hexharbor_app_tests PRIVATE ${HH_WARNINGS})
 gtest_discover_tests(hexharbor_app_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
 

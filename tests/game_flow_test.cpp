@@ -759,24 +759,7 @@ TEST_F(GameFlowTest, TheIslandsNumbersStandWhereSpacingThemAfreshPutsThem) {
     EXPECT_EQ(kept, places()) << when;
   };
   expectFresh("on the start screen");
-  ASSERT_TRUE(driver->Click("Play"));
-  driver->Frames(1);
-  const auto plan = FindWinningThrows(*host->scene);
-  ASSERT_TRUE(plan);
-  for (const RingThrow& t : *plan) {
-    driver->Throw(t.ring, t.tile);
-    expectFresh("after ring " + std::to_string(t.ring) + " landed");
-  }
-  // The window changes shape twice on the way (a tall phone, a wide desktop window), then goes back.
-  const float shapes[] = {9.0f / 16.0f, 9.0f / 19.5f, 16.0f / 9.0f};
-  int frame = 0;
-  for (; Screen() != 3 && Screen() != 4; ++frame) {
-    ASSERT_LT(frame, 60 * 60) << "the level never ended: has game time stopped?";
-    if (frame % 150 == 0) camera.viewAspect = shapes[(frame / 150) % 3];
-    driver->Frames(1);
-    if (frame % 7 == 0) expectFresh("frame " + std::to_string(frame));
-  }
-  ASSERT_EQ(Screen(), 3);
+  ASSERT_EQ(WinCurrentLevelChecking(*host, *driver, camera, expectFresh), 3) << "the level was not won";
   EXPECT_TRUE(lowered) << "level 23 no longer lowers a number; pick a level that does";
   EXPECT_TRUE(moved) << "level 23 no longer moves a count; pick a level that does";
   ASSERT_TRUE(driver->Click("NextLevel"));

@@ -15,7 +15,7 @@
 #include "presentation/UIFrameController.h"
 #include "scene/GameScene.h"
 #include "test_support/GameFixture.h"
-#include "tools/checker/WinningThrows.h"
+#include "test_support/Autoplay.h"
 
 namespace hh::test {
 namespace {
@@ -232,23 +232,7 @@ TEST_F(RuleHelpTest, TheSumsStandWherePlacingThemAfreshPutsThem) {
     assist().PlaceSums(camera);
     EXPECT_EQ(kept, sums()) << when;
   };
-  ASSERT_TRUE(driver->Click("Play"));
-  driver->Frames(2);
-  expectFresh("at the start");
-  const auto plan = FindWinningThrows(*host->scene);
-  ASSERT_TRUE(plan);
-  for (const RingThrow& t : *plan) {
-    driver->Throw(t.ring, t.tile);
-    expectFresh("after ring " + std::to_string(t.ring) + " landed");
-  }
-  const float shapes[] = {9.0f / 16.0f, 9.0f / 19.5f, 16.0f / 9.0f};
-  for (int frame = 0; Screen() != 3 && Screen() != 4; ++frame) {
-    ASSERT_LT(frame, 60 * 60) << "the level never ended: has game time stopped?";
-    if (frame % 150 == 0) camera.viewAspect = shapes[(frame / 150) % 3];
-    driver->Frames(1);
-    if (frame % 7 == 0) expectFresh("frame " + std::to_string(frame));
-  }
-  EXPECT_EQ(Screen(), 3);
+  EXPECT_EQ(WinCurrentLevelChecking(*host, *driver, camera, expectFresh), 3) << "the level was not won";
 }
 
 TEST_F(RuleHelpTest, StoredAssistIsReadAndTurningItOffHidesIt) {

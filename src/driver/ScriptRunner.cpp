@@ -1,11 +1,11 @@
 #include "driver/ScriptRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "board/BoardLayout.h"
 #include "board/HexagonController.h"
@@ -57,9 +57,15 @@ const char* const kButtonNames[] = {"Play",  "Settings", "Resume", "Restart",  "
 const char* const kColours[] = {"green", "red", "purple"};
 
 std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line.substr(0, line.find('#')));
+  const std::string text = line.substr(0, line.find('#'));
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    size_t j = i;
+    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+    if (j > i) words.push_back(text.substr(i, j - i));
+    i = j;
+  }
   return words;
 }
 
@@ -287,9 +293,15 @@ void ScriptRunner::CheckBoats() {
 }
 
 int ScriptRunner::Run(const std::string& scriptText) {
-  std::istringstream in(scriptText);
   int number = 0;
-  for (std::string line; std::getline(in, line);) RunLine(++number, line);
+  // Line by line, as std::getline splits them (a last line needs no line break); no C++ stream, so
+  // that the browser build, which runs scripts for its tests, carries no locale machinery.
+  for (size_t start = 0; start < scriptText.size();) {
+    size_t end = scriptText.find('\n', start);
+    if (end == std::string::npos) end = scriptText.size();
+    RunLine(++number, scriptText.substr(start, end - start));
+    start = end + 1;
+  }
   return errors_;
 }
 

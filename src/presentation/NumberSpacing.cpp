@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "board/HexagonController.h"
@@ -80,10 +79,7 @@ void NumberSpacing::Space(const Camera& camera) {
   eye.SetPosition(now);
 }
 
-void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
-  in.numbers.clear();
-  in.pictures.clear();
-  in.texts.clear();
+void NumberSpacing::InputsNow(const Camera& camera, FrameInputs& in) const {
   const Placement::ReadOnlyScope still;  // the tiles' poses are read, nothing moves
   const Vec3 eye = camera.object->placement.position();
   const Vec3 look = camera.object->placement.forward();
@@ -127,11 +123,10 @@ void NumberSpacing::InputsNow(const Camera& camera, Inputs& in) const {
 void NumberSpacing::EveryFrame() {
   const Camera* camera = world().mainCamera();
   if (!camera) return;
-  InputsNow(*camera, inputsNow);
-  if (spaced && inputsNow == spacedFor) return;
+  InputsNow(*camera, watch.Now());
+  if (!watch.Changed()) return;
   Space(*camera);
-  std::swap(spacedFor, inputsNow);
-  spaced = true;
+  watch.Done();
 }
 
 }  // namespace hh

@@ -5,10 +5,9 @@
 // number gives way, as little as it takes to stay clear of the numbers behind it
 // (and of the promotion bubble while it shows) where the camera starts and where it has sunk, for
 // the window now: a boat's number lower, another tile's forward over its top.
-#include <string>
-#include <vector>
 
 #include "platform/core/Component.h"
+#include "presentation/InputsWatch.h"
 
 namespace hh {
 
@@ -39,16 +38,8 @@ class NumberSpacing : public Component {
   // What the spacing depends on: the camera's lens, window and place over the island, each shown
   // number's tile, text and badge, and the bubble. Equal from frame to frame while nothing moves
   // or changes.
-  struct Inputs {
-    std::vector<float> numbers;
-    std::vector<const void*> pictures;
-    std::vector<std::string> texts;
-    bool operator==(const Inputs&) const = default;
-  };
-  void InputsNow(const Camera& camera, Inputs& in) const;
-  Inputs spacedFor;
-  Inputs inputsNow;  // kept between frames so that its buffers are reused
-  bool spaced = false;
+  void InputsNow(const Camera& camera, FrameInputs& in) const;
+  InputsWatch watch;
 };
 
 }  // namespace hh

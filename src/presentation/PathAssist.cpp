@@ -52,7 +52,7 @@ std::vector<PathAssist::PathSum> PathAssist::Sums() const {
 }
 
 void PathAssist::HideAll() {
-  placed = false;
+  watch.Forget();
   for (FlatPicture* o : Outlines)
     if (o->object->shown()) o->object->SetShown(false);
   for (TextLabel* l : SumLabels)
@@ -193,18 +193,14 @@ void PathAssist::EveryFrame() {
   for (size_t i = used; i < Outlines.size(); ++i)
     if (Outlines[i]->object->shown()) Outlines[i]->object->SetShown(false);
   if (const Camera* camera = world().mainCamera()) {
-    InputsNow(*camera, inputsNow);
-    if (placed && inputsNow == placedFor) return;
+    InputsNow(*camera, watch.Now());
+    if (!watch.Changed()) return;
     PlaceSums(*camera);
-    std::swap(placedFor, inputsNow);
-    placed = true;
+    watch.Done();
   }
 }
 
-void PathAssist::InputsNow(const Camera& camera, Inputs& in) const {
-  in.numbers.clear();
-  in.pictures.clear();
-  in.texts.clear();
+void PathAssist::InputsNow(const Camera& camera, FrameInputs& in) const {
   const Placement::ReadOnlyScope still;  // only read: nothing moves
   const Vec3 eye = camera.object->placement.position();
   const Vec3 look = camera.object->placement.forward();

@@ -4,11 +4,11 @@
 // capacity, in the colour (the renderer adds the colour's symbol). It only reads the board and draws
 // with objects of its own; off, it shows nothing.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/media/Render.h"
+#include "presentation/InputsWatch.h"
 
 namespace hh {
 
@@ -71,16 +71,8 @@ class PathAssist : public Component {
   // What the sums' places depend on: the camera's lens, window and place over the island, every
   // shown number and its badge where they are, the bases, the bubble, and each sum's value. Equal
   // from frame to frame while nothing moves or changes.
-  struct Inputs {
-    std::vector<float> numbers;
-    std::vector<const void*> pictures;
-    std::vector<std::string> texts;
-    bool operator==(const Inputs&) const = default;
-  };
-  void InputsNow(const Camera& camera, Inputs& in) const;
-  Inputs placedFor;
-  Inputs inputsNow;  // kept between frames so that its buffers are reused
-  bool placed = false;
+  void InputsNow(const Camera& camera, FrameInputs& in) const;
+  InputsWatch watch;
   void HideAll();
   Vec3 SumAnchor(const Camera& camera, const HexagonScript& boat, const std::string& text, int place) const;
 };

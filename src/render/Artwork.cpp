@@ -30,21 +30,36 @@ class Canvas {
   float halfWidth() const { return static_cast<float>(w_) * 0.5f / unit_; }
   float halfHeight() const { return static_cast<float>(h_) * 0.5f / unit_; }
 
-  // Lays a shape (negative distance inside) in a colour over what is there.
+  // Lays a shape (negative distance inside) in a colour over what is there. The canvas is gone
+  // through in square blocks, and a block whose centre lies far enough outside the shape is passed
+  // over: a distance changes by at most as much as the point moves, so no pixel of it is covered
+  // (kReach allows for the shapes whose distance is only near the true one, the ellipses').
   void Fill(const std::function<float(vec2)>& sdf, const std::function<vec4(vec2)>& colour) {
-    for (int y = 0; y < h_; ++y) {
-      for (int x = 0; x < w_; ++x) {
-        const vec2 p((static_cast<float>(x) + 0.5f - static_cast<float>(w_) * 0.5f) / unit_,
-                     (static_cast<float>(h_) * 0.5f - static_cast<float>(y) - 0.5f) / unit_);
-        const float d = sdf(p);
-        const float coverage = std::clamp(0.5f - d * unit_, 0.0f, 1.0f);
-        if (coverage <= 0) continue;
-        vec4 c = colour(p);
-        c.a *= coverage;
-        vec4& dst = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
-        // Premultiplied "over".
-        const vec4 src(glm::vec3(c) * c.a, c.a);
-        dst = src + dst * (1.0f - c.a);
+    constexpr int kBlock = 8;
+    constexpr float kReach = 2.0f;
+    for (int by = 0; by < h_; by += kBlock) {
+      const int yEnd = std::min(by + kBlock, h_);
+      for (int bx = 0; bx < w_; bx += kBlock) {
+        const int xEnd = std::min(bx + kBlock, w_);
+        const vec2 centre((static_cast<float>(bx + xEnd) * 0.5f - static_cast<float>(w_) * 0.5f) / unit_,
+                          (static_cast<float>(h_) * 0.5f - static_cast<float>(by + yEnd) * 0.5f) / unit_);
+        const float halfDiagonal = glm::length(vec2(static_cast<float>(xEnd - bx), static_cast<float>(yEnd - by))) * 0.5f / unit_;
+        if (sdf(centre) > kReach * halfDiagonal + 1.0f / unit_) continue;
+        for (int y = by; y < yEnd; ++y) {
+          for (int x = bx; x < xEnd; ++x) {
+            const vec2 p((static_cast<float>(x) + 0.5f - static_cast<float>(w_) * 0.5f) / unit_,
+                         (static_cast<float>(h_) * 0.5f - static_cast<float>(y) - 0.5f) / unit_);
+            const float d = sdf(p);
+            const float coverage = std::clamp(0.5f - d * unit_, 0.0f, 1.0f);
+            if (coverage <= 0) continue;
+            vec4 c = colour(p);
+            c.a *= coverage;
+            vec4& dst = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+            // Premultiplied "over".
+            const vec4 src(glm::vec3(c) * c.a, c.a);
+            dst = src + dst * (1.0f - c.a);
+          }
+        }
       }
     }
   }
@@ -124,14 +139,16 @@ float Triangle(vec2 p, vec2 c, float r) {
   return Polygon(p, v);
 }
 
-float Star(vec2 p, vec2 c, float outer, float inner) {
+// The corners of a five-pointed star pointing up, centred at c, for Polygon: worked out once for a
+// picture, not again for each of its pixels.
+std::vector<vec2> StarCorners(vec2 c, float outer, float inner) {
   std::vector<vec2> v;
   for (int k = 0; k < 10; ++k) {
     const float a = kPi / 2 + static_cast<float>(k) * kPi / 5.0f;
     const float r = (k % 2 == 0) ? outer : inner;
     v.push_back(c + r * vec2(std::cos(a), std::sin(a)));
   }
-  return Polygon(p, v);
+  return v;
 }
 
 // Arc of a ring: centre c, radius r, thickness 2w, between angles a0 and a1 (radians, a0 < a1).
@@ -296,8 +313,8 @@ void DrawCoin(Canvas& cv) {
             return glm::mix(vec4(0.93f, 0.62f, 0.1f, 1), vec4(1.0f, 0.86f, 0.3f, 1), t);
           });
   cv.Fill([](vec2 p) { return std::fabs(Circle(p, {0, 0.02f}, 0.68f)) - 0.045f; }, vec4(0.85f, 0.55f, 0.08f, 1));
-  cv.Fill([](vec2 p) { return Star(p, {0, 0.0f}, 0.44f, 0.19f); }, vec4(0.86f, 0.56f, 0.08f, 1));
-  cv.Fill([](vec2 p) { return Star(p, {0, 0.04f}, 0.42f, 0.18f); }, vec4(1.0f, 0.93f, 0.55f, 1));
+  cv.Fill([star = StarCorners({0, 0.0f}, 0.44f, 0.19f)](vec2 p) { return Polygon(p, star); }, vec4(0.86f, 0.56f, 0.08f, 1));
+  cv.Fill([star = StarCorners({0, 0.04f}, 0.42f, 0.18f)](vec2 p) { return Polygon(p, star); }, vec4(1.0f, 0.93f, 0.55f, 1));
   // A glint.
   cv.Fill([](vec2 p) { return Arc(p, {0, 0.02f}, 0.8f, 0.045f, 1.9f, 2.7f); }, vec4(1, 1, 1, 0.75f));
 }
@@ -338,8 +355,9 @@ void DrawDrop(Canvas& cv) {
 
 // A gold star, shaded from its foot to its top.
 void DrawStar(Canvas& cv) {
-  cv.Fill([](vec2 p) { return Star(p, {0, -0.06f}, 0.98f, 0.42f) - 0.02f; }, vec4(0.72f, 0.45f, 0.02f, 1));
-  cv.Fill([](vec2 p) { return Star(p, {0, -0.02f}, 0.9f, 0.39f); },
+  cv.Fill([star = StarCorners({0, -0.06f}, 0.98f, 0.42f)](vec2 p) { return Polygon(p, star) - 0.02f; },
+          vec4(0.72f, 0.45f, 0.02f, 1));
+  cv.Fill([star = StarCorners({0, -0.02f}, 0.9f, 0.39f)](vec2 p) { return Polygon(p, star); },
           [](vec2 p) {
             const float t = std::clamp(0.5f + 0.5f * p.y, 0.0f, 1.0f);
             return glm::mix(vec4(1.0f, 0.7f, 0.1f, 1), vec4(1.0f, 0.92f, 0.4f, 1), t);

@@ -29,6 +29,7 @@ class FontAtlas {
   std::vector<unsigned char> Baked() const;
   bool LoadBaked(const std::string& path, std::string& error);
   bool loaded() const { return !glyphs_.empty(); }
+  bool HasGlyph(int codepoint) const { return glyphs_.count(codepoint) != 0; }
   const Image& image() const { return atlas_; }
   // The atlas handed over (to go into a texture); image() is empty afterwards.
   Image TakeImage();
@@ -44,6 +45,9 @@ class FontAtlas {
   float capHeight() const { return capHeight_; }
 
   static std::vector<int> DecodeUtf8(const std::string& text);
+  // Every character the game's texts are written in (printable ASCII: its words, numbers, dates
+  // and signs), the glyphs an atlas is baked with; any other is drawn as '?'.
+  static std::vector<int> Codepoints();
 
  private:
   struct Glyph {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
-#include <fstream>
 
 #include "platform/world/World.h"
 #include "platform/media/Camera.h"
@@ -17,13 +17,21 @@ namespace {
 // The browser build carries its copy of the font, baked, in the module's own files under /fonts/.
 const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
                                     "/usr/share/fonts/TTF/", "/fonts/"};
+
+// Looked for with the C library, not a C++ stream: the browser build's first stream would set up
+// every locale facet at start.
+bool Readable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
 }  // namespace
 
 std::string FindGameFont() {
   const char* file = "DejaVuSans-Bold.ttf";
   for (const char* folder : kFontFolders) {
     const std::string path = std::string(folder) + file;
-    if (std::ifstream(path).good()) return path;
+    if (Readable(path)) return path;
   }
   return std::string(kFontFolders[0]) + file;
 }
@@ -31,7 +39,7 @@ std::string FindGameFont() {
 std::string FindBakedFont() {
   for (const char* folder : kFontFolders) {
     const std::string path = std::string(folder) + "DejaVuSans-Bold.atlas";
-    if (std::ifstream(path).good()) return path;
+    if (Readable(path)) return path;
   }
   return {};
 }
@@ -54,9 +62,16 @@ void GameView::StartFont() {
     // An atlas baked ahead (the browser build carries one) saves baking it here.
     const std::string baked = FindBakedFont();
     if (!baked.empty() && font->LoadBaked(baked, error)) return font;
+#ifdef __EMSCRIPTEN__
+    // The browser build has its baked atlas and no font file to bake from: the baking code stays
+    // out of its module.
+    if (baked.empty()) error = "the baked font is missing";
+    std::fprintf(stderr, "hexharbor: %s; the game shows no text\n", error.c_str());
+#else
     if (!baked.empty()) std::fprintf(stderr, "hexharbor: %s; baking it instead\n", error.c_str());
     if (!font->Load(FindGameFont(), error))
       std::fprintf(stderr, "hexharbor: %s; the game shows no text\n", error.c_str());
+#endif
     return font;
   });
 }

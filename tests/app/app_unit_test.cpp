@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -929,8 +931,8 @@ TEST(BakedFont, ReadsBackAsTheFontItWasBakedFrom) {
   EXPECT_EQ(read.ascent(), baked.ascent());
   EXPECT_EQ(read.descent(), baked.descent());
   EXPECT_EQ(read.capHeight(), baked.capHeight());
-  // Kerned pairs (AV, To), Latin-1, symbols and a character the font lacks (drawn as '?').
-  for (const std::string text : {"LEVEL 12", "AVATAR To Wy", "Caf\u00e9 \u00d7 \u2192 \u2713", "\u4e2d?"}) {
+  // Kerned pairs (AV, To), signs, and characters the atlas lacks (drawn as '?').
+  for (const std::string text : {"LEVEL 12", "AVATAR To Wy", "+3 -2 x4 100% (9/9): OK!", "Caf\u00e9 \u2192 \u4e2d?"}) {
     EXPECT_EQ(read.Measure(text, 37.0f), baked.Measure(text, 37.0f)) << text;
     std::vector<GlyphQuad> a, b;
     baked.Layout(text, 21.0f, {3, 4}, a);
@@ -944,6 +946,80 @@ TEST(BakedFont, ReadsBackAsTheFontItWasBakedFrom) {
     }
   }
   EXPECT_NE(baked.Measure("AV", 10.0f), baked.Measure("A", 10.0f) + baked.Measure("V", 10.0f)) << "no kerned pair tried";
+}
+
+// Every character of every text the game's sources write (string and character literals, escapes
+// decoded; the level tools draw nothing) has its glyph in the atlas, which holds only the
+// characters the texts are written in: a text with another one would show a '?'.
+TEST(BakedFont, EveryTextTheGameWritesHasItsGlyphs) {
+  FontAtlas font;
+  std::string error;
+  ASSERT_TRUE(font.Load(FindGameFont(), error)) << error;
+  for (int cp : FontAtlas::Codepoints()) EXPECT_TRUE(font.HasGlyph(cp)) << "the font lacks " << cp;
+  const std::filesystem::path src = std::filesystem::path(HH_SOURCE_DIR) / "src";
+  std::map<int, std::string> missing;  // a character lacking its glyph, and where it was met first
+  size_t literals = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    const std::filesystem::path& file = entry.path();
+    if (!entry.is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".h")) continue;
+    if (std::filesystem::relative(file, src).begin()->string() == "tools") continue;
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto note = [&](int cp, size_t at) {
+      if (!font.HasGlyph(cp) && !missing.count(cp))
+        missing[cp] = file.filename().string() + " at byte " + std::to_string(at);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "//") == 0) {
+        i = text.find('\n', i);
+        if (i == std::string::npos) break;
+      } else if (text.compare(i, 2, "/*") == 0) {
+        i = text.find("*/", i + 2);
+        if (i == std::string::npos) break;
+        ++i;
+      } else if (text.compare(i, 2, "R\"") == 0) {
+        // A raw string (the shaders): R"delimiter( ... )delimiter", nothing escaped.
+        const size_t open = text.find('(', i);
+        ASSERT_NE(open, std::string::npos) << file;
+        const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+        const size_t end = text.find(close, open);
+        ASSERT_NE(end, std::string::npos) << file;
+        for (int cp : FontAtlas::DecodeUtf8(text.substr(open + 1, end - open - 1)))
+          if (cp != '\n' && cp != '\t') note(cp, open);
+        ++literals;
+        i = end + close.size() - 1;
+      } else if (text[i] == '"' || (text[i] == '\'' && i > 0 && !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+        // A literal; a quote after a letter or digit is a digit separator (1'000).
+        const char quote = text[i];
+        std::string decoded;
+        size_t j = i + 1;
+        for (; j < text.size() && text[j] != quote; ++j) {
+          if (text[j] != '\\') {
+            decoded += text[j];
+            continue;
+          }
+          const char e = text[++j];
+          if (e == 'u' || e == 'U' || e == 'x') {
+            const size_t digits = e == 'u' ? 4 : e == 'U' ? 8 : 2;
+            const int cp = std::stoi(text.substr(j + 1, digits), nullptr, 16);
+            j += digits;
+            if (e == 'x' && cp >= 0x80) {
+              decoded += static_cast<char>(cp);  // a byte of UTF-8 spelled out
+            } else {
+              note(cp, j);
+            }
+          } else if (e >= '0' && e <= '7') {
+            if (e != '0') ADD_FAILURE() << file << ": an octal escape at byte " << j << " this test does not read";
+          }  // \n, \t, \", \\ and the like: layout or the quote itself
+        }
+        for (int cp : FontAtlas::DecodeUtf8(decoded)) if (cp >= ' ') note(cp, i);
+        ++literals;
+        i = j;
+      }
+    }
+  }
+  EXPECT_GT(literals, 1000u) << "the sources were not read";
+  for (const auto& [cp, where] : missing) ADD_FAILURE() << "no glyph for U+" << std::hex << cp << std::dec << " (" << where << ")";
 }
 
 // A damaged or foreign baked atlas is refused with a message and leaves the font as it was.
@@ -964,7 +1040,7 @@ TEST(BakedFont, RefusesDamagedFiles) {
   } cases[] = {
       {"empty", {}, "not a baked font"},
       {"a font file, not an atlas", std::vector<unsigned char>(good.begin() + 100, good.begin() + 400), "not a baked font"},
-      {"another layout", changed(4, 2), "another version"},
+      {"the layout before (pixels as they are)", changed(4, 1), "another version"},
       {"another bake size", changed(10, good[10] ^ 0x40), "another version"},
       {"cut in the glyphs", std::vector<unsigned char>(good.begin(), good.begin() + 200), "damaged"},
       {"cut in the pixels", std::vector<unsigned char>(good.begin(), good.end() - 1), "damaged (atlas)"},

@@ -3,12 +3,14 @@
 // Play on the start screen, the winning throws through real pointer events, frames until the win or
 // fail screen. Used by the long-running tests and the kill test's child.
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "board/HexagonController.h"
 #include "board/HexagonScript.h"
 #include "driver/GameDriver.h"
 #include "game_flow/GameManager.h"
+#include "platform/media/Camera.h"
 #include "scene/GameHost.h"
 #include "tools/checker/WinningThrows.h"
 
@@ -34,6 +36,32 @@ inline int WinCurrentLevel(GameHost& host, GameDriver& driver) {
   if (!plan) return -2;
   for (const RingThrow& t : *plan) driver.Throw(t.ring, t.tile);
   return UntilResultScreen(driver, 60 * 30);
+}
+
+// Wins the current level like WinCurrentLevel while the window changes shape on the way (a tall
+// phone, a wide desktop window, then back), calling `check` with what just happened: at the start,
+// after each winning throw and every 7th frame after. The screen the level ended on, -1 when it did
+// not end within a minute, -2 when no winning throws were found.
+inline int WinCurrentLevelChecking(GameHost& host, GameDriver& driver, Camera& camera,
+                                   const std::function<void(const std::string&)>& check) {
+  if (driver.CurrentScreen() == 0) driver.Click("Play");
+  driver.Frames(1);
+  check("at the start of the level");
+  const auto plan = FindWinningThrows(*host.scene);
+  if (!plan) return -2;
+  for (const RingThrow& t : *plan) {
+    driver.Throw(t.ring, t.tile);
+    check("after ring " + std::to_string(t.ring) + " landed");
+  }
+  const float shapes[] = {9.0f / 16.0f, 9.0f / 19.5f, 16.0f / 9.0f};
+  for (int frame = 0; frame < 60 * 60; ++frame) {
+    const int s = driver.CurrentScreen();
+    if (s == 3 || s == 4) return s;
+    if (frame % 150 == 0) camera.viewAspect = shapes[(frame / 150) % 3];
+    driver.Frames(1);
+    if (frame % 7 == 0) check("frame " + std::to_string(frame));
+  }
+  return -1;
 }
 
 // Frames until every boat of the level has sailed away; false after `maxFrames`.

@@ -324,8 +324,10 @@ async function main() {
   });
 
   // A browser that lacks what the game needs: a readable page, and nothing of the game downloaded.
+  // The modules' code is asked for as the page is read, before the WebGL 2 check (`cancelled`):
+  // there the check cancels it, while the server still holds the answers back.
   const lacking = [
-    { what: 'WebGL 2', says: /WebGL 2/, shot: 'phone_no_webgl2.png', stub: () => {
+    { what: 'WebGL 2', says: /WebGL 2/, shot: 'phone_no_webgl2.png', cancelled: /\.wasm$/, stub: () => {
       const get = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
         return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
@@ -337,19 +339,32 @@ async function main() {
       WebAssembly.validate = (bytes) => !Array.from(bytes).includes(25) && validate(bytes);
     } },
   ];
-  for (const { what, says, shot, stub } of lacking)
+  for (const { what, says, shot, stub, cancelled = null } of lacking)
     await step(`no ${what}: a readable page instead of the game`, 30, async () => {
       const ctx = await browser.createBrowserContext();
       const p = await newPageAt(ctx, phone);
       const requested = [];
-      p.on('request', (r) => requested.push(new URL(r.url()).pathname));
+      const failed = [];
+      const held = [];
+      await p.setRequestInterception(true);
+      p.on('request', (r) => {
+        const file = new URL(r.url()).pathname;
+        requested.push(file);
+        // What may be asked for before the check waits, so that only a cancel can end it.
+        if (cancelled && cancelled.test(file)) held.push(setTimeout(() => r.continue().catch(() => {}), 3000));
+        else r.continue();
+      });
+      p.on('requestfailed', (r) => failed.push(new URL(r.url()).pathname));
       await p.evaluateOnNewDocument(stub);
       await p.goto(url, { waitUntil: 'load' });
       await waitUntil(p, 'message', () => document.getElementById('message').classList.contains('shown'), null, 10);
       const text = await p.evaluate(() => document.getElementById('message').innerText);
       check(/cannot run/i.test(text) && says.test(text), `the message says: ${text}`);
       const game = requested.filter((u) => /\.wasm$|hexharbor\.js$|\/nav\//.test(u));
-      check(game.length === 0, `the game was downloaded anyway: ${game.join(', ')}`);
+      const kept = game.filter((u) => !(cancelled && cancelled.test(u) && failed.includes(u)));
+      check(kept.length === 0, `the game was downloaded anyway: ${kept.join(', ')}`);
+      if (cancelled) check(game.length === 2, `the modules' code was not asked for early: ${game.join(', ')}`);
+      held.forEach(clearTimeout);
       await screenshot(p, screens, shot);
       await ctx.close();
     });

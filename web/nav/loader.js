@@ -1,5 +1,7 @@
 // Loads the navigation module the game's walkable surface runs on and puts it on globalThis.hhNav,
-// where the game module's bridge finds it. No bundler: the module's files sit beside this one.
+// where the game module's bridge finds it. No bundler: the module's files sit beside this one. The
+// bridge uses the module's own classes (hhNav.Module), so the package's JavaScript wrapper around
+// them is not loaded (nor shipped).
 // `options` go to the module's factory (e.g. { wasmBinary } where nothing can be fetched).
 let loading = null;
 
@@ -8,12 +10,9 @@ export async function loadNavigation(options = {}) {
   if (!loading) {
     loading = (async () => {
       const here = new URL('./', import.meta.url);
-      const [core, wasm] = await Promise.all([
-        import(new URL('recast-navigation-core.mjs', here).href),
-        import(new URL('recast-navigation.wasm.js', here).href),
-      ]);
-      await core.init(() => wasm.default({ locateFile: (file) => new URL(file, here).href, ...options }));
-      globalThis.hhNav = { Module: core.Raw.Module, Raw: core.Raw };
+      const wasm = await import(new URL('recast-navigation.wasm.js', here).href);
+      const Module = await wasm.default({ locateFile: (file) => new URL(file, here).href, ...options });
+      globalThis.hhNav = { Module };
       return globalThis.hhNav;
     })();
     // A failed load may be tried again (the network may be back).

@@ -10,7 +10,6 @@ set_property(TARGET hexharbor_web APPEND PROPERTY LINK_DEPENDS ${HH_NAV_DIR}/nav
 
 set(HH_NAV_SITE_FILES
   ${HH_SITE_DIR}/nav/loader.js
-  ${HH_SITE_DIR}/nav/recast-navigation-core.mjs
   ${HH_SITE_DIR}/nav/recast-navigation.wasm.js
   ${HH_SITE_DIR}/nav/recast-navigation.wasm.wasm)
 add_custom_command(

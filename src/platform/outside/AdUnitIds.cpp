@@ -4,8 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -63,18 +62,32 @@ AdUnitIds LoadAdUnitIds(const std::string& dataDir, std::string* problem) {
   // The file is a few lines; anything far larger is not ours.
   constexpr std::uintmax_t kMaxSize = 64 * 1024;
   const std::uintmax_t size = fs::file_size(file, ec);
-  std::ifstream in(file, std::ios::binary);
-  if (ec || !in) {
+  // Read with the C library: a C++ stream would bring the locale machinery into the browser build.
+  std::FILE* in = ec ? nullptr : std::fopen(file.string().c_str(), "rb");
+  if (!in) {
     if (problem) *problem = "ad unit identifiers in " + file.string() + ": cannot be read; placeholders used instead";
     return AdUnitIds::Placeholders();
   }
   if (size > kMaxSize) {
+    std::fclose(in);
     if (problem) *problem = "ad unit identifiers in " + file.string() + ": file too large; placeholders used instead";
     return AdUnitIds::Placeholders();
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseAdUnitIds(text.str(), file.string(), problem);
+  std::string text;
+  char buffer[4096];
+  size_t n = 0;
+  while (text.size() <= kMaxSize && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
+    if (problem) *problem = "ad unit identifiers in " + file.string() + ": cannot be read; placeholders used instead";
+    return AdUnitIds::Placeholders();
+  }
+  if (text.size() > kMaxSize) {
+    if (problem) *problem = "ad unit identifiers in " + file.string() + ": file too large; placeholders used instead";
+    return AdUnitIds::Placeholders();
+  }
+  return ParseAdUnitIds(text, file.string(), problem);
 }
 
 }  // namespace hh

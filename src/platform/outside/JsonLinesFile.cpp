@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
@@ -39,14 +39,15 @@ void JsonLinesFile::ReadTail() {
   if (!fs::is_regular_file(path_, ec)) return;
   const auto size = fs::file_size(path_, ec);
   if (ec || size == 0) return;
-  std::ifstream in(path_, std::ios::binary);
+  // Read with the C library: a C++ stream would bring the locale machinery into the browser build.
+  std::FILE* in = std::fopen(path_.c_str(), "rb");
   if (!in) return;
   // Only the end matters; lines are short.
   const std::uintmax_t tail = std::min<std::uintmax_t>(size, 64 * 1024);
-  in.seekg(static_cast<std::streamoff>(size - tail));
   std::string text(static_cast<size_t>(tail), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(tail));
-  text.resize(static_cast<size_t>(in.gcount()));
+  if (std::fseek(in, static_cast<long>(size - tail), SEEK_SET) != 0) text.clear();
+  else text.resize(std::fread(text.data(), 1, text.size(), in));
+  std::fclose(in);
   if (text.empty()) return;
   needNewline_ = text.back() != '\n';
 
