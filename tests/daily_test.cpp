@@ -126,7 +126,7 @@ TEST(DailyPackTest, TheShippedPackCoversFourHundredDaysFromTheFirstRelease) {
   EXPECT_EQ(*pack.first(), firstRelease);
   for (long long d = 0; d < 400; ++d) {
     const CivilDate day = firstRelease.Plus(d);
-    const std::string* text = pack.LevelText(day);
+    const auto text = pack.LevelText(day);
     ASSERT_TRUE(text) << "no puzzle for " << day.ToString();
     EXPECT_EQ(*text, ReadFile(std::string(HH_SOURCE_DIR) + "/resources/DailyLevels/" + DailyPack::FileName(day)))
         << day.ToString();
@@ -141,9 +141,9 @@ TEST(DailyPackTest, TheRatingRisesOverTheWeek) {
     for (int d = 0; d < 7; ++d) {
       const CivilDate day = Day(monday).Plus(d);
       ASSERT_EQ(day.Weekday(), d);
-      const std::string* text = pack.LevelText(day);
+      const auto text = pack.LevelText(day);
       ASSERT_TRUE(text) << day.ToString();
-      const levels::LevelReport r = levels::CheckLevel(levels::SourceFromText(day.ToString(), 0, *text));
+      const levels::LevelReport r = levels::CheckLevel(levels::SourceFromText(day.ToString(), 0, std::string(*text)));
       ASSERT_TRUE(r.ok()) << levels::DescribeCheck(r);
       ASSERT_TRUE(r.rated) << day.ToString();
       EXPECT_GT(r.rating.score, before) << day.ToString();

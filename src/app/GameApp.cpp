@@ -1,5 +1,9 @@
 #include "app/GameApp.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -61,6 +65,13 @@ std::vector<WindowRect> UsableAreas() {
   return areas;
 }
 
+// Hands the free pages inside the heap back to the system (the C library keeps them otherwise).
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 long ResidentPeakKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -95,6 +106,21 @@ GameApp::~GameApp() {
 
 double GameApp::SecondsSinceStart() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart_).count();
+}
+
+void GameApp::Mark(const char* step) { startSteps_.emplace_back(step, SecondsSinceStart()); }
+
+void GameApp::LogStartSteps() {
+  if (!logFile_ || startSteps_.empty()) return;
+  std::string line = "start steps, ms after start:";
+  char part[64];
+  for (const auto& [step, seconds] : startSteps_) {
+    std::snprintf(part, sizeof part, " %s %.0f,", step, seconds * 1000.0);
+    line += part;
+  }
+  line.pop_back();
+  logFile_->Write(line);
+  startSteps_.clear();
 }
 
 bool GameApp::StartVideo(bool offscreen, std::string& error) {
@@ -600,11 +626,13 @@ void GameApp::DrawFrame() {
   int pw = 1, ph = 1;
   SDL_GL_GetDrawableSize(window_, &pw, &ph);
   Render(pw, ph);
+  if (!startSteps_.empty()) Mark("first frame drawn");
   SDL_GL_SwapWindow(window_);
 }
 
 void GameApp::Frame(float seconds) {
   StepWorld(seconds);
+  if (!startSteps_.empty()) Mark("first step");
   DrawFrame();
 }
 
@@ -617,8 +645,14 @@ bool GameApp::Open(std::string& error) {
     return false;
   }
   if (!view_.preparing()) view_.StartPreparing();
+  Mark("preparing");
   // The data folder first: the window opens where the player left it.
-  if (!FindDataFolder(error) || !InitVideo(false, error) || !view_.InitGraphics(error)) return false;
+  if (!FindDataFolder(error)) return false;
+  Mark("data folder");
+  if (!InitVideo(false, error)) return false;
+  Mark("window");
+  if (!view_.InitGraphics(error)) return false;
+  Mark("graphics");
   // Vsync where the driver has it; otherwise the loop waits out the display's frame time itself.
   vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   int refresh = 60;
@@ -629,8 +663,10 @@ bool GameApp::Open(std::string& error) {
 
   audio_ = std::make_unique<AudioPlayer>();
   if (!audio_->Open(audioProblem_)) audio_.reset();
+  Mark("audio");
   if (!StartGame(false, error)) return false;
   if (audio_) audio_->Follow(*host_->world);
+  Mark("game");
   return true;
 }
 
@@ -675,8 +711,17 @@ int GameApp::RunInteractive() {
     const float dt = GameFrameSeconds(std::chrono::duration<float>(now - last).count());
     last = now;
     Frame(dt);
+    if (!firstShown) {
+      Mark("first frame shown");
+      LogStartSteps();
+    }
     // What the first frame did not need, a piece a frame after it.
-    if (firstShown && !preparedAll) preparedAll = !view_.PrepareAhead();
+    if (firstShown && !preparedAll) {
+      preparedAll = !view_.PrepareAhead();
+      if (preparedAll) GiveBackFreedMemory();
+    }
+    // The first frame's program compiles leave much of the heap free in pieces.
+    if (!firstShown) GiveBackFreedMemory();
     firstShown = true;
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     recentFrames = recentFrames * 0.9 + std::max(spent, static_cast<double>(dt)) * 0.1;

@@ -89,6 +89,9 @@ class GameApp {
   void PointerUp(Vec2 point);
   void ToggleFullscreen();
   double SecondsSinceStart() const;
+  // Notes how far into the start a step ended; the steps go into the log file with the first frame.
+  void Mark(const char* step);
+  void LogStartSteps();
 
   AppOptions options_;
   std::chrono::steady_clock::time_point processStart_;
@@ -115,6 +118,7 @@ class GameApp {
   bool vsync_ = false;
   std::vector<std::string> earlyLog_;  // said before the game's log exists
   double minFrame_ = 1.0 / 60.0;
+  std::vector<std::pair<const char*, double>> startSteps_;  // step, seconds since the start
 
   // Declared before the game so that they outlive the world that calls into them.
   std::unique_ptr<LogFile> logFile_;

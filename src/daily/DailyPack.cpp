@@ -3,12 +3,24 @@
 namespace hh {
 
 DailyPack::DailyPack(const std::map<std::string, std::string>& texts) {
-  for (const auto& [key, text] : texts)
-    if (const auto day = CivilDate::Parse(key)) texts_[day->DayNumber()] = text;
-  if (!texts_.empty()) {
-    first_ = CivilDate::FromDayNumber(texts_.begin()->first);
-    last_ = CivilDate::FromDayNumber(texts_.rbegin()->first);
+  for (const auto& [key, text] : texts) {
+    const auto day = CivilDate::Parse(key);
+    if (!day) continue;
+    const std::string& kept = owned_[day->DayNumber()] = text;
+    Add(key, kept);
   }
+}
+
+DailyPack::DailyPack(std::span<const EmbeddedDaily> texts) {
+  for (const EmbeddedDaily& e : texts) Add(e.day, e.text);
+}
+
+void DailyPack::Add(std::string_view key, std::string_view text) {
+  const auto day = CivilDate::Parse(std::string(key));
+  if (!day) return;
+  texts_[day->DayNumber()] = text;
+  first_ = CivilDate::FromDayNumber(texts_.begin()->first);
+  last_ = CivilDate::FromDayNumber(texts_.rbegin()->first);
 }
 
 const DailyPack& DailyPack::Shipped() {
@@ -16,9 +28,10 @@ const DailyPack& DailyPack::Shipped() {
   return pack;
 }
 
-const std::string* DailyPack::LevelText(CivilDate day) const {
+std::optional<std::string_view> DailyPack::LevelText(CivilDate day) const {
   const auto it = texts_.find(day.DayNumber());
-  return it == texts_.end() ? nullptr : &it->second;
+  if (it == texts_.end()) return std::nullopt;
+  return it->second;
 }
 
 long long DailyPack::DayIndex(CivilDate day) const {

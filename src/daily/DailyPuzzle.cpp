@@ -62,9 +62,9 @@ std::string DailyPuzzle::Describe() const {
 
 std::optional<std::string> DailyPuzzle::LevelText() const {
   if (!playing_ || !pack) return std::nullopt;
-  const std::string* text = pack->LevelText(*playing_);
+  const auto text = pack->LevelText(*playing_);
   if (!text) return std::nullopt;
-  return *text;
+  return std::string(*text);
 }
 
 int DailyPuzzle::RandomSeed() const { return playing_ ? playing_->Compact() : 0; }

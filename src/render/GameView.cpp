@@ -121,13 +121,10 @@ bool GameView::PrepareAhead() {
         point_ = std::make_unique<GpuMesh>();
         point_->Upload(point);
       }
-      if (LitProgram(shaders::kPatternHighlight) == which) SeeThroughState();
-      else OpaqueState();
+      OpaqueState();
       ShaderProgram& program = programs_->Get(which);
       program.Use();
-      if (which == Program::Sea) {
-        program.Set("uShore", kShoreUnit);
-      }
+      if (which == Program::Sea) program.Set("uShore", kShoreUnit);
       point_->Draw(std::vector<MeshInstance>(1));
       return true;
     }

@@ -47,9 +47,10 @@ class GameView {
   bool InitGraphics(std::string& error);
   const Programs& programs() const { return *programs_; }
   // One piece of what the first frame did not need, to call once a frame after the first, with the
-  // frame's framebuffer bound: a shader program, made and drawn with once in the state it draws in
-  // (a software renderer compiles a program again at its first draw in each state; this draw
-  // changes no pixel), then a picture; false when nothing is left.
+  // frame's framebuffer bound: a shader program the first frame did not draw with (the start
+  // screen draws with all three; another first screen may not), made and drawn with once in the
+  // state it draws in (a software renderer compiles a program again at its first draw in each
+  // state; this draw changes no pixel), then a picture; false when nothing is left.
   bool PrepareAhead();
 
   // Draws the world and its screens into the bound framebuffer of that many pixels; `ads` (may be

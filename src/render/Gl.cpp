@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace hh::render {
 
@@ -214,7 +215,11 @@ GpuMesh::~GpuMesh() {
   DeleteVertexArray(vao_);
 }
 
-void GpuMesh::Upload(const MeshData& data) {
+void GpuMesh::Upload(const MeshData& data) { Upload(data, false); }
+
+void GpuMesh::UploadPositions(const MeshData& data) { Upload(data, true); }
+
+void GpuMesh::Upload(const MeshData& data, bool positionsOnly) {
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -223,23 +228,42 @@ void GpuMesh::Upload(const MeshData& data) {
   }
   BindVertexArray(vao_);
   BindArrayBuffer(vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-               data.vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-               data.indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, part)));
+  const bool shortIndices = positionsOnly && data.vertices.size() <= 65536;
+  indexType_ = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  if (shortIndices) {
+    const std::vector<uint16_t> indices(data.indices.begin(), data.indices.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+  }
+  if (positionsOnly) {
+    std::vector<glm::vec3> positions;
+    positions.reserve(data.vertices.size());
+    for (const MeshVertex& v : data.vertices) positions.push_back(v.position);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)), positions.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    for (GLuint a = 1; a <= 3; ++a) glDisableVertexAttribArray(a);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, part)));
+  }
   // Attributes 4 to 14 come once per instance: the model matrix (4 columns), the normal matrix (3),
   // the tint, the look and the two halves of the pose.
   BindArrayBuffer(instanceVbo_);
@@ -288,7 +312,7 @@ void GpuMesh::Draw(const std::vector<MeshInstance>& instances) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
     uploaded_.assign(instances.begin(), instances.end());
   }
-  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances.size()));
+  glDrawElementsInstanced(GL_TRIANGLES, count_, indexType_, nullptr, static_cast<GLsizei>(instances.size()));
   g_drawCalls.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -131,14 +131,19 @@ class GpuMesh {
   GpuMesh(const GpuMesh&) = delete;
   GpuMesh& operator=(const GpuMesh&) = delete;
   void Upload(const MeshData& data);
+  // Only the positions, with 16-bit indices where they fit: for a mesh whose program reads nothing
+  // else of its vertices (the sea's grid, a third of the memory).
+  void UploadPositions(const MeshData& data);
   // Every instance in one draw call. Instances the same as at the last draw (the tiles, most
   // frames) are not uploaded again.
   void Draw(const std::vector<MeshInstance>& instances);
   bool empty() const { return count_ == 0; }
 
  private:
+  void Upload(const MeshData& data, bool positionsOnly);
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0, instanceVbo_ = 0;
   GLsizei count_ = 0;
+  GLenum indexType_ = GL_UNSIGNED_INT;
   size_t instanceCapacity_ = 0;
   std::vector<MeshInstance> uploaded_;  // what the instance buffer holds
 };

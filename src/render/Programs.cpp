@@ -7,8 +7,12 @@
 
 namespace hh::render {
 
-Program LitProgram(int pattern) {
-  return pattern == shaders::kPatternHighlight ? Program::HoverLight : Program::World;
+HoverStrokes HoverSymbolStrokes(int symbol) {
+  const float r = 0.2f;
+  auto stroke = [r](glm::vec2 from, glm::vec2 to) { return glm::vec4(from * r, to * r); };
+  if (symbol == shaders::kSymbolCross)
+    return {stroke({-0.5f, -0.5f}, {0.5f, 0.5f}), stroke({-0.5f, 0.5f}, {0.5f, -0.5f})};
+  return {stroke({-0.55f, 0.02f}, {-0.16f, -0.4f}), stroke({-0.16f, -0.4f}, {0.6f, 0.48f})};
 }
 
 namespace {
@@ -34,11 +38,9 @@ ProgramSource SourceOf(Program which) {
       return {"sea", std::string("#define SEA\n") + LitVertex(),
               std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kSeaInputs +
                   shaders::kWaterFragment};
-    case Program::HoverLight:
-      return {"hover light", LitVertex(),
-              std::string(shaders::kCommonFunctions) + shaders::kLitInstance + shaders::kHoverFragment};
     case Program::Flat:
-      return {"flat", shaders::kSpriteVertex, shaders::kFlatFragment};
+      return {"flat", shaders::kFlatVertex,
+              std::string(shaders::kHoverFragment) + shaders::kFlatFragment};
   }
   return {"?", "", ""};
 }

@@ -4,15 +4,16 @@
 // start-up compiles only what it draws; the rest is made in the frames after the first (see
 // GameView::PrepareAhead), so that nothing is compiled later in the middle of play.
 //
-// A software renderer compiles a program again for each draw state and each kind of texture it is
-// used with, and much of that work is the same whatever the program's size: few programs and few
-// states make the first frame quick. So the start screen is drawn with three: the world's (every
-// opaque surface, its pattern read from each drawn copy), the sea's and the flat things' (the
-// screens' boxes, pictures and letters, the world's sprites, labels and shadows), each in one draw
-// state with textures of one kind. The sea keeps a program of its own: a software renderer runs
-// every branch of a program for every pixel, and the sea in the world's program would double the
-// cost of the pixels of both. The hover light, the only lit thing drawn blended, has a small one of
-// its own, made after the first frame.
+// A software renderer compiles a program again for each draw state, vertex layout and kind of
+// texture it is used with, and much of that work is the same whatever the program's size: few
+// programs and few states make the first frame quick. So the world is drawn with three: the world's
+// (every opaque surface, its pattern read from each drawn copy), the sea's and the flat one (all
+// that is drawn see-through: the screens' boxes, pictures and letters, the world's sprites, labels
+// and shadows, and the hover light on a tile), each in one draw state with textures of one kind.
+// The sea keeps a program of its own: a software renderer runs every branch of a program for every
+// pixel, and the sea in the world's program would double the cost of the pixels of both. The hover
+// light, the only mesh drawn see-through, is drawn by the flat program as triangles in the quads'
+// layout, so that no program is compiled for it after the first frame.
 #include <array>
 #include <string>
 
@@ -22,15 +23,20 @@
 
 namespace hh::render {
 
-enum class Program { World, HoverLight, Sea, Flat };
-constexpr int kProgramCount = 4;
-constexpr int kLitProgramCount = 3;  // World, HoverLight and Sea, first in the list, draw the meshes
+enum class Program { World, Sea, Flat };
+constexpr int kProgramCount = 3;
 
-// The program that draws surface pattern `pattern` (shaders::Pattern).
-Program LitProgram(int pattern);
+// What the flat program draws (its uKind): quads, or (HoverLight) the hover light's triangles.
+enum class Flat { Picture = 0, Letters = 1, Box = 2, HoverLight = 3 };
+// The two strokes of the hover light's symbol (shaders::kSymbolCheck, a tick, or kSymbolCross) on
+// the tile's top, each as its two ends (x, y and z, w): the tick and the cross the world's program
+// draws on a base (sdSymbol), at the hover light's size.
+struct HoverStrokes {
+  glm::vec4 a;
+  glm::vec4 b;
+};
+HoverStrokes HoverSymbolStrokes(int symbol);
 
-// What the flat program draws (its uKind).
-enum class Flat { Picture = 0, Letters = 1, Box = 2 };
 // The texture units the programs sample: pictures, letters, the shore map under the sea.
 constexpr int kPictureUnit = 0;
 constexpr int kFontUnit = 1;

@@ -154,11 +154,18 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   gpu[Model::Black].Upload(meshData.blackTile);
   gpu[Model::Base].Upload(meshData.baseTile);
   gpu[Model::Boat].Upload(meshData.boat);
-  gpu[Model::Highlight].Upload(meshData.highlight);
+  // The hover light is drawn alone by the flat program, in the quads' layout: its local position,
+  // and in the colour that position and its normal's height (which tells its top from its walls).
+  hoverLight_.clear();
+  for (const uint32_t i : meshData.highlight.indices) {
+    const MeshVertex& v = meshData.highlight.vertices[i];
+    hoverLight_.push_back({v.position, {0.0f, 0.0f}, glm::vec4(v.position, v.normal.y)});
+  }
   gpu[Model::Ring].Upload(meshData.ring);
   gpu[Model::Box].Upload(meshData.unitBox);
   gpu[Model::Figure].Upload(meshData.character);
-  gpu[Model::Water].Upload(WaterGrid(64.0f, 128));
+  // The sea's program reads only the grid's positions; its normals come from the swell.
+  gpu[Model::Water].UploadPositions(WaterGrid(64.0f, 128));
   quads_.Init();
   shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
@@ -203,11 +210,10 @@ const Texture& SceneRenderer::TabTexture(KeyColour colour) {
   return *slot;
 }
 
-ShaderProgram& SceneRenderer::UseLit(int pattern) {
-  const Program which = LitProgram(pattern);
-  ShaderProgram& program = programs_->Get(which);
+ShaderProgram& SceneRenderer::UseWorld() {
+  ShaderProgram& program = programs_->Get(Program::World);
   program.Use();
-  long& stamp = litFrame_[static_cast<size_t>(which)];
+  long& stamp = worldFrame_;
   if (stamp != frame_) {
     stamp = frame_;
     program.Set("uViewProj", viewProj_);
@@ -232,7 +238,7 @@ void SceneRenderer::DrawBatches() {
   // One call per model; the lit program reads each copy's pattern from its instance.
   for (size_t m = 0; m < kModelCount; ++m) {
     if (batches_[m].empty()) continue;
-    UseLit(shaders::kPatternNone);
+    UseWorld();
     gpu_->meshes[m].Draw(batches_[m]);
   }
 }
@@ -470,12 +476,13 @@ void SceneRenderer::DrawTransparent() {
       const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(0.3f, 0.6f, 1, 0.5f);
       const bool refuse = mat && (NameHas(mat->name, "red") || (mat->color.r > mat->color.b + 0.2f));
       // Seen through, so drawn in its place among the others, alone.
-      std::vector<MeshInstance>& light = batches_[static_cast<size_t>(Model::Highlight)];
-      light.clear();
-      AddInstance(Model::Highlight, t.model, tint, shaders::kPatternHighlight,
-                  refuse ? shaders::kSymbolCross : shaders::kSymbolCheck, tint.a);
-      UseLit(shaders::kPatternHighlight);
-      (*gpu_)[Model::Highlight].Draw(light);
+      ShaderProgram& program = programs_->UseFlat(Flat::HoverLight, viewProj_ * t.model, nullptr, fontTexture_);
+      program.Set("uHoverTint", tint);
+      const HoverStrokes strokes = HoverSymbolStrokes(refuse ? shaders::kSymbolCross : shaders::kSymbolCheck);
+      program.Set("uStrokeA", strokes.a);
+      program.Set("uStrokeB", strokes.b);
+      program.Set("uTime", litTime_);
+      quads_.Draw(hoverLight_);
       continue;
     }
     if (t.kind == 4) {

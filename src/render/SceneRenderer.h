@@ -148,7 +148,7 @@ class SceneRenderer {
   void DrawCharacter(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime,
                      bool figure);
   // The models, each drawn in one call of all its copies.
-  enum class Model { Tile, Wood, Black, Base, Boat, Ring, Box, Figure, Highlight, Water };
+  enum class Model { Tile, Wood, Black, Base, Boat, Ring, Box, Figure, Water };
   static constexpr size_t kModelCount = 10;
   // A copy of `model` in this frame's batch.
   MeshInstance& AddInstance(Model model, const glm::mat4& placement, glm::vec4 tint, int pattern, int symbol,
@@ -163,14 +163,15 @@ class SceneRenderer {
   const FontAtlas* font_ = nullptr;
   PictureBook* pictures_ = nullptr;
   const Texture* fontTexture_ = nullptr;
-  // The lit program of `pattern`, in use, with this frame's camera, light and time set.
-  ShaderProgram& UseLit(int pattern);
+  // The world's program, in use, with this frame's camera, light and time set.
+  ShaderProgram& UseWorld();
   Programs* programs_ = nullptr;
-  std::array<long, kLitProgramCount> litFrame_{};  // the frame each lit program last got its uniforms
+  long worldFrame_ = 0;  // the frame the world's program last got its uniforms
   float litTime_ = 0;
   struct Gpu;
   std::unique_ptr<Gpu> gpu_;
   QuadStream quads_;
+  std::vector<QuadVertex> hoverLight_;  // the hover light's triangles, for the flat program
   Texture shadowTexture_;
   Texture shoreTexture_;
   ShoreMap shore_;

@@ -22,7 +22,7 @@ enum Pattern {
 constexpr int kSymbolCheck = 4;
 constexpr int kSymbolCross = 5;
 
-// The world's programs: the lit surfaces, the hover light and (with SEA) the sea, on its swell.
+// The world's programs: the lit surfaces and (with SEA) the sea, on its swell.
 // Every mesh is drawn in batches: one instance per copy, with its placement, paint and look (pattern, symbol, alpha, posed
 // or not). A posed figure's parts (see CharacterPart) move by
 // matrices made here from the pose, the same products the figure's rig is defined by. The pivots
@@ -170,7 +170,7 @@ vec3 cellular(vec2 p) {
   vec2 f = fract(p);
   float d1 = 8.0;
   float d2 = 8.0;
-  float id = 0.0;
+  vec2 nearest = vec2(0.0);  // the nearest point's cell; its id is worked out once, after the search
   for (int j = -1; j <= 1; j++) {
     for (int i = -1; i <= 1; i++) {
       vec2 g = vec2(float(i), float(j));
@@ -179,13 +179,13 @@ vec3 cellular(vec2 p) {
       if (d < d1) {
         d2 = d1;
         d1 = d;
-        id = hash12(n + g);
+        nearest = g;
       } else if (d < d2) {
         d2 = d;
       }
     }
   }
-  return vec3(d1, (d2 - d1) * 0.5, id);
+  return vec3(d1, (d2 - d1) * 0.5, hash12(n + nearest));
 }
 float sdSegment(vec2 p, vec2 a, vec2 b) {
   vec2 pa = p - a;
@@ -358,34 +358,44 @@ vec4 shadeSurface() {
 
 // The hover light on a tile's top: a glowing rim, a bright wash and a tick or a cross, so fits and
 // misfits differ by shape as well as by colour, and walls of light rising from its edges, which
-// show around the held ring. Light of its own: not shaded by the sun.
+// show around the held ring. Light of its own: not shaded by the sun. Part of the flat program,
+// drawn alone with its colour and its symbol's two strokes (HoverStrokes) as uniforms; its
+// vertex colour is the position on the tile (x, y, z) and the height of the normal (w).
 inline constexpr const char* kHoverFragment = R"(
-in vec3 vLocal;
-in vec3 vLocalNormal;
+in vec4 vColour;
 uniform float uTime;
-out vec4 fragColour;
-void main() {
-  readInstance();
+uniform vec4 uHoverTint;
+uniform vec4 uStrokeA;  // the first stroke's ends
+uniform vec4 uStrokeB;  // the second's
+float sdStroke(vec2 p, vec2 a, vec2 b) {
+  vec2 pa = p - a;
+  vec2 ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h);
+}
+vec4 hoverLight() {
+  vec4 inTint = uHoverTint;
+  vec3 vLocal = vColour.xyz;
   float pulse = 0.9 + 0.1 * sin(uTime * 6.0);
-  if (vLocalNormal.y <= 0.9) {
+  if (vColour.w <= 0.9) {
     // The walls of light: brightest at the top of the tile, fading upwards.
     float up = clamp((vLocal.y - 0.262) / 0.5, 0.0, 1.0);
     float wall = 1.0 - up * up;
-    fragColour = vec4(mix(inTint.rgb, vec3(1.0), 0.1 * wall), clamp(inTint.a + 0.4, 0.0, 1.0) * wall * pulse);
-    return;
+    return vec4(mix(inTint.rgb, vec3(1.0), 0.1 * wall), clamp(inTint.a + 0.4, 0.0, 1.0) * wall * pulse);
   }
   vec2 p = vLocal.xz;
-  float edge = -sdHex(p, 0.47);
+  vec2 h = abs(p);
+  float edge = -(max(h.x, dot(h, vec2(0.5, 0.8660254))) - 0.47);
   float glow = 1.0 - smoothstep(0.0, 0.1, edge);
   float alpha = clamp(inTint.a + 0.25, 0.0, 1.0) * (0.7 + 0.3 * glow) * pulse;
   vec3 base = mix(inTint.rgb * 1.1, vec3(1.0), glow * 0.4);
-  float s = sdSymbol(inSymbol, p, 0.2);
+  float s = min(sdStroke(p, uStrokeA.xy, uStrokeA.zw), sdStroke(p, uStrokeB.xy, uStrokeB.zw)) - 0.14 * 0.2;
   float rim = 1.0 - smoothstep(0.01, 0.03, s);
   float inside = 1.0 - smoothstep(-0.006, 0.006, s);
   base = mix(base, inTint.rgb * 0.5, rim);
   base = mix(base, vec3(1.0), inside);
   alpha = max(alpha, max(rim * 0.9, inside));
-  fragColour = vec4(base, alpha);
+  return vec4(base, alpha);
 }
 )";
 
@@ -454,8 +464,11 @@ void main() {
 }
 )";
 
-// Textured quads: world sprites and billboards, blob shadows, screen pictures.
-inline constexpr const char* kSpriteVertex = R"(
+// The flat program's vertices (QuadVertex): quads of world sprites and billboards, blob shadows,
+// screen pictures, letters and boxes, at their place; with uKind 3 the hover light's triangles,
+// placed by a view and projection that include the tile's placement (their colour holds the
+// position on the tile and the height of the normal).
+inline constexpr const char* kFlatVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
@@ -469,15 +482,14 @@ void main() {
 }
 )";
 
-// Everything flat in one program (uKind): 0 a picture (world sprites and billboards, blob shadows,
+// Everything see-through in one program (uKind): 0 a picture (world sprites and billboards, blob shadows,
 // screen pictures), 1 letters (signed-distance text with an optional outline), 2 a rounded box of
 // the screens (a gradient fill, a border and a soft drop shadow, all from one distance function;
 // aUv holds the position relative to the box centre in reference pixels). Pictures are sampled on
 // unit 0 and the letters on unit 1, each always from a texture of one kind, so that a software
-// renderer compiles the program once for all three.
+// renderer compiles the program once for all of them; 3 the hover light (hoverLight above).
 inline constexpr const char* kFlatFragment = R"(
 in vec2 vUv;
-in vec4 vColour;
 uniform int uKind;
 uniform sampler2D uTexture;
 uniform sampler2D uFont;
@@ -529,9 +541,10 @@ vec4 box() {
   return c;
 }
 void main() {
-  vec4 c = uKind == 2 ? box() : (uKind == 1 ? letters() : picture());
-  // A soft shadow fades out to nothing; everything else drops what it does not cover.
-  if (c.a < 0.004 && !(uKind == 2 && uSoftness > 0.0)) discard;
+  vec4 c = uKind == 3 ? hoverLight() : (uKind == 2 ? box() : (uKind == 1 ? letters() : picture()));
+  // A soft shadow and the hover light's walls fade out to nothing; everything else drops what it
+  // does not cover.
+  if (c.a < 0.004 && !(uKind == 2 && uSoftness > 0.0) && uKind != 3) discard;
   fragColour = c;
 }
 )";

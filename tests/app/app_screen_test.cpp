@@ -918,46 +918,39 @@ TEST(Batches, WhatAFrameKeepsFromTheOneBeforeChangesNothingOnThePicture) {
   warm.ReleaseGraphics();
 }
 
-// The program the start screen does not draw with (the hover light) is made in a frame after the
-// first, a piece a frame; one wanted before that is made when it is wanted. Either way it draws.
-TEST(Programs, ThoseLeftForLaterAreMadeInTheFramesAfterTheFirstOrWhenFirstWanted) {
+// The start screen draws with all three programs; the frames after it prepare the pictures, until
+// nothing is left, and the hover light of a ring held over a tile draws with the flat program, so
+// no program is compiled in the middle of play.
+TEST(Programs, TheStartScreenMakesThemAllAndTheHoverLightNeedsNoOther) {
   GlWindow gl;
   ASSERT_NE(gl.context, nullptr) << SDL_GetError();
   const std::vector<std::pair<std::string, int>> settings = {{"LevelDataCount", 2}, {"ShowingLevelDataCount", 2}};
-  for (const bool ahead : {true, false}) {
-    SCOPED_TRACE(ahead ? "made ahead" : "made when wanted");
-    GameView view;
-    Framebuffer target;
-    ASSERT_TRUE(ReadyToDraw(view, target));
-    Scene scene(settings);
-    scene.driver.Start();
-    scene.driver.Frames(1);
-    target.Bind();
-    view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
-    // The start screen needs the world's, the sea's and the flat program, not the hover light's.
-    EXPECT_TRUE(view.programs().built(Program::World));
-    EXPECT_TRUE(view.programs().built(Program::Sea));
-    EXPECT_TRUE(view.programs().built(Program::Flat));
-    EXPECT_FALSE(view.programs().built(Program::HoverLight));
-    if (ahead) {
-      // The next frame makes it; the ones after collect the pictures, until nothing is left.
-      scene.driver.Frames(1);
-      view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
-      EXPECT_TRUE(view.PrepareAhead());
-      EXPECT_TRUE(view.programs().built(Program::HoverLight));
-      int frames = 0;
-      while (view.PrepareAhead()) ASSERT_LT(++frames, 500) << "preparing ahead never ends";
-    }
-    // A ring held over a tile lights it: the hover light is drawn, made now if it was not yet.
-    int tile = -1;
-    HoldRingOverGround(scene.driver, tile);
-    target.Bind();
-    view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
-    EXPECT_TRUE(view.programs().built(Program::HoverLight));
-    EXPECT_FALSE(view.programs().failed(Program::HoverLight));
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    view.ReleaseGraphics();
+  GameView view;
+  Framebuffer target;
+  ASSERT_TRUE(ReadyToDraw(view, target));
+  Scene scene(settings);
+  scene.driver.Start();
+  scene.driver.Frames(1);
+  target.Bind();
+  view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+  for (const Program which : {Program::World, Program::Sea, Program::Flat}) {
+    EXPECT_TRUE(view.programs().built(which)) << SourceOf(which).name;
+    EXPECT_FALSE(view.programs().failed(which)) << SourceOf(which).name;
   }
+  int frames = 0;
+  while (view.PrepareAhead()) ASSERT_LT(++frames, 500) << "preparing ahead never ends";
+  int tile = -1;
+  HoldRingOverGround(scene.driver, tile);
+  scene.driver.Frames(20);
+  target.Bind();
+  const long before = DrawCalls();
+  view.Draw(*scene.host.world, 540, 960, 0.0f, nullptr, nullptr);
+  EXPECT_GT(DrawCalls(), before);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // That the light is seen, in its colour, is Screens.HeldRingLightsItsTileAndTheHudShows's to check.
+  for (const Program which : {Program::World, Program::Sea, Program::Flat})
+    EXPECT_FALSE(view.programs().failed(which)) << SourceOf(which).name;
+  view.ReleaseGraphics();
 }
 
 }  // namespace
