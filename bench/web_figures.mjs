@@ -16,7 +16,14 @@
 //
 //   node bench/web_figures.mjs [--site build/web/site] [--native build/release] [--runs 5]
 //        [--level 2] [--phone-level 25] [--cpu 4] [--shots DIR] [--json FILE]
-//        [--only sizes,starts,walk,phone,phone-walk]
+//        [--only sizes,starts,walk,phone,phone-walk] [--gl-calls] [--profile FILE]
+//
+// With --gl-calls the phone's walk also counts every WebGL call a frame, by kind (each call crosses
+// from the module into JavaScript and the browser's checks: the module's work is mostly these);
+// the wrapping costs time itself, so the module's work of that walk is not the figure. With
+// --profile FILE it takes a CPU profile of the phone's walk through the DevTools protocol (open it
+// in the browser's performance panel) and prints where the time went, by function: build the site
+// with -DHH_WEB_PROFILING=ON in a build folder of its own for the module's function names.
 //
 // Build first: bash scripts/play-web.sh --build-only; cmake --build --preset release.
 import fs from 'node:fs';
@@ -37,6 +44,8 @@ const jsonOut = commandOption('--json', null);
 const phoneLevel = Number(commandOption('--phone-level', '25'));
 const cpuRate = Number(commandOption('--cpu', '4'));
 const shots = commandOption('--shots', null);
+const countCalls = process.argv.includes('--gl-calls');
+const profileOut = commandOption('--profile', null);
 // Which figures to take (all by default); the sizes are always taken, they warm the server up.
 const only = commandOption('--only', null);
 const wanted = (part) => !only || only.split(',').includes(part);
@@ -56,6 +65,35 @@ const COUNT_DRAWS = () => {
       };
     }
 };
+
+// Counts every call of a WebGL context's functions by name, read and reset by each frame's tick.
+const COUNT_CALLS = () => {
+  window.__calls = {};
+  for (const proto of [window.WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean).map((c) => c.prototype))
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      if (!d || typeof d.value !== 'function' || name === 'constructor') continue;
+      const real = d.value;
+      proto[name] = function (...args) {
+        window.__calls[name] = (window.__calls[name] || 0) + 1;
+        return real.apply(this, args);
+      };
+    }
+};
+
+// Self time by function in a CPU profile (Profiler.stop's), largest first.
+function selfTimes(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  const dt = profile.timeDeltas;
+  for (let i = 0; i < profile.samples.length; ++i) {
+    const n = byId.get(profile.samples[i]);
+    const f = n.callFrame;
+    const key = `${f.functionName || '(anonymous)'} ${f.url ? path.basename(f.url) : ''}`.trim();
+    self.set(key, (self.get(key) || 0) + (dt[i] || 0) / 1000);
+  }
+  return [...self.entries()].sort((a, b) => b[1] - a[1]);
+}
 
 async function slowCpu(page, rate) {
   if (rate <= 1) return;
@@ -133,11 +171,12 @@ async function firstFrames(browser, url) {
 
 // Frame times while the characters walk: the level's winning layout placed by touch, then every
 // requestAnimationFrame delta from the decision to the win screen.
-async function walk(browser, url, levelFile = 2, cpu = 1) {
+async function walk(browser, url, levelFile = 2, cpu = 1, { calls = false, profile = null } = {}) {
   const solved = solveLevel(repo, native, levelFile);
   const ctx = await browser.createBrowserContext();
   const page = await newPageAt(ctx, PHONE);
   await page.evaluateOnNewDocument(COUNT_DRAWS);
+  if (calls) await page.evaluateOnNewDocument(COUNT_CALLS);
   await startAtLevel(page, levelFile);
   await openGame(page, url, { readySeconds: 120 });
   await slowCpu(page, cpu);
@@ -150,15 +189,27 @@ async function walk(browser, url, levelFile = 2, cpu = 1) {
   for (const [ring, tile] of first.reverse()) await dragRing(page, ring, tile);
   // Frame deltas from the last drop on (the decision, the walks, the boats), until the win screen.
   const { finger } = await dragRing(page, last[0], last[1], { keepDown: true });
+  const profiler = profile ? await page.createCDPSession() : null;
+  if (profiler) {
+    await profiler.send('Profiler.enable');
+    await profiler.send('Profiler.setSamplingInterval', { interval: 100 });
+    await profiler.send('Profiler.start');
+  }
   await page.evaluate((won) => {
     const d = (window.__walkFrames = []);
     const draws = (window.__walkDraws = []);
+    const calls = (window.__walkCalls = []);
     let before = performance.now();
     window.__draws = 0;
+    window.__calls = window.__calls && {};
     const tick = (now) => {
       d.push(now - before);
       draws.push(window.__draws);
       window.__draws = 0;
+      if (window.__calls) {
+        calls.push(window.__calls);
+        window.__calls = {};
+      }
       before = now;
       if (window.hexHarbor.screen() !== won) requestAnimationFrame(tick);
     };
@@ -168,6 +219,13 @@ async function walk(browser, url, levelFile = 2, cpu = 1) {
   await waitScreen(page, SCREEN.won, 120);
   const deltas = await page.evaluate(() => window.__walkFrames);
   const draws = (await page.evaluate(() => window.__walkDraws)).slice(1);
+  const callsPerFrame = (await page.evaluate(() => window.__walkCalls)).slice(1);
+  let profileSelf = null;
+  if (profiler) {
+    const { profile: p } = await profiler.send('Profiler.stop');
+    fs.writeFileSync(profile, JSON.stringify(p));
+    profileSelf = selfTimes(p);
+  }
   // The module's own time in each of those frames (older builds do not tell it).
   const work = await page.evaluate((n) => {
     const all = window.hexHarbor.frameWork ? window.hexHarbor.frameWork() : [];
@@ -187,7 +245,7 @@ async function walk(browser, url, levelFile = 2, cpu = 1) {
     };
   });
   await ctx.close();
-  return { deltas, work, heap, memory, draws };
+  return { deltas, work, heap, memory, draws, callsPerFrame, profileSelf };
 }
 
 // Starts of the emulated phone: empty cache on each network condition, then the offline copy (a
@@ -282,7 +340,7 @@ async function main() {
     }
 
     if (wanted('phone-walk')) {
-      const busy = await walk(browser, server.url, phoneLevel, cpuRate);
+      const busy = await walk(browser, server.url, phoneLevel, cpuRate, { calls: countCalls, profile: profileOut });
       const bd = busy.deltas.slice(1);
       out.phone.walk = { level: phoneLevel, frames: bd.length, median: median(bd), p99: percentile(bd, 99),
                          moduleMedian: median(busy.work), moduleP99: percentile(busy.work, 99),
@@ -290,6 +348,22 @@ async function main() {
       console.log(`Phone (CPU x${cpuRate}), walk of level ${phoneLevel}: ${bd.length} frames, median ${median(bd).toFixed(1)} ms; ` +
                   `the module's own work median ${median(busy.work).toFixed(2)} ms, 99th percentile ${percentile(busy.work, 99).toFixed(2)} ms (goal <= 4); ` +
                   `draw calls a frame median ${median(busy.draws)}, most ${Math.max(...busy.draws)} (goal <= 60)`);
+      if (busy.callsPerFrame.length) {
+        const names = new Set(busy.callsPerFrame.flatMap((c) => Object.keys(c)));
+        const perKind = [...names].map((n) => [n, median(busy.callsPerFrame.map((c) => c[n] || 0)),
+                                               Math.max(...busy.callsPerFrame.map((c) => c[n] || 0))]);
+        perKind.sort((a, b) => b[1] - a[1] || b[2] - a[2]);
+        const totals = busy.callsPerFrame.map((c) => Object.values(c).reduce((a, b) => a + b, 0));
+        out.phone.walk.glCalls = { median: median(totals), max: Math.max(...totals), perKind };
+        console.log(`  WebGL calls a frame: median ${median(totals)}, most ${Math.max(...totals)}; by kind (median, most):`);
+        for (const [n, m, x] of perKind) console.log(`    ${n.padEnd(28)} ${String(m).padStart(6)} ${String(x).padStart(6)}`);
+      }
+      if (busy.profileSelf) {
+        const total = busy.profileSelf.reduce((a, [, t]) => a + t, 0);
+        console.log(`  CPU profile of the walk (${profileOut}), ${total.toFixed(0)} ms sampled; self time by function:`);
+        for (const [name, t] of busy.profileSelf.slice(0, 45))
+          console.log(`    ${t.toFixed(1).padStart(8)} ms ${((100 * t) / total).toFixed(1).padStart(5)}%  ${name}`);
+      }
     }
   } finally {
     await session.close();

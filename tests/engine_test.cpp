@@ -56,6 +56,27 @@ TEST_F(EngineTest, EveryAwakeBeforeAnyStartAndStartOnFirstActiveFrame) {
   EXPECT_EQ(log, (std::vector<std::string>{"B.EveryFrame@2", "H.EveryFrame@2"}));
 }
 
+// What reads the scene's make-up (the renderers' lists) keeps it until an object or a component
+// comes; a frame, a shown flag or a move changes nothing of it, and no two worlds share a version.
+TEST_F(EngineTest, TheMakeUpVersionChangesWithEachObjectAndComponentAdded) {
+  const uint64_t empty = world.makeUpVersion();
+  SceneObject* a = world.CreateObject("a");
+  const uint64_t withObject = world.makeUpVersion();
+  EXPECT_NE(withObject, empty);
+  a->Add<Probe>("A", false);
+  const uint64_t withComponent = world.makeUpVersion();
+  EXPECT_NE(withComponent, withObject);
+  world.RunFrame();
+  a->SetShown(false);
+  a->placement.SetPosition({1, 2, 3});
+  world.RunFrame();
+  EXPECT_EQ(world.makeUpVersion(), withComponent);
+  World other{WorldServices{}};
+  EXPECT_NE(other.makeUpVersion(), world.makeUpVersion());
+  other.CreateObject("b");
+  EXPECT_NE(other.makeUpVersion(), world.makeUpVersion());
+}
+
 TEST_F(EngineTest, ChildrenFollowTheirParentsActiveFlag) {
   SceneObject* parent = world.CreateObject("p");
   SceneObject* child = world.CreateObject("c", &parent->placement);

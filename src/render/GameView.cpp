@@ -77,6 +77,8 @@ void GameView::StartFont() {
 }
 
 bool GameView::InitGraphics(std::string& error) {
+  // A context just made, or given back after a loss: nothing in it is bound.
+  ForgetBindings();
   if (!pictures_) StartPreparing();
   font_ = fontJob_.valid() ? fontJob_.get() : std::make_unique<FontAtlas>();
   const FontAtlas* font = font_->loaded() ? font_.get() : nullptr;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <array>
 #include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace hh::render {
@@ -48,6 +50,63 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
 
 long DrawCalls() { return g_drawCalls.load(std::memory_order_relaxed); }
 
+namespace {
+// What the current context has bound (see ForgetBindings). The renderers use units 0 to 2.
+constexpr int kCachedUnits = 8;
+constexpr GLuint kUnknown = ~0u;
+struct Bindings {
+  GLuint program = 0, vao = 0, arrayBuffer = 0;
+  int activeUnit = 0;
+  std::array<GLuint, kCachedUnits> textures{};
+};
+Bindings g_bound;
+bool g_keep = true;
+
+void ActiveUnit(int unit) {
+  if (g_keep && g_bound.activeUnit == unit) return;
+  g_bound.activeUnit = unit;
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+}
+}  // namespace
+
+void ForgetBindings() { g_bound = Bindings{}; }
+
+void KeepGlState(bool keep) { g_keep = keep; }
+
+void UseProgram(GLuint program) {
+  if (g_keep && g_bound.program == program) return;
+  g_bound.program = program;
+  glUseProgram(program);
+}
+
+void BindVertexArray(GLuint vao) {
+  if (g_keep && g_bound.vao == vao) return;
+  g_bound.vao = vao;
+  glBindVertexArray(vao);
+}
+
+void BindArrayBuffer(GLuint buffer) {
+  if (g_keep && g_bound.arrayBuffer == buffer) return;
+  g_bound.arrayBuffer = buffer;
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+}
+
+void BindTexture(int unit, GLuint texture) {
+  if (g_keep && unit >= 0 && unit < kCachedUnits && g_bound.textures[static_cast<size_t>(unit)] == texture) return;
+  ActiveUnit(unit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (unit >= 0 && unit < kCachedUnits) g_bound.textures[static_cast<size_t>(unit)] = texture;
+}
+
+namespace {
+// Deleting a bound object unbinds it; a program in use stays in use until another is, so the next
+// use of any program is made again.
+void Deleted(GLuint texture) {
+  for (GLuint& t : g_bound.textures)
+    if (t == texture) t = 0;
+}
+}  // namespace
+
 void OpaqueState() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -69,7 +128,9 @@ void SeeThroughState() {
 }
 
 ShaderProgram::~ShaderProgram() {
-  if (program_) glDeleteProgram(program_);
+  if (!program_) return;
+  glDeleteProgram(program_);
+  if (g_bound.program == program_) g_bound.program = kUnknown;
 }
 
 bool ShaderProgram::Build(const std::string& vertexBody, const std::string& fragmentBody, GlslDialect dialect,
@@ -103,25 +164,55 @@ bool ShaderProgram::Build(const std::string& vertexBody, const std::string& frag
     glDeleteProgram(program);
     return false;
   }
-  if (program_) glDeleteProgram(program_);
+  if (program_) {
+    glDeleteProgram(program_);
+    if (g_bound.program == program_) g_bound.program = kUnknown;
+  }
   program_ = program;
-  locations_.clear();
+  uniforms_.clear();
   return true;
 }
 
-GLint ShaderProgram::Location(const char* name) {
-  auto it = locations_.find(name);
-  if (it != locations_.end()) return it->second;
-  const GLint loc = glGetUniformLocation(program_, name);
-  locations_.emplace(name, loc);
-  return loc;
+ShaderProgram::Uniform& ShaderProgram::Slot(const char* name) {
+  for (Uniform& u : uniforms_)
+    if (u.name == name) return u;
+  // The same name spelled in another file may be another literal.
+  for (Uniform& u : uniforms_)
+    if (std::strcmp(u.name, name) == 0) return u;
+  Uniform& u = uniforms_.emplace_back();
+  u.name = name;
+  u.location = glGetUniformLocation(program_, name);
+  return u;
 }
 
+bool ShaderProgram::Uniform::Changed(const void* bytes, size_t n) {
+  if (location < 0) return false;
+  if (g_keep && size == n && std::memcmp(value, bytes, n) == 0) return false;
+  size = n;
+  std::memcpy(value, bytes, n);
+  return true;
+}
+
+namespace {
+void DeleteBuffer(GLuint& buffer) {
+  if (!buffer) return;
+  glDeleteBuffers(1, &buffer);
+  if (g_bound.arrayBuffer == buffer) g_bound.arrayBuffer = 0;
+  buffer = 0;
+}
+void DeleteVertexArray(GLuint& vao) {
+  if (!vao) return;
+  glDeleteVertexArrays(1, &vao);
+  if (g_bound.vao == vao) g_bound.vao = 0;
+  vao = 0;
+}
+}  // namespace
+
 GpuMesh::~GpuMesh() {
-  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
-  if (ebo_) glDeleteBuffers(1, &ebo_);
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
+  DeleteBuffer(instanceVbo_);
+  DeleteBuffer(ebo_);
+  DeleteBuffer(vbo_);
+  DeleteVertexArray(vao_);
 }
 
 void GpuMesh::Upload(const MeshData& data) { Upload(data, false); }
@@ -135,8 +226,8 @@ void GpuMesh::Upload(const MeshData& data, bool positionsOnly) {
     glGenBuffers(1, &ebo_);
     glGenBuffers(1, &instanceVbo_);
   }
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  BindVertexArray(vao_);
+  BindArrayBuffer(vbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
   const bool shortIndices = positionsOnly && data.vertices.size() <= 65536;
   indexType_ = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
@@ -175,7 +266,8 @@ void GpuMesh::Upload(const MeshData& data, bool positionsOnly) {
   }
   // Attributes 4 to 14 come once per instance: the model matrix (4 columns), the normal matrix (3),
   // the tint, the look and the two halves of the pose.
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  BindArrayBuffer(instanceVbo_);
+  uploaded_.clear();
   struct Field {
     GLint size;
     size_t offset;
@@ -201,34 +293,39 @@ void GpuMesh::Upload(const MeshData& data, bool positionsOnly) {
     glVertexAttribDivisor(location, 1);
     ++location;
   }
-  glBindVertexArray(0);
+  BindVertexArray(0);
   count_ = static_cast<GLsizei>(data.indices.size());
 }
 
 void GpuMesh::Draw(const std::vector<MeshInstance>& instances) {
   if (!count_ || instances.empty()) return;
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  BindVertexArray(vao_);
   const size_t bytes = instances.size() * sizeof(MeshInstance);
-  if (bytes > instanceCapacity_) {
-    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  const bool same = g_keep && instances.size() == uploaded_.size() &&
+                    std::memcmp(instances.data(), uploaded_.data(), bytes) == 0;
+  if (!same) {
+    BindArrayBuffer(instanceVbo_);
+    if (bytes > instanceCapacity_) {
+      instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    uploaded_.assign(instances.begin(), instances.end());
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
   glDrawElementsInstanced(GL_TRIANGLES, count_, indexType_, nullptr, static_cast<GLsizei>(instances.size()));
   g_drawCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 QuadStream::~QuadStream() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
+  DeleteBuffer(vbo_);
+  DeleteVertexArray(vao_);
 }
 
 void QuadStream::Init() {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  BindVertexArray(vao_);
+  BindArrayBuffer(vbo_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                         reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
@@ -238,25 +335,41 @@ void QuadStream::Init() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                         reinterpret_cast<const void*>(offsetof(QuadVertex, colour)));
-  glBindVertexArray(0);
+  BindVertexArray(0);
 }
 
 void QuadStream::Draw(const std::vector<QuadVertex>& vertices) {
   if (vertices.empty()) return;
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t bytes = vertices.size() * sizeof(QuadVertex);
-  if (bytes > capacity_) {
-    capacity_ = std::max(bytes, capacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+  BindVertexArray(vao_);
+  const size_t first = cursor_, n = vertices.size(), end = first + n;
+  cursor_ = end;
+  constexpr size_t kStride = sizeof(QuadVertex);
+  if (end > capacity_) {
+    // A bigger buffer: what this frame drew before goes into it again.
+    BindArrayBuffer(vbo_);
+    capacity_ = std::max(end, capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * kStride), nullptr, GL_DYNAMIC_DRAW);
+    held_.resize(first);
+    if (first > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(first * kStride), held_.data());
+    uploadedVertices_ += first;
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  const bool same = g_keep && end <= held_.size() && std::memcmp(held_.data() + first, vertices.data(), n * kStride) == 0;
+  if (!same) {
+    BindArrayBuffer(vbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kStride), static_cast<GLsizeiptr>(n * kStride),
+                    vertices.data());
+    if (held_.size() < end) held_.resize(end);
+    std::copy(vertices.begin(), vertices.end(), held_.begin() + static_cast<std::ptrdiff_t>(first));
+    uploadedVertices_ += n;
+  }
+  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
   g_drawCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 Texture::~Texture() {
-  if (texture_) glDeleteTextures(1, &texture_);
+  if (!texture_) return;
+  glDeleteTextures(1, &texture_);
+  Deleted(texture_);
 }
 
 Image HalfSize(const Image& src) {
@@ -298,9 +411,8 @@ Image HalfSize(const Image& src) {
 
 void Texture::Upload(const Image& image, bool mipmaps, bool repeat) {
   if (!texture_) glGenTextures(1, &texture_);
-  // On the first unit, which every flat draw binds again: the others keep what they sample.
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture_);
+  // On the pictures' unit, which every flat draw binds again: the others keep what they sample.
+  BindTexture(0, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool single = image.channels == 1;
   const GLint internal = single ? GL_R8 : GL_RGBA8;
@@ -327,11 +439,16 @@ void Texture::Upload(const Image& image, bool mipmaps, bool repeat) {
   height_ = image.height;
 }
 
-void Texture::Bind(int unit) const {
-  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glActiveTexture(GL_TEXTURE0);
+void Texture::UploadRows(const Image& image, int first, int last) {
+  if (!texture_ || image.width != width_ || image.height != height_ || first > last) return;
+  BindTexture(0, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const size_t row = static_cast<size_t>(image.width) * static_cast<size_t>(image.channels);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, image.width, last - first + 1, image.channels == 1 ? GL_RED : GL_RGBA,
+                  GL_UNSIGNED_BYTE, image.pixels.data() + static_cast<size_t>(first) * row);
 }
+
+void Texture::Bind(int unit) const { BindTexture(unit, texture_); }
 
 Framebuffer::~Framebuffer() { Release(); }
 

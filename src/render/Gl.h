@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -33,6 +32,18 @@ constexpr GlslDialect kContextDialect = GlslDialect::Core330;
 // The version line (and the precision defaults for ES) put in front of a shader body.
 std::string GlslHeader(GlslDialect dialect);
 
+// What is bound in the current context, kept here so that a frame asks GL only for what changes
+// (each call from the browser's module crosses into JavaScript and the browser's checks). Every
+// bind of a program, a vertex array, the array buffer or a texture goes through these. After a
+// context is made or given back, ForgetBindings says nothing is bound.
+void ForgetBindings();
+// With false, every bind, uniform and upload is sent whatever is held (for the tests' pictures).
+void KeepGlState(bool keep);
+void UseProgram(GLuint program);
+void BindVertexArray(GLuint vao);
+void BindArrayBuffer(GLuint buffer);
+void BindTexture(int unit, GLuint texture);
+
 class ShaderProgram {
  public:
   ShaderProgram() = default;
@@ -50,20 +61,46 @@ class ShaderProgram {
     error = std::string(name) + " shader: " + error;
     return false;
   }
-  void Use() const { glUseProgram(program_); }
-  GLint Location(const char* name);
-  void Set(const char* name, int v) { glUniform1i(Location(name), v); }
-  void Set(const char* name, float v) { glUniform1f(Location(name), v); }
-  void Set(const char* name, glm::vec2 v) { glUniform2f(Location(name), v.x, v.y); }
-  void Set(const char* name, glm::vec3 v) { glUniform3f(Location(name), v.x, v.y, v.z); }
-  void Set(const char* name, glm::vec4 v) { glUniform4f(Location(name), v.x, v.y, v.z, v.w); }
-  void Set(const char* name, const glm::mat3& m) { glUniformMatrix3fv(Location(name), 1, GL_FALSE, &m[0][0]); }
-  void Set(const char* name, const glm::mat4& m) { glUniformMatrix4fv(Location(name), 1, GL_FALSE, &m[0][0]); }
+  void Use() const { UseProgram(program_); }
+  GLint Location(const char* name) { return Slot(name).location; }
+  // A uniform of the program, which must be in use. A value equal to the one it holds is not sent
+  // again: a program keeps its uniforms' values for as long as it lives.
+  void Set(const char* name, int v) {
+    if (Uniform& u = Slot(name); u.Changed(&v, sizeof v)) glUniform1i(u.location, v);
+  }
+  void Set(const char* name, float v) {
+    if (Uniform& u = Slot(name); u.Changed(&v, sizeof v)) glUniform1f(u.location, v);
+  }
+  void Set(const char* name, glm::vec2 v) {
+    if (Uniform& u = Slot(name); u.Changed(&v, sizeof v)) glUniform2f(u.location, v.x, v.y);
+  }
+  void Set(const char* name, glm::vec3 v) {
+    if (Uniform& u = Slot(name); u.Changed(&v, sizeof v)) glUniform3f(u.location, v.x, v.y, v.z);
+  }
+  void Set(const char* name, glm::vec4 v) {
+    if (Uniform& u = Slot(name); u.Changed(&v, sizeof v)) glUniform4f(u.location, v.x, v.y, v.z, v.w);
+  }
+  void Set(const char* name, const glm::mat3& m) {
+    if (Uniform& u = Slot(name); u.Changed(&m, sizeof m)) glUniformMatrix3fv(u.location, 1, GL_FALSE, &m[0][0]);
+  }
+  void Set(const char* name, const glm::mat4& m) {
+    if (Uniform& u = Slot(name); u.Changed(&m, sizeof m)) glUniformMatrix4fv(u.location, 1, GL_FALSE, &m[0][0]);
+  }
   GLuint id() const { return program_; }
 
  private:
+  struct Uniform {
+    const char* name;  // as first asked for (the names are literals)
+    GLint location;
+    size_t size = 0;  // bytes of the value held; 0 until one is sent
+    alignas(16) unsigned char value[sizeof(glm::mat4)];
+    // True (and `bytes` kept) when `bytes` differ from the value held; a uniform the program does
+    // not use is never sent.
+    bool Changed(const void* bytes, size_t n);
+  };
+  Uniform& Slot(const char* name);
   GLuint program_ = 0;
-  std::unordered_map<std::string, GLint> locations_;
+  std::vector<Uniform> uniforms_;
 };
 
 // Draw calls made since the start (every draw of a mesh or of quads counts one), for the counts
@@ -97,7 +134,8 @@ class GpuMesh {
   // Only the positions, with 16-bit indices where they fit: for a mesh whose program reads nothing
   // else of its vertices (the sea's grid, a third of the memory).
   void UploadPositions(const MeshData& data);
-  // Every instance in one draw call.
+  // Every instance in one draw call. Instances the same as at the last draw (the tiles, most
+  // frames) are not uploaded again.
   void Draw(const std::vector<MeshInstance>& instances);
   bool empty() const { return count_ == 0; }
 
@@ -107,6 +145,7 @@ class GpuMesh {
   GLsizei count_ = 0;
   GLenum indexType_ = GL_UNSIGNED_INT;
   size_t instanceCapacity_ = 0;
+  std::vector<MeshInstance> uploaded_;  // what the instance buffer holds
 };
 
 // Vertices of screen or billboard quads: position (x, y, z), texture coordinates, colour.
@@ -116,7 +155,9 @@ struct QuadVertex {
   glm::vec4 colour;
 };
 
-// A stream of quads rebuilt each draw.
+// A stream of quads made anew each frame. The draws of a frame lie one after the other in one
+// buffer, each where it lay in the frame before; a draw whose vertices are the same as there (a
+// screen that stands still) is drawn without uploading them again.
 class QuadStream {
  public:
   QuadStream() = default;
@@ -124,12 +165,19 @@ class QuadStream {
   QuadStream(const QuadStream&) = delete;
   QuadStream& operator=(const QuadStream&) = delete;
   void Init();
+  // The frame's first draw comes next.
+  void BeginFrame() { cursor_ = 0; }
   // Draws the vertices as triangles (6 per quad).
   void Draw(const std::vector<QuadVertex>& vertices);
+  // Vertices uploaded since the start, for the tests.
+  size_t uploadedVertices() const { return uploadedVertices_; }
 
  private:
   GLuint vao_ = 0, vbo_ = 0;
-  size_t capacity_ = 0;
+  size_t capacity_ = 0;            // vertices the buffer has room for
+  size_t cursor_ = 0;              // where the frame's next draw goes
+  std::vector<QuadVertex> held_;   // what the buffer holds, as far as it is known
+  size_t uploadedVertices_ = 0;
 };
 
 struct Image {
@@ -150,6 +198,8 @@ class Texture {
   Texture& operator=(const Texture&) = delete;
   // 1 channel images become single-channel textures (read as .r), 4 channels RGBA.
   void Upload(const Image& image, bool mipmaps, bool repeat = false);
+  // Rows `first` to `last` of `image`, which is of the size and kind uploaded before (no mipmaps).
+  void UploadRows(const Image& image, int first, int last);
   void Bind(int unit) const;
   GLuint id() const { return texture_; }
   int width() const { return width_; }

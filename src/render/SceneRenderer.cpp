@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -23,8 +24,6 @@ namespace hh::render {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-enum class MeshKind { Unknown, Tile, Wood, Black, Base, Boat, Highlight, Water, Ring, Figure, Character };
 
 MeshKind KindOf(const std::string& mesh) {
   if (mesh == "hex_plain") return MeshKind::Tile;
@@ -84,25 +83,22 @@ const AnimationFlags* FindAnimator(const SceneObject& object) {
   return nullptr;
 }
 
+// A screen picture this big is a full-screen panel.
+bool PanelSized(const ScreenRect& rect) { return rect.size.x >= 1079.0f && rect.size.y >= 1919.0f; }
+
 }  // namespace
 
 bool CoveredByPanel(const World& world) {
   for (const auto& owned : world.objects()) {
     const SceneObject& o = *owned;
     const auto* rect = o.Find<ScreenRect>();
-    if (!rect || rect->size.x < 1079.0f || rect->size.y < 1919.0f) continue;
+    if (!rect || !PanelSized(*rect)) continue;
     if (o.Find<ScreenPicture>() && o.shownInTree()) return true;
   }
   return false;
 }
 
-Image BlankShoreMap() {
-  Image map;
-  map.width = map.height = 192;
-  map.channels = 1;
-  map.pixels.assign(static_cast<size_t>(map.width * map.height), 255);
-  return map;
-}
+Image BlankShoreMap() { return ShoreMap().image(); }
 
 bool IsKnownMesh(const std::string& mesh) { return KindOf(mesh) != MeshKind::Unknown; }
 
@@ -173,8 +169,8 @@ bool SceneRenderer::Init(Programs& programs, const FontAtlas* font, const Textur
   quads_.Init();
   shadowTexture_.Upload(pictures_->Take(PictureBook::ShadowKey()), true);
 
-  shore_ = BlankShoreMap();
-  shoreTexture_.Upload(shore_, false);
+  shore_ = ShoreMap();
+  shoreTexture_.Upload(shore_.image(), false);
   lightDir_ = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.38f));
   return true;
 }
@@ -247,20 +243,41 @@ void SceneRenderer::DrawBatches() {
   }
 }
 
-void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model,
+const SceneRenderer::MaterialLook& SceneRenderer::LookOf(const Material* mat) {
+  MaterialLook& look = materialLooks_[mat];
+  if (look.made && (!mat || (look.name == mat->name && look.colour == mat->color))) return look;
+  look.made = true;
+  look.name = mat ? mat->name : std::string();
+  look.colour = mat ? mat->color : Color{};
+  look.tilePattern = shaders::kPatternNone;
+  if (NameHas(look.name, "sand")) look.tilePattern = shaders::kPatternSand;
+  else if (NameHas(look.name, "stone")) look.tilePattern = shaders::kPatternStone;
+  look.key = KeyColourFromName(look.name);
+  if (look.key == KeyColour::None && mat) look.key = KeyColourFromColour(mat->color);
+  return look;
+}
+
+const SceneRenderer::SpriteLook& SceneRenderer::LookOf(const Sprite* sprite) {
+  SpriteLook& look = spriteLooks_[sprite];
+  if (look.made && (!sprite || look.name == sprite->name)) return look;
+  look.made = true;
+  look.name = sprite ? sprite->name : std::string();
+  look.badge = NameHas(look.name, "counter") || NameHas(look.name, "badge");
+  look.key = look.badge ? KeyColourFromName(look.name) : KeyColour::None;
+  look.arrow = NameHas(look.name, "highlight") || NameHas(look.name, "path");
+  look.texture = nullptr;
+  return look;
+}
+
+void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, MeshKind kind, const glm::mat4& model,
                              float gameTime) {
   const Material* mat = mesh.material;
   const glm::vec4 tint = mat ? ToVec(mat->color) : glm::vec4(1, 0.2f, 0.8f, 1);
-  const std::string matName = mat ? mat->name : std::string();
   ++stats_.meshes;
-  switch (KindOf(mesh.mesh)) {
-    case MeshKind::Tile: {
-      int pattern = shaders::kPatternNone;
-      if (NameHas(matName, "sand")) pattern = shaders::kPatternSand;
-      else if (NameHas(matName, "stone")) pattern = shaders::kPatternStone;
-      AddInstance(Model::Tile, model, tint, pattern, 0, 1);
+  switch (kind) {
+    case MeshKind::Tile:
+      AddInstance(Model::Tile, model, tint, LookOf(mat).tilePattern, 0, 1);
       break;
-    }
     case MeshKind::Wood:
       AddInstance(Model::Wood, model, tint, shaders::kPatternWood, 0, 1);
       break;
@@ -268,8 +285,7 @@ void SceneRenderer::DrawMesh(const SceneObject& object, const ModelLook& mesh, c
       AddInstance(Model::Black, model, tint, shaders::kPatternBlack, 0, 1);
       break;
     case MeshKind::Base: {
-      KeyColour key = KeyColourFromName(matName);
-      if (key == KeyColour::None && mat) key = KeyColourFromColour(mat->color);
+      const KeyColour key = LookOf(mat).key;
       AddInstance(Model::Base, model, tint, shaders::kPatternBase, SymbolCode(SymbolOf(key)), 1);
       // The crowd stands on the symbol of the top: it shows again above their heads.
       if (key != KeyColour::None) {
@@ -364,67 +380,6 @@ void SceneRenderer::DrawCharacter(const SceneObject& object, const ModelLook& me
   one.poseB = {pose.armRaise, pose.squash, pose.twist, 0.0f};
 }
 
-void SceneRenderer::UpdateShore(World& world) {
-  // Footprints of everything standing in the water: shown tiles (hexagons) and boats (round).
-  struct Foot {
-    glm::vec2 centre;
-    bool round;
-  };
-  std::vector<Foot> feet;
-  uint64_t signature = 1469598103934665603ull;
-  auto mix = [&signature](float v) {
-    signature ^= static_cast<uint64_t>(static_cast<long long>(std::lround(v * 50.0f)));
-    signature *= 1099511628211ull;
-  };
-  for (const auto& owned : world.objects()) {
-    const SceneObject& o = *owned;
-    const auto* mesh = o.Find<ModelLook>();
-    if (!mesh || !mesh->enabled) continue;
-    const MeshKind kind = KindOf(mesh->mesh);
-    if (kind != MeshKind::Tile && kind != MeshKind::Wood && kind != MeshKind::Black && kind != MeshKind::Base &&
-        kind != MeshKind::Boat)
-      continue;
-    if (!o.shownInTree()) continue;
-    const glm::vec3 p = o.placement.position();
-    if (p.y < -1.4f) continue;  // gone under
-    feet.push_back({{p.x, p.z}, kind == MeshKind::Boat});
-    mix(p.x);
-    mix(p.z);
-    mix(kind == MeshKind::Boat ? 1.0f : 0.0f);
-  }
-  if (signature == shoreSignature_) return;
-  shoreSignature_ = signature;
-  constexpr float kExtent = 19.2f, kRange = 2.0f;
-  const float texel = kExtent / static_cast<float>(shore_.width);
-  std::fill(shore_.pixels.begin(), shore_.pixels.end(), 255);
-  std::vector<float> best(shore_.pixels.size(), kRange);
-  for (const Foot& f : feet) {
-    const float reach = 0.6f + kRange;
-    const int x0 = std::max(0, static_cast<int>((f.centre.x - reach + kExtent / 2) / texel));
-    const int x1 = std::min(shore_.width - 1, static_cast<int>((f.centre.x + reach + kExtent / 2) / texel));
-    const int y0 = std::max(0, static_cast<int>((f.centre.y - reach + kExtent / 2) / texel));
-    const int y1 = std::min(shore_.height - 1, static_cast<int>((f.centre.y + reach + kExtent / 2) / texel));
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        const glm::vec2 w(-kExtent / 2 + (static_cast<float>(x) + 0.5f) * texel,
-                          -kExtent / 2 + (static_cast<float>(y) + 0.5f) * texel);
-        glm::vec2 q = glm::abs(w - f.centre);
-        float d;
-        if (f.round) {
-          d = glm::length((w - f.centre) / glm::vec2(0.5f, 0.68f)) * 0.5f - 0.5f;
-        } else {
-          d = std::max(q.x, q.x * 0.5f + q.y * 0.8660254f) - 0.5f;
-        }
-        float& b = best[static_cast<size_t>(y * shore_.width + x)];
-        b = std::min(b, std::max(d, 0.0f));
-      }
-    }
-  }
-  for (size_t i = 0; i < best.size(); ++i)
-    shore_.pixels[i] = static_cast<uint8_t>(std::clamp(best[i] / kRange, 0.0f, 1.0f) * 255.0f);
-  shoreTexture_.Upload(shore_, false);
-}
-
 void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime) {
   // The grid is one copy at the object's placement, which keeps it centred under the camera's view
   // of the island.
@@ -449,10 +404,8 @@ void SceneRenderer::DrawWater(const SceneObject& object, const ModelLook& mesh, 
 void SceneRenderer::DrawShadows(World& world) {
   // A waiting ring throws its shadow on whatever lies below it; a ring held over the island throws
   // it on what it is seen over, where it will land (straight below would be a tile nearer the camera).
-  for (const auto& owned : world.objects()) {
-    const SceneObject& o = *owned;
-    const auto* mesh = o.Find<ModelLook>();
-    if (!mesh || !mesh->enabled || mesh->mesh != "ring" || !o.shownInTree()) continue;
+  for (const SceneObject* ring : rings_) {
+    const SceneObject& o = *ring;
     const glm::vec3 p = o.placement.position();
     const bool aloft = p.y > kTileTop + 0.2f && cameraPos_.y > p.y;
     Ray ray;
@@ -565,7 +518,14 @@ void SceneRenderer::DrawTransparent() {
       }
       const QuadVertex a{corners[0], {0, 1}, c}, b{corners[1], {1, 1}, c}, cc{corners[2], {1, 0}, c},
           d{corners[3], {0, 0}, c};
-      queue(Flat::Picture, &SpriteTexture(sprite->sprite ? sprite->sprite->name : std::string(), sprite->color));
+      SpriteLook& look = spriteLooks_[sprite->sprite];  // looked at when gathered
+      const Texture* texture = look.texture;
+      if (!texture) {
+        texture = &SpriteTexture(look.name, sprite->color);
+        // An arrow's picture goes by its colour, which the game sets at run time.
+        if (!look.arrow) look.texture = texture;
+      }
+      queue(Flat::Picture, texture);
       v.insert(v.end(), {a, b, cc, a, cc, d});
       continue;
     }
@@ -604,6 +564,31 @@ void SceneRenderer::DrawTransparent() {
   flush();
 }
 
+void SceneRenderer::ListDrawn(World& world) {
+  const auto& objects = world.objects();
+  const size_t from = drawnList_.ListFrom(world);
+  if (from == 0) drawn_.clear();
+  for (size_t i = from; i < objects.size(); ++i) {
+    const auto& owned = objects[i];
+    bool firstLook = true, firstRect = true;
+    for (const auto& component : owned->components()) {
+      Component* c = component.get();
+      const std::type_info& type = typeid(*c);
+      if (type == typeid(ModelLook)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Look, firstLook});
+        firstLook = false;
+      } else if (type == typeid(FlatPicture)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Picture, false});
+      } else if (type == typeid(TextLabel)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Label, false});
+      } else if (type == typeid(ScreenRect)) {
+        drawn_.push_back({owned.get(), c, Drawn::Type::Rect, firstRect});
+        firstRect = false;
+      }
+    }
+  }
+}
+
 void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, float realTime) {
   stats_ = {};
   ++frame_;
@@ -612,6 +597,7 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
   transparent_.clear();
   shadows_.clear();
   for (auto& batch : batches_) batch.clear();
+  quads_.BeginFrame();
   const long callsBefore = DrawCalls();
 
   glClearColor(0.55f, 0.78f, 0.9f, 1.0f);
@@ -637,10 +623,23 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
 
   const SceneObject* waterObject = nullptr;
   const ModelLook* waterMesh = nullptr;
-  for (const auto& owned : world.objects()) {
-    const SceneObject& o = *owned;
-    bool checkedActive = false;
-    bool active = false;
+  // One pass over the scene gathers what every part of the frame draws: the meshes and the
+  // see-through things, the rings that throw a shadow, the footprints in the sea and whether a
+  // full-screen panel covers the world.
+  rings_.clear();
+  shoreTiles_.clear();
+  shoreBoats_.clear();
+  bool covered = false;
+  ListDrawn(world);
+  const SceneObject* current = nullptr;
+  bool checkedActive = false;
+  bool active = false;
+  for (const Drawn& d : drawn_) {
+    const SceneObject& o = *d.object;
+    if (&o != current) {
+      current = &o;
+      checkedActive = false;
+    }
     auto shown = [&]() {
       if (!checkedActive) {
         active = o.shownInTree();
@@ -648,39 +647,60 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
       }
       return active;
     };
-    for (const auto& component : o.components()) {
-      Component* c = component.get();
-      if (auto* mesh = dynamic_cast<ModelLook*>(c)) {
+    switch (d.type) {
+      case Drawn::Type::Look: {
+        auto* mesh = static_cast<ModelLook*>(d.component);
         if (!mesh->enabled || !shown()) continue;
-        if (mesh->mesh == "water") {
+        const MeshKind kind = KindOf(mesh->mesh);
+        if (d.first) {
+          // The shadows and the shore go by an object's first mesh.
+          if (kind == MeshKind::Ring) rings_.push_back(&o);
+          if (kind == MeshKind::Tile || kind == MeshKind::Wood || kind == MeshKind::Black || kind == MeshKind::Base ||
+              kind == MeshKind::Boat) {
+            const glm::vec3 p = o.placement.position();
+            if (p.y >= -1.4f) (kind == MeshKind::Boat ? shoreBoats_ : shoreTiles_).push_back({p.x, p.z});  // else gone under
+          }
+        }
+        if (kind == MeshKind::Water) {
           waterObject = &o;
           waterMesh = mesh;
           continue;
         }
-        DrawMesh(o, *mesh, o.placement.WorldMatrix(), gameTime);
-      } else if (auto* sprite = dynamic_cast<FlatPicture*>(c)) {
+        DrawMesh(o, *mesh, kind, o.placement.WorldMatrix(), gameTime);
+        break;
+      }
+      case Drawn::Type::Picture: {
+        auto* sprite = static_cast<FlatPicture*>(d.component);
         if (!shown()) continue;
-        const std::string name = sprite->sprite ? sprite->sprite->name : std::string();
-        const bool badge = NameHas(name, "counter") || NameHas(name, "badge");
-        if (badge && !SiblingLabelShown(o)) continue;
+        const SpriteLook& look = LookOf(sprite->sprite);
+        if (look.badge && !SiblingLabelShown(o)) continue;
         ++stats_.sprites;
         const glm::mat4 model = o.placement.WorldMatrix();
-        transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) + (badge ? 0.001f : 0.0f),
-                                badge ? 2 : 1, sprite, model});
+        transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) + (look.badge ? 0.001f : 0.0f),
+                                look.badge ? 2 : 1, sprite, model});
         // A group badge's number covers its middle: the colour's symbol goes beside it.
-        if (const KeyColour key = badge ? KeyColourFromName(name) : KeyColour::None; key != KeyColour::None)
-          transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.002f, 4, sprite, model, key});
-      } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
+        if (look.badge && look.key != KeyColour::None)
+          transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.002f, 4, sprite, model, look.key});
+        break;
+      }
+      case Drawn::Type::Label: {
+        auto* label = static_cast<TextLabel*>(d.component);
         if (label->text.empty() || !shown()) continue;
         ++stats_.labels;
         const glm::mat4 model = o.placement.WorldMatrix();
         transparent_.push_back({glm::length(glm::vec3(model[3]) - cameraPos_) - 0.001f, 3, label, model});
+        break;
       }
+      case Drawn::Type::Rect:
+        if (d.first && !covered && PanelSized(*static_cast<const ScreenRect*>(d.component)) &&
+            o.Find<ScreenPicture>() && shown())
+          covered = true;
+        break;
     }
   }
   // A dimmed full-screen panel (settings, win, fail) lies over the island: the tile and boat
   // numbers would read through it next to the panel's own numbers, so they wait until it goes.
-  if (CoveredByPanel(world))
+  if (covered)
     transparent_.erase(std::remove_if(transparent_.begin(), transparent_.end(),
                                       [](const Transparent& t) { return t.kind >= 2; }),
                        transparent_.end());
@@ -693,7 +713,8 @@ void SceneRenderer::Draw(World& world, const ScreenFit& fit, float gameTime, flo
 
   DrawBatches();
   if (waterObject) {
-    UpdateShore(world);
+    if (shore_.Update(shoreTiles_, shoreBoats_))
+      shoreTexture_.UploadRows(shore_.image(), shore_.firstRow(), shore_.lastRow());
     DrawWater(*waterObject, *waterMesh, realTime);
   }
 

@@ -18,15 +18,20 @@
 #include "render/MeshBuilder.h"
 #include "render/Programs.h"
 #include "render/ScreenFit.h"
+#include "render/SceneList.h"
+#include "render/ShoreMap.h"
 
 namespace hh {
 class Camera;
+class Component;
 class World;
 class SceneObject;
 class ModelLook;
 class FlatPicture;
 class TextLabel;
 class AnimationFlags;
+struct Material;
+struct Sprite;
 }  // namespace hh
 
 namespace hh::render {
@@ -57,6 +62,8 @@ Image BlankShoreMap();
 
 // A mesh name the renderer has a model for (others are drawn as a small box).
 bool IsKnownMesh(const std::string& mesh);
+// What a mesh name is drawn as.
+enum class MeshKind { Unknown, Tile, Wood, Black, Base, Boat, Highlight, Water, Ring, Figure, Character };
 
 class SceneRenderer {
  public:
@@ -100,7 +107,44 @@ class SceneRenderer {
     long lastFrame = -1;
   };
 
-  void DrawMesh(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime);
+  void DrawMesh(const SceneObject& object, const ModelLook& mesh, MeshKind kind, const glm::mat4& model,
+                float gameTime);
+  // What the names of a material and a sprite say about their look, worked out when first seen
+  // and again when the name (or the material's colour) changes, not every frame.
+  struct MaterialLook {
+    bool made = false;
+    std::string name;
+    Color colour;
+    int tilePattern = 0;               // a plain tile's surface pattern
+    KeyColour key = KeyColour::None;   // a base's group colour
+  };
+  struct SpriteLook {
+    bool made = false;
+    std::string name;
+    bool badge = false;                // a counter or badge: shown only with its number
+    KeyColour key = KeyColour::None;   // a badge's group colour
+    bool arrow = false;                // a path arrow: its picture goes by its colour
+    const Texture* texture = nullptr;  // once drawn (not for arrows)
+  };
+  const MaterialLook& LookOf(const Material* mat);
+  const SpriteLook& LookOf(const Sprite* sprite);
+  std::unordered_map<const Material*, MaterialLook> materialLooks_;
+  std::unordered_map<const Sprite*, SpriteLook> spriteLooks_;
+  // Every component of the scene the frame looks at, in the scene's order, listed as objects come
+  // (most of the scene's 2,000 objects have none: the screens, the hidden pools).
+  struct Drawn {
+    enum class Type : uint8_t { Look, Picture, Label, Rect };
+    const SceneObject* object;
+    Component* component;
+    Type type;
+    bool first;  // the object's first mesh or first screen rectangle
+  };
+  void ListDrawn(World& world);
+  std::vector<Drawn> drawn_;
+  SceneList drawnList_;
+  // Gathered in the frame's pass over the scene.
+  std::vector<const SceneObject*> rings_;
+  std::vector<glm::vec2> shoreTiles_, shoreBoats_;
   void DrawCharacter(const SceneObject& object, const ModelLook& mesh, const glm::mat4& model, float gameTime,
                      bool figure);
   // The models, each drawn in one call of all its copies.
@@ -113,7 +157,6 @@ class SceneRenderer {
   void DrawWater(const SceneObject& object, const ModelLook& mesh, float realTime);
   void DrawShadows(World& world);
   void DrawTransparent();
-  void UpdateShore(World& world);
   const Texture& SpriteTexture(const std::string& name, Color colour);
   // The world size of a label at `at`, grown where it would draw too small to read.
 
@@ -131,8 +174,7 @@ class SceneRenderer {
   std::vector<QuadVertex> hoverLight_;  // the hover light's triangles, for the flat program
   Texture shadowTexture_;
   Texture shoreTexture_;
-  Image shore_;
-  uint64_t shoreSignature_ = 0;
+  ShoreMap shore_;
   std::map<std::string, std::unique_ptr<Texture>> spriteTextures_;
   std::map<KeyColour, std::unique_ptr<Texture>> tabTextures_;
   const Texture& TabTexture(KeyColour colour);

@@ -408,6 +408,7 @@ void UiRenderer::DrawAds(const ScreenFit& fit, const AdOverlay& ads, float realT
 
 void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const Button* pressed, const AdOverlay& ads) {
   drawn_ = 0;
+  quads_.BeginFrame();
   clip_ = fit.ReferenceToClip();
   // The screens lie on the near plane (depth 0) and are drawn in the scene's state for its see-through
   // things (depth test, no depth writes, blending), where they always pass: a software renderer
@@ -416,8 +417,19 @@ void UiRenderer::Draw(World& world, const ScreenFit& fit, float realTime, const 
   visible_ = fit.VisibleReference();
   SeeThroughState();
 
-  for (const auto& owned : world.objects()) {
-    const SceneObject& o = *owned;
+  {
+    // The objects with something to draw, listed as they come.
+    const auto& objects = world.objects();
+    const size_t from = list_.ListFrom(world);
+    if (from == 0) listed_.clear();
+    for (size_t i = from; i < objects.size(); ++i) {
+      const SceneObject* o = objects[i].get();
+      if (o->Find<ScreenPicture>() || o->Find<ScreenText>() || o->Find<Button>() || o->Find<Slider>())
+        listed_.push_back(o);
+    }
+  }
+  for (const SceneObject* listed : listed_) {
+    const SceneObject& o = *listed;
     const auto* image = o.Find<ScreenPicture>();
     const auto* text = o.Find<ScreenText>();
     const auto* button = o.Find<Button>();

@@ -13,6 +13,7 @@
 #include "render/FontAtlas.h"
 #include "render/Gl.h"
 #include "render/Programs.h"
+#include "render/SceneList.h"
 #include "render/ScreenFit.h"
 #include "platform/core/Math.h"
 
@@ -89,6 +90,8 @@ class UiRenderer {
   QuadStream quads_;
   std::map<int, std::unique_ptr<Texture>> icons_;
   std::unique_ptr<Texture> toggleOn_, toggleOff_;
+  std::vector<const SceneObject*> listed_;
+  SceneList list_;
   glm::mat4 clip_{1};
   glm::vec4 visible_{0};
   int drawn_ = 0;

@@ -66,6 +66,15 @@ EM_JS(void, hh_publish_hook, (double firstFrameMs, const char* startSteps, int f
   if (Module['canvas']) Module['canvas'].style.visibility = 'visible';  // the page hides it until now
 });
 
+// Tells the module when the canvas's size on the page changes, so that a frame need not ask the
+// page's layout for it (at CPU x4 that was a tenth of the frame's work); 0 where the browser cannot.
+EM_JS(int, hh_watch_canvas_size, (), {
+  var canvas = Module['canvas'];
+  if (!canvas || typeof ResizeObserver !== 'function') return 0;
+  new ResizeObserver(function() { Module['_hh_canvas_resized'](); }).observe(canvas);
+  return 1;
+});
+
 // Tells the page why the game stopped (index.html shows it): calls Module.onGameStopped(what).
 EM_JS(void, hh_tell_page_stopped, (const char* what), {
   var f = Module['onGameStopped'];
@@ -140,6 +149,7 @@ bool WebGame::Start(std::string& error) {
   std::free(renderer);
   emscripten_log(EM_LOG_CONSOLE, "hexharbor: drawing with %s at %.2f pixels per CSS pixel", renderer_.c_str(),
                  render::DrawingPixelRatio(renderer_, emscripten_get_device_pixel_ratio()));
+  sizeWatched_ = hh_watch_canvas_size() != 0;
   FitCanvas();
   Mark("fitted");
   if (!view_.InitGraphics(error)) return false;
@@ -178,11 +188,14 @@ bool WebGame::Start(std::string& error) {
 }
 
 void WebGame::FitCanvas() {
-  double w = 0, h = 0;
-  emscripten_get_element_css_size(kCanvas, &w, &h);
+  if (sizeChanged_ || !sizeWatched_) {
+    sizeChanged_ = false;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    cssWidth_ = std::max(1.0, w);
+    cssHeight_ = std::max(1.0, h);
+  }
   const double ratio = render::DrawingPixelRatio(renderer_, emscripten_get_device_pixel_ratio());
-  cssWidth_ = std::max(1.0, w);
-  cssHeight_ = std::max(1.0, h);
   const int pw = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
   const int ph = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
   // The canvas's own size, not the one last set: the page sizes it too before the game starts.

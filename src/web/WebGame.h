@@ -58,6 +58,8 @@ class WebGame {
   void ContextRestored();
   // Another tab of the game changed the stored settings.
   void StorageChanged();
+  // The canvas's size on the page changed (or was first seen): the next frame reads it.
+  void CanvasResized() { sizeChanged_ = true; }
   // Lands what was set and not yet written (the end of a frame, the page going away).
   void FlushSettings();
 
@@ -92,6 +94,8 @@ class WebGame {
   int contextHandle_ = 0;
   std::string renderer_;  // what draws, as the browser names it
   double cssWidth_ = 1, cssHeight_ = 1;
+  bool sizeWatched_ = false;  // the page tells when the canvas's size changes
+  bool sizeChanged_ = true;
   int pixelWidth_ = 1, pixelHeight_ = 1;
   double lastNow_ = 0;
   double lastRetry_ = 0;

@@ -97,6 +97,11 @@ EMSCRIPTEN_KEEPALIVE void hh_storage_changed() {
   if (game) game->StorageChanged();
 }
 
+// The canvas's size on the page changed.
+EMSCRIPTEN_KEEPALIVE void hh_canvas_resized() {
+  if (game) game->CanvasResized();
+}
+
 // The read-only test hook (window.hexHarbor); each returns JSON made with malloc.
 EMSCRIPTEN_KEEPALIVE char* hh_hook_tile(int index) { return NewText(game ? game->TilePoint(index) : "null"); }
 EMSCRIPTEN_KEEPALIVE char* hh_hook_ring(int index) { return NewText(game ? game->RingPoint(index) : "null"); }

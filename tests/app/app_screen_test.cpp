@@ -853,6 +853,71 @@ TEST(Batches, EveryFigureIsDrawnWhereItStandsAndTheWorldInFewCalls) {
   view.ReleaseGraphics();
 }
 
+// A frame asks GL only for what changed since the frame before (bindings, uniforms, uploads kept
+// from frame to frame): the picture is the same as with everything sent again, also after another
+// view drew in the same context; and what the game adds to the scene after a frame is drawn in the
+// next.
+TEST(Batches, WhatAFrameKeepsFromTheOneBeforeChangesNothingOnThePicture) {
+  GlWindow gl;
+  ASSERT_NE(gl.context, nullptr) << SDL_GetError();
+  GameView warm;
+  Framebuffer target;
+  ASSERT_TRUE(ReadyToDraw(warm, target));
+  Scene scene;
+  scene.driver.Start();
+  auto draw = [&](GameView& view) {
+    target.Bind();
+    view.Draw(*scene.host.world, 540, 960, 1.0f, nullptr, nullptr);
+    return target.Read();
+  };
+  auto differing = [](const Image& a, const Image& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4)
+      n += a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] || a.pixels[i + 2] != b.pixels[i + 2];
+    return n;
+  };
+  for (int frame = 0; frame < 40; ++frame) {
+    scene.driver.Frames(1);
+    draw(warm);
+  }
+  const Image before = draw(warm);
+  KeepGlState(false);
+  const Image sent = draw(warm);
+  KeepGlState(true);
+  EXPECT_EQ(differing(before, sent), 0u) << "what a frame kept from the one before changed its picture";
+  GameView cold;
+  {
+    std::string error;
+    cold.StartPreparing();
+    ASSERT_TRUE(cold.InitGraphics(error)) << error;
+  }
+  const Image first = draw(cold);
+  const Image again = draw(warm);
+  // The standing figures ease round towards the camera, a fresh view turns them at once: a few
+  // pixels may differ, a wrong texture, uniform or buffer would change thousands.
+  const size_t most = before.pixels.size() / 4 / 500;
+  EXPECT_LE(differing(before, first), most) << "a fresh view draws another picture";
+  EXPECT_LE(differing(before, again), most) << "drawing after another view changed the picture";
+  EXPECT_EQ(differing(before, again), 0u) << "the same frame drawn again by the same view";
+
+  const int meshes = warm.scene().stats().meshes;
+  const int elements = warm.ui().drawnElements();
+  SceneObject* tile = scene.host.world->CreateObject("an extra tile");
+  tile->Add<ModelLook>("hex_plain");
+  SceneObject* words = scene.host.world->CreateObject("an extra caption");
+  words->Add<ScreenRect>()->position = {540, 300};
+  words->Add<ScreenText>()->text = "Ahoy";
+  draw(warm);
+  EXPECT_EQ(warm.scene().stats().meshes, meshes + 1) << "a mesh added after a frame is not drawn";
+  EXPECT_EQ(warm.ui().drawnElements(), elements + 1) << "a caption added after a frame is not drawn";
+  // A component added to an object there from the start.
+  scene.camera().object->Add<ModelLook>("hex_plain");
+  draw(warm);
+  EXPECT_EQ(warm.scene().stats().meshes, meshes + 2) << "a mesh added to an old object is not drawn";
+  cold.ReleaseGraphics();
+  warm.ReleaseGraphics();
+}
+
 // The start screen draws with all three programs; the frames after it prepare the pictures, until
 // nothing is left, and the hover light of a ring held over a tile draws with the flat program, so
 // no program is compiled in the middle of play.

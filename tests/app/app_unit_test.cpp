@@ -38,6 +38,8 @@
 #include "frontend/SoundPolicy.h"
 #include "render/GameView.h"
 #include "render/MeshBuilder.h"
+#include "render/SceneList.h"
+#include "render/ShoreMap.h"
 #include "board/BoardLayout.h"
 #include "frontend/PointerRouter.h"
 #include "app/QueuedSettingsStore.h"
@@ -301,6 +303,73 @@ void ExpectConsistent(const MeshData& m, const char* what) {
   }
   EXPECT_EQ(bad, 0) << what << ": triangles wound against their normals";
   for (const MeshVertex& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << what;
+}
+
+// The shore map kept between frames (the tiles' part kept, only where boats were and are made
+// again) is texel for texel the map made from scratch, and says which rows changed.
+TEST(ShoreMap, KeptBetweenFramesItIsTheMapMadeFromScratch) {
+  using hh::render::Image;
+  using hh::render::ShoreMap;
+  std::vector<glm::vec2> tiles;
+  for (int q = -3; q <= 3; ++q)
+    for (int r = -3; r <= 3; ++r)
+      if (std::abs(q + r) <= 3) tiles.push_back({1.5f * 0.58f * static_cast<float>(q), 1.0f * (static_cast<float>(r) + 0.5f * static_cast<float>(q))});
+  ShoreMap map;
+  Image before = map.image();
+  int changes = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    const float t = static_cast<float>(frame) / 30.0f;
+    // Three boats: one sailing off, one turning about, one at rest; a tile sinks away at frame 40
+    // and one more comes at frame 60; at frame 75 the sailing boat has left the map.
+    std::vector<glm::vec2> boats = {{2.0f + 3.0f * t, -4.0f}, {-4.5f + 0.7f * std::cos(t), 3.0f + 0.7f * std::sin(t)},
+                                    {0.5f, 5.0f}};
+    if (frame >= 75) boats.erase(boats.begin());
+    if (frame == 40) tiles.erase(tiles.begin() + 5);
+    if (frame == 60) tiles.push_back({-6.0f, -6.0f});
+    const bool changed = map.Update(tiles, boats);
+    const Image& now = map.image();
+    const Image fresh = ShoreMap::FromScratch(tiles, boats);
+    ASSERT_EQ(now.pixels, fresh.pixels) << "frame " << frame;
+    int first = ShoreMap::kSide, last = -1;
+    for (int y = 0; y < ShoreMap::kSide; ++y)
+      for (int x = 0; x < ShoreMap::kSide; ++x) {
+        const size_t i = static_cast<size_t>(y * ShoreMap::kSide + x);
+        if (now.pixels[i] != before.pixels[i]) first = std::min(first, y), last = std::max(last, y);
+      }
+    if (last >= 0) {
+      ASSERT_TRUE(changed) << "frame " << frame << " changed the map but says not";
+      EXPECT_LE(map.firstRow(), first) << "frame " << frame;
+      EXPECT_GE(map.lastRow(), last) << "frame " << frame;
+      ++changes;
+    }
+    before = now;
+  }
+  EXPECT_GE(changes, 80);
+  // Nothing moved: nothing to upload.
+  const std::vector<glm::vec2> still = {{0.5f, 5.0f}};
+  EXPECT_TRUE(map.Update(tiles, still));
+  EXPECT_FALSE(map.Update(tiles, still));
+}
+
+// A renderer's list of the scene is made again from the first new object when only new objects
+// came, from the start when an older object got a component or the world is another.
+TEST(SceneList, ListsOnlyTheNewObjectsWhileNothingOlderChanged) {
+  hh::World world{hh::WorldServices{}};
+  hh::render::SceneList list;
+  world.CreateObject("a")->Add<hh::TextLabel>();
+  EXPECT_EQ(list.ListFrom(world), 0u);
+  EXPECT_EQ(list.ListFrom(world), 1u) << "nothing changed";
+  hh::SceneObject* b = world.CreateObject("b");
+  b->Add<hh::TextLabel>();
+  world.CreateObject("c");
+  EXPECT_EQ(list.ListFrom(world), 1u) << "b and c are new";
+  EXPECT_EQ(list.ListFrom(world), 3u);
+  b->Add<hh::FlatPicture>();
+  world.CreateObject("d")->Add<hh::TextLabel>();
+  EXPECT_EQ(list.ListFrom(world), 0u) << "b, listed before, has a new component";
+  hh::World other{hh::WorldServices{}};
+  for (const char* name : {"a", "b", "c", "d", "e"}) other.CreateObject(name);
+  EXPECT_EQ(list.ListFrom(other), 0u) << "another world";
 }
 
 TEST(Meshes, WindingAgreesWithNormals) {

@@ -19,7 +19,7 @@ struct Sprite {
   std::string name;
 };
 
-class ModelLook : public Component {
+class ModelLook final : public Component {
  public:
   ModelLook(SceneObject* owner, std::string meshName, const Material* mat = nullptr)
       : Component(owner), mesh(std::move(meshName)), material(mat) {}
@@ -29,7 +29,7 @@ class ModelLook : public Component {
 };
 
 // A flat picture in the world (lies in its local x-y plane) or on a screen.
-class FlatPicture : public Component {
+class FlatPicture final : public Component {
  public:
   using Component::Component;
   const Sprite* sprite = nullptr;
@@ -37,7 +37,7 @@ class FlatPicture : public Component {
   Vec2 size{1, 1};
 };
 
-class TextLabel : public Component {
+class TextLabel final : public Component {
  public:
   using Component::Component;
   std::string text;
@@ -46,7 +46,7 @@ class TextLabel : public Component {
 };
 
 // Boolean animation parameters by name. They return to their defaults whenever the object is shown.
-class AnimationFlags : public Component {
+class AnimationFlags final : public Component {
  public:
   AnimationFlags(SceneObject* owner, std::map<std::string, bool> defaults)
       : Component(owner), defaults_(std::move(defaults)), values_(defaults_) {}

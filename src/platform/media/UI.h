@@ -13,7 +13,7 @@
 namespace hh {
 
 // Screen-space placement of a UI element: the centre of its rectangle, and its size.
-class ScreenRect : public Component {
+class ScreenRect final : public Component {
  public:
   using Component::Component;
   Vec2 position{0};
@@ -24,7 +24,7 @@ class ScreenRect : public Component {
   }
 };
 
-class Button : public Component {
+class Button final : public Component {
  public:
   using Component::Component;
   Callback<> clicked;
@@ -38,14 +38,14 @@ class Button : public Component {
   }
 };
 
-class ScreenPicture : public Component {
+class ScreenPicture final : public Component {
  public:
   using Component::Component;
   const Sprite* sprite = nullptr;
   Color color;
 };
 
-class ScreenText : public Component {
+class ScreenText final : public Component {
  public:
   using Component::Component;
   std::string text;
@@ -53,7 +53,7 @@ class ScreenText : public Component {
   Color color{1, 1, 1, 1};
 };
 
-class Slider : public Component {
+class Slider final : public Component {
  public:
   using Component::Component;
   float minValue = 0;

@@ -1,6 +1,7 @@
 #include "platform/world/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -57,7 +58,16 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
 
 void SceneObject::RegisterComponent(Component* c) { world_->OnComponentAdded(c); }
 
-World::World(WorldServices services) : services_(services) {}
+World::World(WorldServices services) : services_(services) {
+  MadeUpAnew();
+  serial_ = makeUpVersion_;
+}
+
+void World::MadeUpAnew() {
+  // One count over every world of the program, so that two worlds never share a version.
+  static std::atomic<uint64_t> versions{0};
+  makeUpVersion_ = ++versions;
+}
 
 WritesTogether::WritesTogether(World& world)
     : world_(world), store_(world.services_.settings), batch_(*store_), exceptions_(std::uncaught_exceptions()) {
@@ -84,12 +94,15 @@ void World::SetNavigation(std::unique_ptr<Navigation> nav) { navigation_ = std::
 
 SceneObject* World::CreateObject(const std::string& name, Placement* parent) {
   objects_.push_back(std::make_unique<SceneObject>(this, name));
+  MadeUpAnew();
   SceneObject* g = objects_.back().get();
   if (parent) g->placement.SetParent(parent, false);
   return g;
 }
 
 void World::OnComponentAdded(Component* c) {
+  MadeUpAnew();
+  ++componentsAdded_;
   wakeUpPending_.push_back(c);
   startUpPending_.push_back(c);
   startCheckNeeded_ = true;

@@ -104,6 +104,15 @@ class World {
   Log& log() const { return *services_.log; }
 
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+  // Changes whenever an object or a component is added (nothing is taken away while a world lives)
+  // and is never the same in two worlds: what reads the scene's make-up (the renderers' lists of
+  // what they draw) keeps it until this changes.
+  uint64_t makeUpVersion() const { return makeUpVersion_; }
+  // Components added to the world's objects since it was made, and the world's own number (no two
+  // worlds of a run share one): with the objects' count, what keeps a list of the scene can tell
+  // whether only new objects came, to list just those.
+  size_t componentsAdded() const { return componentsAdded_; }
+  uint64_t serial() const { return serial_; }
   template <class T>
   T* FindShown() const {
     for (const auto& o : objects_)
@@ -127,6 +136,10 @@ class World {
 
   WorldServices services_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  uint64_t makeUpVersion_ = 0;
+  uint64_t serial_ = 0;
+  size_t componentsAdded_ = 0;
+  void MadeUpAnew();
   std::vector<Component*> wakeUpPending_;
   std::vector<Component*> startUpPending_;
   std::vector<Component*> everyFrame_;
