@@ -152,6 +152,27 @@ void BM_FrameWhileThreeCrowdsWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWhileThreeCrowdsWalk)->Arg(12)->Arg(24)->Arg(36)->Arg(38)->Unit(benchmark::kMicrosecond);
 
+// The same walks whole: each iteration the 220 frames of one walk from the start, so that two builds
+// (or two callgrind runs) average the same frames. The counter "frame" is the mean frame in seconds.
+void BM_WholeWalkOfThreeCrowds(benchmark::State& state) {
+  const int passengers = static_cast<int>(state.range(0));
+  long frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto board = std::make_unique<CrowdedBoard>(passengers);
+    state.ResumeTiming();
+    for (int k = 0; k < kWalkFrames; ++k) board->world.RunFrame();
+    frames += kWalkFrames;
+    state.PauseTiming();
+    board.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["frame"] = benchmark::Counter(static_cast<double>(frames),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WholeWalkOfThreeCrowds)->Arg(38)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -67,7 +67,11 @@ void NumberSpacing::Space(const Camera& camera) {
       bool clear = true;
       for (int k = 0; k < 2; ++k) {
         eye.SetPosition({now.x, heights[k], now.z});
-        boxes[k] = NumberBox(camera, *tile->HexagonTextOfNumber, tile->CounterImage);
+        {
+          // Nothing moves while the box is worked out: each pose is checked once.
+          const Placement::ReadOnlyScope still;
+          boxes[k] = NumberBox(camera, *tile->HexagonTextOfNumber, tile->CounterImage);
+        }
         clear = clear && std::none_of(placed[k].begin(), placed[k].end(),
                                       [&](const LabelBox& b) { return b.Overlaps(boxes[k]); });
       }

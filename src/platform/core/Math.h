@@ -35,16 +35,24 @@ float WrapDegrees(float degrees);
 template <typename T>
 bool SameBits(const T& a, const T& b) {
   static_assert(sizeof(T) % sizeof(uint32_t) == 0);
-  struct Words {
-    uint32_t w[sizeof(T) / sizeof(uint32_t)];
-  };
-  // memcpy rather than std::bit_cast, which the browser build's library lacks; both compile to
-  // plain loads.
-  Words x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  uint32_t diff = 0;
-  for (size_t i = 0; i < sizeof(T) / sizeof(uint32_t); ++i) diff |= x.w[i] ^ y.w[i];
+  // Eight bytes at a time, then the four left over, if any. memcpy rather than std::bit_cast, which
+  // the browser build's library lacks; both compile to plain loads.
+  constexpr size_t kWide = sizeof(T) / sizeof(uint64_t);
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  uint64_t diff = 0;
+  for (size_t i = 0; i < kWide; ++i) {
+    uint64_t x, y;
+    std::memcpy(&x, pa + i * sizeof x, sizeof x);
+    std::memcpy(&y, pb + i * sizeof y, sizeof y);
+    diff |= x ^ y;
+  }
+  if constexpr (sizeof(T) % sizeof(uint64_t) != 0) {
+    uint32_t x, y;
+    std::memcpy(&x, pa + kWide * sizeof(uint64_t), sizeof x);
+    std::memcpy(&y, pb + kWide * sizeof(uint64_t), sizeof y);
+    diff |= x ^ y;
+  }
   return diff == 0;
 }
 

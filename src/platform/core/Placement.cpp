@@ -26,6 +26,11 @@ const Placement::WorldPose& Placement::Pose() const {
   if (pose_.version != 0 && seenParent_ == parent_ && seenParentVersion_ == upVersion &&
       SameBits(seenOffset_, offset) && SameBits(seenRotation_, offsetRotation) && SameBits(seenScale_, offsetScale))
     return pose_;
+  return Compose(up, upVersion);
+}
+
+// Out of line, so that the read of an unchanged pose (most reads) stays short.
+[[gnu::noinline]] const Placement::WorldPose& Placement::Compose(const WorldPose* up, uint64_t upVersion) const {
   // The same operations, in the same order, as composing the parents one by one.
   if (up) {
     pose_.rotation = glm::normalize(up->rotation * offsetRotation);

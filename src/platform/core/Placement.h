@@ -74,6 +74,8 @@ class Placement {
  private:
   // The world pose, worked out again if this placement or a parent moved since the last read.
   const WorldPose& Pose() const;
+  // Works the pose out afresh from the parent's (`up`, null for none) and the local values.
+  const WorldPose& Compose(const WorldPose* up, uint64_t upVersion) const;
 
   Placement* parent_ = nullptr;
   std::vector<Placement*> children_;

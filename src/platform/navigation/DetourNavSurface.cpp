@@ -45,8 +45,8 @@ struct CellRect {
   bool Meets(const CellRect& o) const { return x0 <= o.x1 && o.x0 <= x1 && z0 <= o.z1 && o.z0 <= z1; }
 };
 CellRect Cells(const float* p, float reach, float invCell) {
-  return {static_cast<int>(std::floor((p[0] - reach) * invCell)), static_cast<int>(std::floor((p[2] - reach) * invCell)),
-          static_cast<int>(std::floor((p[0] + reach) * invCell)), static_cast<int>(std::floor((p[2] + reach) * invCell))};
+  return {GridCell((p[0] - reach) * invCell), GridCell((p[2] - reach) * invCell), GridCell((p[0] + reach) * invCell),
+          GridCell((p[2] + reach) * invCell)};
 }
 
 // Detour's create params for the hexagons; they point into h.
