@@ -178,7 +178,8 @@ void PathAssist::EveryFrame() {
     return;
   }
   size_t used = 0;
-  for (const PathSum& p : Sums()) {
+  const std::vector<PathSum> sums = Sums();
+  for (const PathSum& p : sums) {
     if (!Helped(*p.boat)) continue;
     for (const HexagonScript* tile : p.tiles) {
       if (used >= Outlines.size()) break;
@@ -193,14 +194,14 @@ void PathAssist::EveryFrame() {
   for (size_t i = used; i < Outlines.size(); ++i)
     if (Outlines[i]->object->shown()) Outlines[i]->object->SetShown(false);
   if (const Camera* camera = world().mainCamera()) {
-    InputsNow(*camera, watch.Now());
+    InputsNow(*camera, sums, watch.Now());
     if (!watch.Changed()) return;
     PlaceSums(*camera);
     watch.Done();
   }
 }
 
-void PathAssist::InputsNow(const Camera& camera, FrameInputs& in) const {
+void PathAssist::InputsNow(const Camera& camera, const std::vector<PathSum>& sums, FrameInputs& in) const {
   const Placement::ReadOnlyScope still;  // only read: nothing moves
   const Vec3 eye = camera.object->placement.position();
   const Vec3 look = camera.object->placement.forward();
@@ -237,7 +238,7 @@ void PathAssist::InputsNow(const Camera& camera, FrameInputs& in) const {
     }
   }
   // What each sum says and whether its boat is still there.
-  for (const PathSum& p : Sums()) {
+  for (const PathSum& p : sums) {
     in.numbers.insert(in.numbers.end(), {static_cast<float>(p.colour), static_cast<float>(p.sum),
                                          static_cast<float>(p.capacity), Helped(*p.boat) ? 1.0f : 0.0f});
   }

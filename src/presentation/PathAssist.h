@@ -71,7 +71,7 @@ class PathAssist : public Component {
   // What the sums' places depend on: the camera's lens, window and place over the island, every
   // shown number and its badge where they are, the bases, the bubble, and each sum's value. Equal
   // from frame to frame while nothing moves or changes.
-  void InputsNow(const Camera& camera, FrameInputs& in) const;
+  void InputsNow(const Camera& camera, const std::vector<PathSum>& sums, FrameInputs& in) const;
   InputsWatch watch;
   void HideAll();
   Vec3 SumAnchor(const Camera& camera, const HexagonScript& boat, const std::string& text, int place) const;
